@@ -1,0 +1,34 @@
+#include "cli/arguments.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace velkor::cli {
+
+std::optional<float> parse_number(std::string_view text) {
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int usage(std::string_view command) {
+    const char* decode =
+        "velkor-cli decode [--freq HZ] [--afc] [--heard PATH] [--capture PATH] FILE.wav";
+    const char* demo = "velkor-cli demo [--seconds N] OUT.wav";
+    const char* send = "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav";
+    std::fputs("usage: ", stderr);
+    if (command == "decode")
+        std::fprintf(stderr, "%s\n", decode);
+    else if (command == "demo")
+        std::fprintf(stderr, "%s\n", demo);
+    else if (command == "send")
+        std::fprintf(stderr, "%s\n", send);
+    else
+        std::fprintf(stderr, "%s\n       %s\n       %s\n", decode, demo, send);
+    return kExitUsage;
+}
+
+} // namespace velkor::cli

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "cli/arguments.h"
+
+namespace velkor::cli {
+
+int run_decode(Arguments& arguments);
+int run_demo(Arguments& arguments);
+int run_send(Arguments& arguments);
+
+} // namespace velkor::cli

@@ -1,0 +1,157 @@
+// velkor-cli decode: a WAV recording to text, through the same engine as the window.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "audio/wav_reader.h"
+#include "cli/commands.h"
+#include "engine/engine.h"
+#include "engine/offline_decode.h"
+#include "engine/utc_time.h"
+#include "platform/file_io.h"
+#include "platform/terminal.h"
+
+namespace velkor::cli {
+
+namespace {
+
+struct DecodeOptions {
+    std::optional<float> freq;
+    bool afc = false;
+    std::optional<std::string> heard_path;
+    std::optional<std::string> capture_path;
+    std::string wav_path;
+};
+
+// Returns an exit code when the arguments are wrong.
+std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& options) {
+    while (arguments.at_option()) {
+        const std::string_view option = arguments.take();
+        if (option == "--afc") {
+            options.afc = true;
+            continue;
+        }
+        if (option != "--freq" && option != "--heard" && option != "--capture") {
+            std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
+                         static_cast<int>(option.size()), option.data());
+            return usage("decode");
+        }
+        if (arguments.done()) return usage("decode");
+        const std::string_view value = arguments.take();
+        if (option == "--freq") {
+            options.freq = parse_number(value);
+            if (!options.freq) return usage("decode");
+        } else if (option == "--heard") {
+            options.heard_path = std::string(value);
+        } else {
+            options.capture_path = std::string(value);
+        }
+    }
+    if (arguments.items.size() - arguments.next != 1) return usage("decode");
+    options.wav_path = std::string(arguments.take());
+    return std::nullopt;
+}
+
+// The settings a new settings file starts with, plus the AFC switch of the command line.
+EngineSettings default_settings(bool afc) {
+    EngineSettings settings;
+    settings.squelch_db = -55.0f;
+    settings.afc = afc;
+    return settings;
+}
+
+std::string iso_time(uint64_t secs) {
+    const UtcDateTime t = utc_date_time(secs);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02uZ", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
+void write_heard(std::FILE* out, const Engine& engine) {
+    std::fputs("call\tfirst_seen\tlast_seen\tcount\tfreq\twpm\n", out);
+    for (const auto& [call, station] : engine.heard) {
+        std::fprintf(out, "%s\t%s\t%s\t%u\t%.1f\t%.1f\n", call.c_str(),
+                     iso_time(station.first_seen).c_str(), iso_time(station.last_seen).c_str(),
+                     station.count, static_cast<double>(station.freq),
+                     static_cast<double>(station.wpm));
+    }
+}
+
+int fail(const std::string& subject, const std::string& error) {
+    std::fprintf(stderr, "velkor-cli: %s: %s\n", subject.c_str(), error.c_str());
+    return kExitFailure;
+}
+
+// A percentage on standard error, redrawn only when it changes.
+struct ProgressLine {
+    int shown = -1;
+    void update(double fraction) {
+        const int percent = static_cast<int>(fraction * 100.0);
+        if (percent == shown) return;
+        shown = percent;
+        std::fprintf(stderr, "\rdecoding... %3d%%", percent);
+        std::fflush(stderr);
+    }
+    void clear() const {
+        if (shown >= 0) std::fputs("\r                \r", stderr);
+    }
+};
+
+} // namespace
+
+int run_decode(Arguments& arguments) {
+    DecodeOptions options;
+    if (const auto exit_code = parse_decode_options(arguments, options)) return *exit_code;
+
+    const Result<WavData> wav = read_wav(options.wav_path);
+    if (!wav.ok()) return fail(options.wav_path, wav.error);
+    const Result<std::vector<float>> samples = resample_to_engine_rate(*wav.value);
+    if (!samples.ok()) return fail(options.wav_path, samples.error);
+
+    float rx_freq = options.freq.value_or(0.0f);
+    if (!options.freq) {
+        rx_freq = strongest_average_frequency(*samples.value);
+        std::fprintf(stderr, "velkor-cli: receive frequency %.1f Hz\n",
+                     static_cast<double>(rx_freq));
+    }
+    rx_freq = std::clamp(rx_freq, kMinTuneHz, kMaxTuneHz);
+
+    const EngineSettings settings = default_settings(options.afc);
+    Engine engine(settings.params, rx_freq);
+    engine.apply_settings(settings);
+    if (options.capture_path) {
+        if (const ErrorText error = engine.start_capture(*options.capture_path))
+            return fail(*options.capture_path, *error);
+    }
+
+    ProgressLine progress;
+    const bool show_progress = stderr_is_terminal();
+    decode_recording(
+        engine, *samples.value,
+        [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+        [&](double fraction) {
+            if (show_progress) progress.update(fraction);
+        });
+    progress.clear();
+    std::fputc('\n', stdout);
+    engine.stop_capture();
+
+    if (options.heard_path) {
+        if (*options.heard_path == "-") {
+            write_heard(stdout, engine);
+        } else {
+            errno = 0;
+            std::FILE* out = open_file(*options.heard_path, "wb");
+            if (!out) return fail(*options.heard_path, system_error_text(errno));
+            write_heard(out, engine);
+            if (std::fclose(out) != 0) return fail(*options.heard_path, system_error_text(errno));
+        }
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return fail("standard output", system_error_text(errno));
+    return 0;
+}
+
+} // namespace velkor::cli

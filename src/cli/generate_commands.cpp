@@ -1,0 +1,86 @@
+// velkor-cli demo and send: Morse audio from the generators, written as WAV.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/generator.h"
+#include "audio/wav_writer.h"
+#include "cli/commands.h"
+
+namespace velkor::cli {
+
+namespace {
+
+constexpr uint32_t kRate = 11025;
+constexpr size_t kChunk = 11025; // render and write a second at a time
+
+int fail(const std::string& subject, const std::string& error) {
+    std::fprintf(stderr, "velkor-cli: %s: %s\n", subject.c_str(), error.c_str());
+    return kExitFailure;
+}
+
+// Renders as many samples as `next_chunk` asks for (0 ends), straight into the file.
+template <class NextChunk>
+int write_generated(Generator& generator, const std::string& path, NextChunk next_chunk) {
+    Result<WavWriter> writer = WavWriter::create(path, kRate);
+    if (!writer.ok()) return fail(path, writer.error);
+    std::vector<float> chunk;
+    chunk.reserve(kChunk);
+    size_t written = 0;
+    while (const size_t count = next_chunk(written)) {
+        chunk.clear();
+        render(generator, count, static_cast<float>(kRate), chunk);
+        writer.value->write(chunk);
+        written += chunk.size();
+    }
+    if (const ErrorText error = writer.value->finish(kRate)) return fail(path, *error);
+    return 0;
+}
+
+bool take_option_value(Arguments& arguments, std::optional<float>& value) {
+    if (arguments.done()) return false;
+    value = parse_number(arguments.take());
+    return value.has_value();
+}
+
+} // namespace
+
+int run_demo(Arguments& arguments) {
+    std::optional<float> seconds = 60.0f;
+    while (arguments.at_option()) {
+        if (arguments.take() != "--seconds" || !take_option_value(arguments, seconds) ||
+            *seconds < 0.0f)
+            return usage("demo");
+    }
+    if (arguments.items.size() - arguments.next != 1) return usage("demo");
+    const std::string path(arguments.take());
+
+    const size_t total = static_cast<size_t>(std::llround(*seconds * kRate));
+    Generator generator = make_demo_generator();
+    return write_generated(generator, path,
+                           [&](size_t written) { return std::min(kChunk, total - written); });
+}
+
+int run_send(Arguments& arguments) {
+    std::optional<float> wpm = 20.0f;
+    std::optional<float> tone = 700.0f;
+    while (arguments.at_option()) {
+        const std::string_view option = arguments.take();
+        std::optional<float>& target = option == "--wpm" ? wpm : tone;
+        if ((option != "--wpm" && option != "--tone") || !take_option_value(arguments, target))
+            return usage("send");
+    }
+    if (arguments.items.size() - arguments.next != 2) return usage("send");
+    const std::string text(arguments.take());
+    const std::string path(arguments.take());
+
+    Generator generator = make_practice_generator(*tone, *wpm);
+    enqueue_text(generator.stations.front(), text);
+    return write_generated(generator, path, [&](size_t) {
+        return station_is_keying(generator.stations.front()) ? kChunk : size_t{0};
+    });
+}
+
+} // namespace velkor::cli

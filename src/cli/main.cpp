@@ -1,0 +1,23 @@
+// velkor-cli: decode a WAV recording, or write demo or keyed Morse audio, without a window.
+#include <cstdio>
+#include <string_view>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+    using namespace velkor::cli;
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) arguments.items.emplace_back(argv[i]);
+    if (arguments.done()) return usage();
+    const std::string_view command = arguments.take();
+    if (command == "decode") return run_decode(arguments);
+    if (command == "demo") return run_demo(arguments);
+    if (command == "send") return run_send(arguments);
+    if (command == "--help" || command == "-h" || command == "help") {
+        usage();
+        return 0;
+    }
+    std::fprintf(stderr, "velkor-cli: unknown command '%.*s'\n", static_cast<int>(command.size()),
+                 command.data());
+    return usage();
+}

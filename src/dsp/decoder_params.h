@@ -1,0 +1,20 @@
+// The decoder settings every channel decoder is run with; filled from the settings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace velkor {
+
+struct DecoderParams {
+    std::optional<float> noise_limit; // lower limit of the noise estimate, when on
+    bool lock = false;                // speed lock
+    uint32_t lock_min = 60;           // letters per minute
+    uint32_t lock_max = 200;          // letters per minute
+    float bandwidth = 140.0f;         // main filter, Hz
+    uint32_t burst_lpm = 200;         // burst filter speed, letters per minute
+    float manual_threshold = 0.02f;   // used when the automatic threshold is off
+    bool auto_threshold = true;
+};
+
+} // namespace velkor

@@ -1,0 +1,76 @@
+// 2048-point spectrum every 512 samples: waterfall rows, smoothed and peak-hold magnitudes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace velkor {
+
+constexpr float kSampleRate = 11025.0f;
+constexpr float kBinWidth = 5.383301f; // 11025 / 2048 Hz
+constexpr int kFftSize = 2048;
+constexpr int kFirstBin = 32; // 172.27 Hz
+constexpr int kLastBin = 558; // 3003.88 Hz
+constexpr int kUsedBins = kLastBin - kFirstBin + 1;
+constexpr float kMinTuneHz = 172.26563f;
+constexpr float kMaxTuneHz = 3003.8818f;
+
+// Linear amplitude to dB with the floor every display and threshold uses (-140 dB).
+float amplitude_db(float amplitude);
+
+// Nearest analysed bin of a frequency (round half away from zero, clamped to the band).
+int bin_of_frequency(float hz);
+
+// Centre of bin k, clamped to the tunable band.
+float frequency_of_bin(int bin);
+
+// A width in Hz as a signed bin count (0 for NaN, saturating).
+int bins_of_width(float hz);
+
+struct FftPlan; // owns the FFT library's plan and buffers
+
+struct SpectrumAnalyzer {
+    static constexpr int kHop = 512;
+    static constexpr size_t kMaxRows = 600;
+
+    std::array<float, kFftSize> window{};
+    // Each sample is stored twice, kFftSize apart, so the last 2048 are always contiguous.
+    std::vector<float> ring = std::vector<float>(2 * kFftSize, 0.0f);
+    size_t ring_pos = 0;
+    size_t ring_count = 0;
+    uint64_t hop_counter = 0;
+    std::array<float, 1024> smoothed{};
+    std::array<float, 1024> peak_hold{};
+    // Row storage is a fixed ring of kMaxRows rows; row(0) is the newest.
+    std::vector<float> row_storage = std::vector<float>(kMaxRows * kUsedBins, 0.0f);
+    size_t newest_row_slot = 0;
+    uint64_t row_count = 0;
+    std::unique_ptr<FftPlan> fft;
+
+    SpectrumAnalyzer();
+    ~SpectrumAnalyzer();
+    SpectrumAnalyzer(SpectrumAnalyzer&&) noexcept;
+    SpectrumAnalyzer& operator=(SpectrumAnalyzer&&) noexcept;
+
+    // Takes one sample; true when a new waterfall row was produced.
+    bool push(float x);
+
+    // Median of the smoothed spectrum, in dB.
+    float noise_floor_db() const;
+
+    // Number of waterfall rows held (at most kMaxRows).
+    size_t rows_held() const;
+    // Waterfall row in dB for bins 32..558; age 0 is the newest.
+    std::span<const float> row(size_t age) const;
+
+    // Peak-hold level in dB at the bin of a frequency.
+    float level_db_at(float hz) const;
+
+private:
+    void transform();
+};
+
+} // namespace velkor

@@ -1,0 +1,36 @@
+// Recognising callsigns and signal reports in decoded words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkor {
+
+// One station in the callsigns-heard list.
+struct HeardStation {
+    std::string call;
+    uint64_t first_seen = 0; // UTC seconds since 1970
+    uint64_t last_seen = 0;
+    uint32_t count = 0;
+    float freq = 0.0f; // Hz, of the decoder that heard it last
+    float wpm = 0.0f;  // last known speed, 0 if never known
+};
+
+// Drops everything but ASCII letters, digits and "/" from both ends.
+std::string_view trim_word(std::string_view text);
+
+bool is_callsign(std::string_view text);
+bool is_report(std::string_view text);
+// Upper-cases and turns the cut digits back into digits: "5NN" -> "599".
+std::string normalize_report(std::string_view text);
+
+// The last blank-separated word of a text, ignoring trailing white space.
+std::string_view last_word(std::string_view text);
+
+// Contest mode: the latest callsign and report among a frame's words fill the form fields.
+void capture_contest_words(const std::vector<std::string>& words, std::string& call,
+                           std::string& report_received);
+
+} // namespace velkor

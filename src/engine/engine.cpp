@@ -1,0 +1,286 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "dsp/frequency_control.h"
+#include "engine/utc_time.h"
+#include "engine/utf8.h"
+#include "platform/file_io.h"
+
+namespace velkor {
+
+namespace {
+
+size_t samples_for_seconds(float seconds) {
+    const double samples = std::floor(static_cast<double>(seconds) * kSampleRate);
+    if (!(samples > 0.0)) return 0;
+    return samples >= static_cast<double>(kHistorySamples) ? kHistorySamples
+                                                           : static_cast<size_t>(samples);
+}
+
+} // namespace
+
+std::string time_mark_line(uint64_t secs) {
+    const UtcDateTime t = utc_date_time(secs);
+    char line[64];
+    std::snprintf(line, sizeof line, "\r\n[%04d-%02u-%02u %02u:%02u UTC]\r\n", t.year, t.month,
+                  t.day, t.hour, t.minute);
+    return line;
+}
+
+Engine::Engine(const DecoderParams& params, float frequency)
+    : main_decoder(frequency, params, true), utc_clock(utc_seconds_now) {
+    settings.params = params;
+    rx_freq = frequency;
+    afc_center = frequency;
+    main_scratch_.reserve(64);
+    channel_scratch_.reserve(64);
+    monitor_block_.reserve(2048);
+    skimmer_channels.reserve(kMaxSkimmerChannels);
+}
+
+Engine::~Engine() {
+    stop_capture();
+    // A recording still running when the engine goes must still get a valid header.
+    if (recording) finish_recording();
+}
+
+void Engine::process_block(std::span<const float> samples) {
+    block_text.clear();
+    monitor_block_.clear();
+    float peak = 0.0f;
+    for (const float x : samples) {
+        input_history.push(x);
+        if (spectrum.push(x) && spectrum.row_count % 4 == 0) analysis_step();
+
+        main_scratch_.clear();
+        const BasebandPair baseband = main_decoder.process(x, settings.params, main_scratch_);
+        if (!main_scratch_.empty()) take_main_text(main_scratch_);
+
+        run_skimmer_channels(x);
+        peak = std::max(peak, std::fabs(x));
+        monitor_block_.push_back(monitor_sample(x, baseband) * settings.volume);
+    }
+
+    input_level_db = std::max(amplitude_db(peak), -100.0f);
+    if (recording) recording->writer.write(samples);
+
+    const bool audible = settings.sound != SoundMode::Off ||
+                         std::any_of(monitor_block_.begin(), monitor_block_.end(),
+                                     [](float y) { return y != 0.0f; });
+    if (audible && output_sink) output_sink->push_monitor(monitor_block_);
+}
+
+void Engine::take_main_text(const std::string& new_text) {
+    const uint64_t secs = utc_clock();
+    text += new_text;
+    trim_text_front(text, kTextLimit, kTextKeep);
+    block_text += new_text;
+
+    if (capture) {
+        if (settings.time_marks && secs / 60 != capture->last_minute) {
+            capture->last_minute = secs / 60;
+            const std::string mark = time_mark_line(secs);
+            std::fwrite(mark.data(), 1, mark.size(), capture->file);
+        }
+        std::fwrite(new_text.data(), 1, new_text.size(), capture->file);
+    }
+
+    if (new_text.find(' ') != std::string::npos)
+        record_word(last_word(text), rx_freq, main_decoder.wpm(), secs);
+}
+
+void Engine::run_skimmer_channels(float x) {
+    noted_words_.clear();
+    for (SkimmerChannel& channel : skimmer_channels) {
+        channel_scratch_.clear();
+        channel.decoder.process(x, settings.params, channel_scratch_);
+        if (channel_scratch_.empty()) continue;
+        channel.text += channel_scratch_;
+        trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
+        if (channel_scratch_.find(' ') != std::string::npos)
+            noted_words_.push_back({std::string(last_word(channel.text)),
+                                    channel.decoder.frequency(), channel.decoder.wpm()});
+    }
+    if (noted_words_.empty()) return;
+    const uint64_t secs = utc_clock();
+    for (const NotedWord& noted : noted_words_)
+        if (is_callsign(noted.word)) record_word(noted.word, noted.freq, noted.wpm, secs);
+}
+
+float Engine::monitor_sample(float x, BasebandPair baseband) {
+    float y = 0.0f;
+    if (settings.sound == SoundMode::Raw) {
+        y = x;
+    } else if (settings.sound == SoundMode::Filtered) {
+        // Move the filtered baseband back up to the tone's audio frequency.
+        const float phase = main_decoder.filter.phase;
+        y = 2.0f * (std::cos(phase) * baseband.in_phase - std::sin(phase) * baseband.quadrature);
+    }
+    if (replay_position < replay_queue.size()) {
+        y = replay_queue[replay_position++];
+        if (replay_position == replay_queue.size()) {
+            replay_queue.clear();
+            replay_position = 0;
+        }
+    }
+    return y;
+}
+
+void Engine::analysis_step() {
+    ++analysis_counter;
+    if (settings.afc) afc_step();
+    update_squelch();
+    if (settings.skimmer) {
+        SkimmerScan scan;
+        scan.peak_hold = spectrum.peak_hold;
+        scan.noise_floor_db = spectrum.noise_floor_db();
+        scan.rx_freq = rx_freq;
+        scan.skim_snr = settings.skim_snr;
+        scan.squelch_on = settings.squelch_on;
+        scan.squelch_db = settings.squelch_db;
+        scan.analysis_counter = analysis_counter;
+        update_skimmer(skimmer_channels, next_channel_id, scan, settings.params);
+    } else {
+        skimmer_channels.clear();
+    }
+    pause_jump();
+}
+
+void Engine::tune_to_bin(int bin) {
+    rx_freq = frequency_of_bin(bin);
+    main_decoder.filter.frequency = rx_freq;
+}
+
+void Engine::afc_step() {
+    const BinWindow window =
+        afc_window(rx_freq, afc_center, settings.afc_local, settings.afc_global);
+    if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
+        tune_to_bin(*bin);
+}
+
+void Engine::update_squelch() {
+    main_decoder.detector.squelch_open =
+        !settings.squelch_on || spectrum.level_db_at(rx_freq) >= settings.squelch_db;
+}
+
+void Engine::pause_jump() {
+    if (!settings.autogtm || !(main_decoder.timing.silence_dots > 8.0f)) {
+        pause_jump_done = false;
+        return;
+    }
+    if (pause_jump_done) return;
+    const BinWindow window = pause_jump_window(rx_freq, afc_center, settings.afc_global);
+    if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
+        tune_to_bin(*bin);
+    pause_jump_done = true;
+}
+
+bool Engine::apply_settings(const EngineSettings& new_settings) {
+    const bool sound_changed = new_settings.sound != settings.sound;
+    settings = new_settings;
+    main_decoder.apply_params(settings.params);
+    for (SkimmerChannel& channel : skimmer_channels) channel.decoder.apply_params(settings.params);
+    return sound_changed && wants_output();
+}
+
+bool Engine::wants_output() const {
+    return !output_sink && (settings.sound != SoundMode::Off || !replay_queue.empty());
+}
+
+void Engine::set_rx_freq(float hz, bool also_center) {
+    rx_freq = std::clamp(hz, kMinTuneHz, kMaxTuneHz);
+    main_decoder.filter.frequency = rx_freq;
+    if (also_center) afc_center = rx_freq;
+}
+
+void Engine::go_to_strongest() {
+    if (auto bin = strongest_bin(spectrum.peak_hold, whole_band(), bin_of_frequency(rx_freq)))
+        tune_to_bin(*bin);
+    afc_center = rx_freq;
+}
+
+void Engine::snap_to_peak(float window_hz) {
+    const BinWindow window = afc_window(rx_freq, afc_center, window_hz, settings.afc_global);
+    if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
+        tune_to_bin(*bin);
+}
+
+void Engine::tune_by_click(float hz, bool afc_at_click) {
+    set_rx_freq(hz, true);
+    if (!afc_at_click) return;
+    snap_to_peak(std::max(settings.afc_local, 20.0f));
+    afc_center = rx_freq;
+}
+
+void Engine::replay_last(float seconds) {
+    replay_queue = input_history.last(samples_for_seconds(seconds));
+    replay_position = 0;
+}
+
+std::vector<float> Engine::last_seconds(float seconds) const {
+    return input_history.last(samples_for_seconds(seconds));
+}
+
+ErrorText Engine::start_capture(const std::filesystem::path& path) {
+    stop_capture();
+    errno = 0;
+    std::FILE* file = open_file(path, "ab");
+    if (!file) return system_error_text(errno != 0 ? errno : EIO);
+    std::setvbuf(file, nullptr, _IONBF, 0); // every piece of text reaches the disk at once
+    capture = CaptureFile{file, path, 0};
+    return std::nullopt;
+}
+
+void Engine::stop_capture() {
+    if (!capture) return;
+    std::fclose(capture->file);
+    capture.reset();
+}
+
+ErrorText Engine::start_recording(const std::filesystem::path& path) {
+    Result<WavWriter> writer = WavWriter::create(path, 11025);
+    if (!writer.ok()) return writer.error;
+    if (recording) finish_recording();
+    recording.emplace(Recording{std::move(*writer.value), path});
+    return std::nullopt;
+}
+
+ErrorText Engine::finish_recording() {
+    if (!recording) return std::nullopt;
+    Recording finished = std::move(*recording);
+    recording.reset();
+    return finished.writer.finish(11025);
+}
+
+uint32_t Engine::samples_written() const {
+    return recording ? recording->writer.samples_written : 0;
+}
+
+void Engine::record_word(std::string_view word, float freq, float wpm, uint64_t secs) {
+    const std::string_view trimmed = trim_word(word);
+    if (trimmed.empty()) return;
+    words.emplace_back(trimmed);
+    if (!is_callsign(trimmed)) return;
+    auto [entry, inserted] = heard.try_emplace(std::string(trimmed));
+    HeardStation& station = entry->second;
+    if (inserted) {
+        station.call = std::string(trimmed);
+        station.first_seen = secs;
+        station.wpm = wpm;
+    }
+    station.last_seen = secs;
+    ++station.count;
+    station.freq = freq;
+    if (wpm > 0.0f) station.wpm = wpm;
+}
+
+std::vector<std::string> Engine::take_words() {
+    std::vector<std::string> taken;
+    taken.swap(words);
+    return taken;
+}
+
+} // namespace velkor

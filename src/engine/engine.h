@@ -1,0 +1,147 @@
+// The whole receive side: spectrum, main decoder, skimmer, text, history, capture, recording.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/wav_writer.h"
+#include "dsp/decoder_params.h"
+#include "dsp/spectrum_analyzer.h"
+#include "engine/callsign.h"
+#include "engine/channel_decoder.h"
+#include "engine/output_sink.h"
+#include "engine/result.h"
+#include "engine/sample_history.h"
+#include "engine/skimmer.h"
+
+namespace velkor {
+
+enum class SoundMode { Off, Raw, Filtered };
+
+// The settings the engine keeps its own copy of.
+struct EngineSettings {
+    DecoderParams params;
+    float afc_local = 30.0f;   // Hz
+    float afc_global = 150.0f; // Hz
+    float squelch_db = -60.0f;
+    float skim_snr = 14.0f; // dB
+    float volume = 1.0f;
+    bool afc = false;
+    bool autogtm = false;
+    bool squelch_on = false;
+    bool skimmer = true;
+    bool time_marks = true;
+    SoundMode sound = SoundMode::Off;
+};
+
+// An open text capture file; writes go straight to disk.
+struct CaptureFile {
+    std::FILE* file = nullptr;
+    std::filesystem::path path;
+    uint64_t last_minute = 0;
+};
+
+struct Recording {
+    WavWriter writer;
+    std::filesystem::path path;
+};
+
+constexpr size_t kHistorySamples = 661500; // 60 s
+constexpr size_t kTextLimit = 400000;      // bytes of received text before trimming
+constexpr size_t kTextKeep = 300000;
+constexpr size_t kChannelTextLimit = 4000;
+constexpr size_t kChannelTextKeep = 3000;
+constexpr float kSkimSpanHz = 1600.0f;
+
+struct Engine {
+    std::unique_ptr<OutputSink> output_sink;
+    SpectrumAnalyzer spectrum;
+    ChannelDecoder main_decoder;
+    std::vector<SkimmerChannel> skimmer_channels;
+    uint64_t next_channel_id = 1;
+    std::string text;
+    std::string block_text; // what the main decoder added during the last process_block
+    SampleHistory input_history{kHistorySamples};
+    std::vector<float> replay_queue;
+    size_t replay_position = 0;
+    std::vector<std::string> words;
+    std::optional<CaptureFile> capture;
+    std::optional<Recording> recording;
+    std::map<std::string, HeardStation> heard;
+    uint64_t analysis_counter = 0;
+    float input_level_db = -100.0f;
+
+    EngineSettings settings;
+    float rx_freq = 0.0f;
+    float afc_center = 0.0f;
+    bool pause_jump_done = false;
+
+    // Source of UTC seconds for time marks and callsigns heard; replaceable in tests.
+    std::function<uint64_t()> utc_clock;
+
+    Engine(const DecoderParams& params, float frequency);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Runs the pipeline over one slice of input (the caller slices at 2048 samples).
+    void process_block(std::span<const float> samples);
+
+    // Copies changed settings in and hands them to every decoder. Returns true when the
+    // monitor output is wanted but not open, so the caller should open it.
+    bool apply_settings(const EngineSettings& new_settings);
+    bool wants_output() const;
+
+    void set_rx_freq(float hz, bool also_center);
+    void go_to_strongest();
+    void snap_to_peak(float window_hz);
+    // A tuning click in the waterfall: tune there, then snap when asked to.
+    void tune_by_click(float hz, bool afc_at_click);
+
+    void replay_last(float seconds);
+    std::vector<float> last_seconds(float seconds) const;
+
+    ErrorText start_capture(const std::filesystem::path& path);
+    void stop_capture();
+
+    ErrorText start_recording(const std::filesystem::path& path);
+    // Takes the running recording away and finishes it (nothing happens when none runs).
+    ErrorText finish_recording();
+    uint32_t samples_written() const;
+
+    void record_word(std::string_view word, float freq, float wpm, uint64_t secs);
+    std::vector<std::string> take_words();
+
+private:
+    void analysis_step();
+    void afc_step();
+    void update_squelch();
+    void pause_jump();
+    void tune_to_bin(int bin);
+    void take_main_text(const std::string& new_text);
+    void run_skimmer_channels(float x);
+    float monitor_sample(float x, BasebandPair baseband);
+
+    std::string main_scratch_;
+    std::string channel_scratch_;
+    std::vector<float> monitor_block_;
+    struct NotedWord {
+        std::string word;
+        float freq;
+        float wpm;
+    };
+    std::vector<NotedWord> noted_words_;
+};
+
+// The line written to the capture file before text of a new UTC minute.
+std::string time_mark_line(uint64_t secs);
+
+} // namespace velkor

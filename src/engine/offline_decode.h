@@ -1,0 +1,25 @@
+// Running a whole recording through an engine, as fast as the machine allows.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "engine/engine.h"
+
+namespace velkor {
+
+constexpr size_t kMaxBlock = 2048;         // the engine takes input in slices of at most this
+constexpr size_t kTrailingSilence = 22050; // 2 s, so the last character comes out
+
+// The frequency whose smoothed magnitude, averaged over the whole recording, is strongest.
+float strongest_average_frequency(std::span<const float> samples);
+
+// Feeds the samples and then the trailing silence in slices; after every slice calls
+// `on_text` with the text the main decoder produced in it (if any) and `on_progress`
+// with the fraction done.
+void decode_recording(Engine& engine, std::span<const float> samples,
+                      const std::function<void(std::string_view)>& on_text,
+                      const std::function<void(double)>& on_progress = {});
+
+} // namespace velkor

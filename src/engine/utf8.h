@@ -1,0 +1,24 @@
+// Small UTF-8 helpers for decoded text: no locale, no allocation beyond the result.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velkor {
+
+// Bytes of the character starting at `pos` (1 for a stray or truncated byte).
+size_t utf8_sequence_length(std::string_view text, size_t pos);
+
+// First character boundary at or after `pos` (text.size() if there is none).
+size_t utf8_boundary_at_or_after(std::string_view text, size_t pos);
+
+// Upper-cases the letters that can reach the Morse table (ASCII, Latin-1, a few
+// special mappings such as ß -> SS); every other character is copied unchanged.
+std::string utf8_to_upper(std::string_view text);
+
+// Keeps only the last part of `text` once it grows past `limit` bytes, so that
+// about `keep` bytes remain and the text starts on a character boundary.
+void trim_text_front(std::string& text, size_t limit, size_t keep);
+
+} // namespace velkor

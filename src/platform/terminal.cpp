@@ -1,0 +1,17 @@
+#include "platform/terminal.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define velkor_isatty _isatty
+#else
+#include <unistd.h>
+#define velkor_isatty isatty
+#endif
+
+namespace velkor {
+
+bool stderr_is_terminal() {
+    return velkor_isatty(2) != 0;
+}
+
+} // namespace velkor

@@ -1,0 +1,237 @@
+#include "audio/wav_reader.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+using namespace std::string_view_literals;
+
+using Bytes = std::vector<uint8_t>;
+
+void append_u16(Bytes& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void append_u32(Bytes& bytes, uint32_t value) {
+    append_u16(bytes, static_cast<uint16_t>(value));
+    append_u16(bytes, static_cast<uint16_t>(value >> 16));
+}
+
+void append_text(Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+
+// A chunk with its padding byte; `declared` overrides the size field.
+Bytes chunk(std::string_view id, const Bytes& body, std::optional<uint32_t> declared = {}) {
+    Bytes bytes;
+    append_text(bytes, id);
+    append_u32(bytes, declared.value_or(static_cast<uint32_t>(body.size())));
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    if (body.size() % 2 == 1) bytes.push_back(0);
+    return bytes;
+}
+
+Bytes format_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    Bytes body;
+    append_u16(body, tag);
+    append_u16(body, channels);
+    append_u32(body, rate);
+    append_u32(body, rate * channels * (bits / 8));
+    append_u16(body, static_cast<uint16_t>(channels * (bits / 8)));
+    append_u16(body, bits);
+    return body;
+}
+
+Bytes format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    return chunk("fmt ", format_body(tag, channels, rate, bits));
+}
+
+// The 40-byte extensible form; the sub-format GUID begins with `sub_tag`.
+Bytes extensible_format(uint16_t sub_tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                        size_t body_size = 40) {
+    Bytes body = format_body(0xFFFE, channels, rate, bits);
+    append_u16(body, 22);   // extension size
+    append_u16(body, bits); // valid bits
+    append_u32(body, 0);    // channel mask
+    append_u16(body, sub_tag);
+    append_text(body, "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71"sv);
+    body.resize(body_size);
+    return chunk("fmt ", body);
+}
+
+Bytes wav(std::initializer_list<Bytes> chunks) {
+    Bytes bytes;
+    append_text(bytes, "RIFF");
+    append_u32(bytes, 0); // ignored by the reader
+    append_text(bytes, "WAVE");
+    for (const Bytes& c : chunks) bytes.insert(bytes.end(), c.begin(), c.end());
+    return bytes;
+}
+
+Bytes data(const Bytes& body, std::optional<uint32_t> declared = {}) {
+    return chunk("data", body, declared);
+}
+
+Bytes float_bytes(std::initializer_list<float> values) {
+    Bytes bytes;
+    for (const float value : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        append_u32(bytes, bits);
+    }
+    return bytes;
+}
+
+// CI seeds the WAV fuzzer with every fixture of this file.
+void save_to_corpus(const std::string& name, const Bytes& bytes) {
+    const char* directory = std::getenv("VELKOR_WAV_CORPUS_DIR");
+    if (directory == nullptr || *directory == '\0') return;
+    std::filesystem::create_directories(directory);
+    std::string file_name = name;
+    for (char& c : file_name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    std::ofstream(std::filesystem::path(directory) / (file_name + ".wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct FormatCase {
+    std::string name;
+    Bytes file;
+    std::vector<float> samples;
+    float rate;
+};
+
+TEST(WavReader, ReadsEverySupportedEncoding) {
+    const FormatCase cases[] = {
+        {"pcm8", wav({format(1, 1, 8000, 8), data({128, 0, 255, 192})}),
+         {0.0f, -1.0f, 127.0f / 128, 0.5f}, 8000},
+        {"pcm16", wav({format(1, 1, 11025, 16), data({0, 0, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40})}),
+         {0.0f, -1.0f, 32767.0f / 32768, 0.5f}, 11025},
+        {"pcm24", wav({format(1, 1, 22050, 24), data({0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0x40})}),
+         {-1.0f, 8388607.0f / 8388608, 0.5f}, 22050},
+        {"pcm32", wav({format(1, 1, 44100, 32), data({0, 0, 0, 0x80, 0, 0, 0, 0x40})}),
+         {-1.0f, 0.5f}, 44100},
+        {"float32", wav({format(3, 1, 48000, 32), data(float_bytes({0.25f, -0.75f, 1.5f}))}),
+         {0.25f, -0.75f, 1.5f}, 48000},
+        {"extensible pcm", wav({extensible_format(1, 1, 96000, 16), data({0x00, 0xC0})}),
+         {-0.5f}, 96000},
+        {"extensible float", wav({extensible_format(3, 1, 32000, 32), data(float_bytes({-0.125f}))}),
+         {-0.125f}, 32000},
+        {"stereo mean", wav({format(1, 2, 44100, 16), data({0x00, 0x40, 0, 0, 0x00, 0x80, 0x00, 0x80})}),
+         {0.25f, -1.0f}, 44100},
+        {"odd chunk padded before data",
+         wav({format(1, 1, 8000, 8), chunk("LIST", {1, 2, 3}), data({0, 255})}),
+         {-1.0f, 127.0f / 128}, 8000},
+        {"format after data", wav({data({64}), format(1, 1, 8000, 8)}), {-0.5f}, 8000},
+        {"last chunks win",
+         wav({format(1, 1, 8000, 16), data({1, 2, 3, 4}), format(1, 1, 16000, 8), data({0})}),
+         {-1.0f}, 16000},
+        {"partial trailing frame ignored", wav({format(1, 2, 8000, 16), data({0, 0x40, 0, 0x40, 1, 2, 3})}),
+         {0.5f}, 8000},
+        {"data shorter than one frame", wav({format(1, 2, 8000, 16), data({1, 2, 3})}), {}, 8000},
+        {"data runs past the end", wav({format(1, 1, 8000, 8), data({0, 128}, 1000)}),
+         {-1.0f, 0.0f}, 8000},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_to_corpus(c.name, c.file);
+        const Result<WavData> result = parse_wav(c.file);
+        ASSERT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(result.value->samples, c.samples);
+        EXPECT_EQ(result.value->sample_rate, c.rate);
+    }
+}
+
+struct ErrorCase {
+    std::string name;
+    Bytes file;
+    std::string error;
+};
+
+TEST(WavReader, RejectsMalformedFilesWithTheirReason) {
+    const std::string not_wav = "Non è un file WAV";
+    const std::string no_data = "File WAV senza dati";
+    const std::string invalid = "Formato WAV non valido";
+    Bytes riff_only = wav({});
+    Bytes not_wave = wav({format(1, 1, 8000, 8), data({0})});
+    not_wave[11] = 'X';
+    Bytes big_endian = wav({format(1, 1, 8000, 8), data({0})});
+    big_endian[3] = 'X';
+    Bytes short_format = format(1, 1, 8000, 8);
+    short_format[4] = 14;
+    short_format.resize(8 + 14);
+    const ErrorCase cases[] = {
+        {"empty", {}, not_wav},
+        {"eleven bytes", Bytes(riff_only.begin(), riff_only.begin() + 11), not_wav},
+        {"not RIFF", big_endian, not_wav},
+        {"not WAVE", not_wave, not_wav},
+        {"header only", riff_only, no_data},
+        {"under twenty bytes", wav({Bytes{'J', 'U', 'N', 'K', 0, 0, 0}}), no_data},
+        {"no data chunk", wav({format(1, 1, 8000, 16)}), no_data},
+        {"huge chunk before data", wav({chunk("JUNK", {}, 0xFFFFFFFF), data({0, 0})}), no_data},
+        {"no format chunk", wav({data({0, 0})}), invalid},
+        {"format chunk too short", wav({short_format, data({0, 0})}), invalid},
+        {"no channels", wav({format(1, 0, 8000, 16), data({0, 0})}), invalid},
+        {"rate zero", wav({format(1, 1, 0, 16), data({0, 0})}), invalid},
+        {"block size zero", wav({format(1, 1, 8000, 4), data({0, 0})}), invalid},
+        {"12-bit PCM", wav({format(1, 1, 8000, 12), data({0, 0})}),
+         "Formato WAV non supportato (1, 12 bit)"},
+        {"64-bit float", wav({format(3, 1, 8000, 64), data(Bytes(8))}),
+         "Formato WAV non supportato (3, 64 bit)"},
+        {"extensible ADPCM", wav({extensible_format(2, 1, 8000, 16), data({0, 0})}),
+         "Formato WAV non supportato (2, 16 bit)"},
+        {"extensible without sub-format", wav({extensible_format(1, 1, 8000, 16, 24), data({0, 0})}),
+         "Formato WAV non supportato (65534, 16 bit)"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_to_corpus("bad " + c.name, c.file);
+        const Result<WavData> result = parse_wav(c.file);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
+TEST(WavReader, UnreadablePathGivesTheSystemText) {
+    const std::filesystem::path missing =
+        std::filesystem::temp_directory_path() / "velkor-wav-reader-test" / "missing.wav";
+    for (const std::filesystem::path& path : {missing, std::filesystem::temp_directory_path()}) {
+        SCOPED_TRACE(path.string());
+        const Result<WavData> result = read_wav(path);
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.error.empty());
+    }
+}
+
+TEST(WavReader, ConvertsToTheEngineRate) {
+    WavData same_rate{{0.5f, -0.5f, 0.25f}, 11025.0f};
+    const Result<std::vector<float>> unchanged = resample_to_engine_rate(same_rate);
+    ASSERT_TRUE(unchanged.ok());
+    EXPECT_EQ(*unchanged.value, (std::vector<float>{0.0f, 0.5f, -0.5f, 0.25f}));
+
+    const Result<std::vector<float>> quarter =
+        resample_to_engine_rate({std::vector<float>(44100, 0.1f), 44100.0f});
+    ASSERT_TRUE(quarter.ok());
+    EXPECT_NEAR(static_cast<double>(quarter.value->size()), 11025.0, 1.0);
+}
+
+// A header may claim any rate; an impossible amount of output must not end the program.
+TEST(WavReader, AbsurdlyLowRateFailsInsteadOfCrashing) {
+    const Result<std::vector<float>> result =
+        resample_to_engine_rate({std::vector<float>(1000, 0.0f), 1e-12f});
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.error.empty());
+}
+
+} // namespace
+} // namespace velkor
