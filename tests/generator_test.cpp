@@ -134,7 +134,8 @@ TEST(DemoGenerator, StationsCycleThroughTheirMessages) {
     for (int second = 0; second < 60 && sent.size() < 3; ++second) {
         out.clear();
         render(demo, 11025, kRate, out);
-        if (sent.empty() || sent.back() != station.sending_text) sent.push_back(station.sending_text);
+        if (sent.empty() || sent.back() != station.sending_text)
+            sent.push_back(station.sending_text);
     }
     EXPECT_EQ(sent, (std::vector<std::string>{"CQ TEST F5AAA F5AAA TEST ", "TU 5NN 14 ",
                                               "CQ TEST F5AAA F5AAA TEST "}));

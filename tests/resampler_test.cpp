@@ -49,8 +49,7 @@ TEST(Resampler, UnfilteredRatesInterpolateLinearly) {
         const std::vector<float> output = run(rate, ramp);
         const double ratio = rate / 11025.0;
         EXPECT_EQ(output.size(), static_cast<size_t>(ramp.size() / ratio) + 1);
-        for (size_t k = 0; k < output.size(); ++k)
-            ASSERT_NEAR(output[k], k * ratio, 1e-3) << k;
+        for (size_t k = 0; k < output.size(); ++k) ASSERT_NEAR(output[k], k * ratio, 1e-3) << k;
     }
 }
 

@@ -29,7 +29,9 @@ void append_u32(Bytes& bytes, uint32_t value) {
     append_u16(bytes, static_cast<uint16_t>(value >> 16));
 }
 
-void append_text(Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+void append_text(Bytes& bytes, std::string_view text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
 
 // A chunk with its padding byte; `declared` overrides the size field.
 Bytes chunk(std::string_view id, const Bytes& body, std::optional<uint32_t> declared = {}) {
@@ -101,7 +103,8 @@ void save_to_corpus(const std::string& name, const Bytes& bytes) {
     for (char& c : file_name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     std::ofstream(std::filesystem::path(directory) / (file_name + ".wav"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 struct FormatCase {
@@ -113,34 +116,56 @@ struct FormatCase {
 
 TEST(WavReader, ReadsEverySupportedEncoding) {
     const FormatCase cases[] = {
-        {"pcm8", wav({format(1, 1, 8000, 8), data({128, 0, 255, 192})}),
-         {0.0f, -1.0f, 127.0f / 128, 0.5f}, 8000},
-        {"pcm16", wav({format(1, 1, 11025, 16), data({0, 0, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40})}),
-         {0.0f, -1.0f, 32767.0f / 32768, 0.5f}, 11025},
-        {"pcm24", wav({format(1, 1, 22050, 24), data({0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0x40})}),
-         {-1.0f, 8388607.0f / 8388608, 0.5f}, 22050},
-        {"pcm32", wav({format(1, 1, 44100, 32), data({0, 0, 0, 0x80, 0, 0, 0, 0x40})}),
-         {-1.0f, 0.5f}, 44100},
-        {"float32", wav({format(3, 1, 48000, 32), data(float_bytes({0.25f, -0.75f, 1.5f}))}),
-         {0.25f, -0.75f, 1.5f}, 48000},
-        {"extensible pcm", wav({extensible_format(1, 1, 96000, 16), data({0x00, 0xC0})}),
-         {-0.5f}, 96000},
-        {"extensible float", wav({extensible_format(3, 1, 32000, 32), data(float_bytes({-0.125f}))}),
-         {-0.125f}, 32000},
-        {"stereo mean", wav({format(1, 2, 44100, 16), data({0x00, 0x40, 0, 0, 0x00, 0x80, 0x00, 0x80})}),
-         {0.25f, -1.0f}, 44100},
+        {"pcm8",
+         wav({format(1, 1, 8000, 8), data({128, 0, 255, 192})}),
+         {0.0f, -1.0f, 127.0f / 128, 0.5f},
+         8000},
+        {"pcm16",
+         wav({format(1, 1, 11025, 16), data({0, 0, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40})}),
+         {0.0f, -1.0f, 32767.0f / 32768, 0.5f},
+         11025},
+        {"pcm24",
+         wav({format(1, 1, 22050, 24), data({0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0x40})}),
+         {-1.0f, 8388607.0f / 8388608, 0.5f},
+         22050},
+        {"pcm32",
+         wav({format(1, 1, 44100, 32), data({0, 0, 0, 0x80, 0, 0, 0, 0x40})}),
+         {-1.0f, 0.5f},
+         44100},
+        {"float32",
+         wav({format(3, 1, 48000, 32), data(float_bytes({0.25f, -0.75f, 1.5f}))}),
+         {0.25f, -0.75f, 1.5f},
+         48000},
+        {"extensible pcm",
+         wav({extensible_format(1, 1, 96000, 16), data({0x00, 0xC0})}),
+         {-0.5f},
+         96000},
+        {"extensible float",
+         wav({extensible_format(3, 1, 32000, 32), data(float_bytes({-0.125f}))}),
+         {-0.125f},
+         32000},
+        {"stereo mean",
+         wav({format(1, 2, 44100, 16), data({0x00, 0x40, 0, 0, 0x00, 0x80, 0x00, 0x80})}),
+         {0.25f, -1.0f},
+         44100},
         {"odd chunk padded before data",
          wav({format(1, 1, 8000, 8), chunk("LIST", {1, 2, 3}), data({0, 255})}),
-         {-1.0f, 127.0f / 128}, 8000},
+         {-1.0f, 127.0f / 128},
+         8000},
         {"format after data", wav({data({64}), format(1, 1, 8000, 8)}), {-0.5f}, 8000},
         {"last chunks win",
          wav({format(1, 1, 8000, 16), data({1, 2, 3, 4}), format(1, 1, 16000, 8), data({0})}),
-         {-1.0f}, 16000},
-        {"partial trailing frame ignored", wav({format(1, 2, 8000, 16), data({0, 0x40, 0, 0x40, 1, 2, 3})}),
-         {0.5f}, 8000},
+         {-1.0f},
+         16000},
+        {"partial trailing frame ignored",
+         wav({format(1, 2, 8000, 16), data({0, 0x40, 0, 0x40, 1, 2, 3})}),
+         {0.5f},
+         8000},
         {"data shorter than one frame", wav({format(1, 2, 8000, 16), data({1, 2, 3})}), {}, 8000},
-        {"data runs past the end", wav({format(1, 1, 8000, 8), data({0, 128}, 1000)}),
-         {-1.0f, 0.0f}, 8000},
+        {"data runs past the end",
+         wav({format(1, 1, 8000, 8), data({0, 128}, 1000)}),
+         {-1.0f, 0.0f},
+         8000},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +215,8 @@ TEST(WavReader, RejectsMalformedFilesWithTheirReason) {
          "Formato WAV non supportato (3, 64 bit)"},
         {"extensible ADPCM", wav({extensible_format(2, 1, 8000, 16), data({0, 0})}),
          "Formato WAV non supportato (2, 16 bit)"},
-        {"extensible without sub-format", wav({extensible_format(1, 1, 8000, 16, 24), data({0, 0})}),
+        {"extensible without sub-format",
+         wav({extensible_format(1, 1, 8000, 16, 24), data({0, 0})}),
          "Formato WAV non supportato (65534, 16 bit)"},
     };
     for (const ErrorCase& c : cases) {

@@ -50,8 +50,15 @@ std::string text_at(const std::vector<uint8_t>& bytes, size_t offset) {
 
 TEST(WavWriterConversion, ClampsScalesAndTruncates) {
     const std::pair<float, int16_t> cases[] = {
-        {1.5f, 32767},   {-1.5f, -32767},  {1.0f, 32767}, {-1.0f, -32767}, {0.5f, 16383},
-        {-0.5f, -16383}, {0.00002f, 0},    {0.0f, 0},     {std::numeric_limits<float>::infinity(), 32767},
+        {1.5f, 32767},
+        {-1.5f, -32767},
+        {1.0f, 32767},
+        {-1.0f, -32767},
+        {0.5f, 16383},
+        {-0.5f, -16383},
+        {0.00002f, 0},
+        {0.0f, 0},
+        {std::numeric_limits<float>::infinity(), 32767},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& [sample, expected] : cases) EXPECT_EQ(to_pcm16(sample), expected) << sample;

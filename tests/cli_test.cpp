@@ -1,0 +1,99 @@
+// The command-line tool as a user runs it: a real process, real files, exit codes and messages.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+namespace velkor {
+namespace {
+
+struct CommandResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+struct CliTest : ::testing::Test {
+    test::TempDir dir;
+
+    CommandResult run(const std::string& arguments) {
+        const auto out_path = dir / "stdout.txt";
+        const auto err_path = dir / "stderr.txt";
+        const std::string command = std::string("'") + VELKOR_CLI_PATH + "' " + arguments + " >'" +
+                                    out_path.string() + "' 2>'" + err_path.string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text_file(out_path),
+                test::read_text_file(err_path)};
+    }
+    // Quoted for the shell.
+    std::string path(const std::string& name) {
+        std::string quoted(1, '\'');
+        quoted += (dir / name).string();
+        quoted += '\'';
+        return quoted;
+    }
+};
+
+TEST_F(CliTest, DemoThenDecodeFindsTheStrongestStationAndItsCalls) {
+    ASSERT_EQ(run("demo --seconds 30 " + path("demo.wav")).exit_code, 0);
+    const CommandResult decoded = run("decode --heard - " + path("demo.wav"));
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    EXPECT_NE(decoded.err.find("receive frequency 699.8 Hz"), std::string::npos) << decoded.err;
+    EXPECT_NE(decoded.out.find("DE IZ0XYZ IZ0XYZ PSE K"), std::string::npos) << decoded.out;
+    const size_t header = decoded.out.find("\ncall\tfirst_seen\tlast_seen\tcount\tfreq\twpm\n");
+    ASSERT_NE(header, std::string::npos) << decoded.out;
+    EXPECT_NE(decoded.out.find("\nIZ0XYZ\t", header), std::string::npos);
+    EXPECT_NE(decoded.out.find("\nF5AAA\t", header), std::string::npos);
+}
+
+TEST_F(CliTest, SendKeysTextThatDecodesBackWithCaptureAndHeardFiles) {
+    ASSERT_EQ(run("send --wpm 30 --tone 900 'VVV CQ DE QQ0QQQ K' " + path("sent.wav")).exit_code,
+              0);
+    const CommandResult decoded = run("decode --freq 900 --capture " + path("capture.txt") +
+                                      " --heard " + path("heard.tsv") + " " + path("sent.wav"));
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    EXPECT_TRUE(decoded.out.ends_with("CQ DE QQ0QQQ K \n")) << decoded.out;
+    EXPECT_TRUE(decoded.err.empty()) << decoded.err; // the frequency was given
+
+    const std::string capture = test::read_text_file(dir / "capture.txt");
+    EXPECT_TRUE(capture.starts_with("\r\n[")) << capture;
+    EXPECT_NE(capture.find(" UTC]\r\n"), std::string::npos);
+    EXPECT_TRUE(capture.ends_with("CQ DE QQ0QQQ K ")) << capture;
+    const std::string heard = test::read_text_file(dir / "heard.tsv");
+    EXPECT_NE(heard.find("\nQQ0QQQ\t"), std::string::npos) << heard;
+}
+
+TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
+    { std::ofstream(dir / "notes.wav") << "this is not audio at all"; }
+    const struct {
+        std::string arguments;
+        int exit_code;
+        std::string message;
+    } cases[] = {
+        {"", 2, "usage: "},
+        {"frobnicate", 2, "unknown command"},
+        {"decode", 2, "usage: velkor-cli decode"},
+        {"decode --freq abc " + path("notes.wav"), 2, "usage: velkor-cli decode"},
+        {"decode --bogus " + path("notes.wav"), 2, "unknown option"},
+        {"decode " + path("missing.wav"), 1, "No such file or directory"},
+        {"decode " + path("notes.wav"), 1, "Non è un file WAV"},
+        {"decode " + path(""), 1, "Is a directory"},
+        {"demo --seconds -1 " + path("x.wav"), 2, "usage: velkor-cli demo"},
+        {"send ONLYTEXT", 2, "usage: velkor-cli send"},
+        {"send --wpm " + path("x.wav"), 2, "usage: velkor-cli send"},
+        {"demo --seconds 1 " + path("notes.wav") + "/inside.wav", 1, "velkor-cli: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+}
+
+} // namespace
+} // namespace velkor

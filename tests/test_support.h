@@ -1,0 +1,70 @@
+// Shared helpers for the tests: temporary folders, tones and running audio through an engine.
+#pragma once
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/generator.h"
+#include "dsp/biquad.h"
+#include "engine/engine.h"
+
+namespace velkor::test {
+
+// A fresh folder under the system's temporary directory, removed with the object.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() /
+               ("velkor-test-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+inline std::string read_text_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<float> tone(float hz, float amplitude, size_t count, float rate = 11025.0f) {
+    std::vector<float> out(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = amplitude * std::sin(kTwoPi * hz * static_cast<float>(i) / rate);
+    return out;
+}
+
+inline std::vector<float> demo_audio(double seconds) {
+    Generator generator = make_demo_generator();
+    std::vector<float> out;
+    render(generator, static_cast<size_t>(seconds * 11025.0), 11025.0f, out);
+    return out;
+}
+
+// Practice keying of a text until the station falls silent.
+inline std::vector<float> keyed_text(const std::string& text, float wpm, float tone_hz = 700.0f) {
+    Generator generator = make_practice_generator(tone_hz, wpm);
+    enqueue_text(generator.stations.front(), text);
+    std::vector<float> out;
+    while (station_is_keying(generator.stations.front())) render(generator, 1024, 11025.0f, out);
+    return out;
+}
+
+// Feeds audio in 2048-sample slices, as the program does every frame.
+inline void feed(Engine& engine, const std::vector<float>& samples) {
+    for (size_t start = 0; start < samples.size(); start += 2048) {
+        const size_t count = std::min<size_t>(2048, samples.size() - start);
+        engine.process_block(std::span<const float>(samples).subspan(start, count));
+    }
+}
+
+} // namespace velkor::test
