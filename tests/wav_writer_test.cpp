@@ -11,23 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "audio/wav_reader.h"
+#include "test_support.h"
 
 namespace velkor {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Each test writes into a folder of its own.
 class WavWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory = fs::temp_directory_path() / "velkor-wav-writer-test" / test->name();
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
-    fs::path directory;
+    test::TempDir directory;
 };
 
 std::vector<uint8_t> file_bytes(const fs::path& path) {
@@ -124,14 +118,14 @@ TEST_F(WavWriterTest, ReadsBackWhatWasWritten) {
 }
 
 TEST_F(WavWriterTest, CreatesMissingFolders) {
-    const fs::path path = directory / "Waves" / "deeper" / "minute.wav";
+    const fs::path path = directory.path / "Waves" / "deeper" / "minute.wav";
     EXPECT_EQ(write_wav_file(path, std::vector<float>(10, 0.1f)), std::nullopt);
     EXPECT_EQ(fs::file_size(path), 64u);
 }
 
 TEST_F(WavWriterTest, UncreatableFileGivesTheSystemText) {
     std::ofstream(directory / "plain") << "not a folder";
-    const Result<WavWriter> writer = WavWriter::create(directory / "plain" / "x.wav", 11025);
+    const Result<WavWriter> writer = WavWriter::create(directory.path / "plain" / "x.wav", 11025);
     EXPECT_FALSE(writer.ok());
     EXPECT_FALSE(writer.error.empty());
 }

@@ -50,8 +50,9 @@ bool take_option_value(Arguments& arguments, std::optional<float>& value) {
 int run_demo(Arguments& arguments) {
     std::optional<float> seconds = 60.0f;
     while (arguments.at_option()) {
+        // A WAV file's 32-bit sizes hold about 27 hours at 11025 Hz; a day is plenty.
         if (arguments.take() != "--seconds" || !take_option_value(arguments, seconds) ||
-            *seconds < 0.0f)
+            *seconds < 0.0f || *seconds > 86400.0f)
             return usage("demo");
     }
     if (arguments.items.size() - arguments.next != 1) return usage("demo");

@@ -35,7 +35,6 @@ void KeyingDetector::record_trace(float d) {
     if (++trace_counter < kTraceSpacing) return;
     trace_counter = 0;
     trace.push_back({d, threshold, key});
-    while (trace.size() > kTraceLength) trace.pop_front();
 }
 
 bool KeyingDetector::process(float a, float b, float d, const DecoderParams& params) {

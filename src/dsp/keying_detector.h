@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <cstddef>
 
 #include "dsp/decoder_params.h"
 
@@ -16,10 +16,29 @@ struct ScopePoint {
     bool key = false;
 };
 
+// The last oscillogram points, oldest first, in a ring sized once.
+struct ScopeTrace {
+    static constexpr size_t kCapacity = 1200;
+    std::array<ScopePoint, kCapacity> points{};
+    size_t oldest = 0;
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const ScopePoint& operator[](size_t i) const { return points[(oldest + i) % kCapacity]; }
+    const ScopePoint& front() const { return (*this)[0]; }
+    const ScopePoint& back() const { return (*this)[count - 1]; }
+    // Adds a point at the back; when full the oldest point goes.
+    void push_back(const ScopePoint& point) {
+        points[(oldest + count) % kCapacity] = point;
+        if (count < kCapacity) ++count;
+        else oldest = (oldest + 1) % kCapacity;
+    }
+};
+
 struct KeyingDetector {
     static constexpr uint32_t kStatisticsBlock = 8192;
     static constexpr uint32_t kTraceSpacing = 111; // samples between oscillogram points
-    static constexpr size_t kTraceLength = 1200;
 
     uint32_t statistics_counter = 0;
     double noise_sum = 0.0;
@@ -38,7 +57,7 @@ struct KeyingDetector {
     bool key = false;
     bool keep_trace = false;
     uint32_t trace_counter = 0;
-    std::deque<ScopePoint> trace;
+    ScopeTrace trace;
 
     // Key limit for burst speed `lpm`: about 0.53 dot, rounded to whole samples.
     void set_key_limit(uint32_t lpm);

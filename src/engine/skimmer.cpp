@@ -1,6 +1,7 @@
 #include "engine/skimmer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,31 +20,44 @@ struct Peak {
     float level_db;
 };
 
+// Fixed-size peak lists: the update runs every 2048 samples and allocates nothing.
+template <size_t Capacity> struct PeakList {
+    std::array<Peak, Capacity> items;
+    size_t count = 0;
+    void push(Peak peak) { items[count++] = peak; }
+    const Peak* begin() const { return items.data(); }
+    const Peak* end() const { return items.data() + count; }
+};
+
+using CandidateList = PeakList<kLastBin>;
+using SelectedList = PeakList<kMaxPeaks>;
+
 int rounded_bin(float hz) {
     const float bins = std::round(hz / kBinWidth);
     return bins < 0.0f ? 0 : static_cast<int>(bins);
 }
 
-std::vector<Peak> candidates(const SkimmerScan& scan) {
+void find_candidates(const SkimmerScan& scan, CandidateList& found) {
     const int lo = std::max(rounded_bin(scan.rx_freq - kHalfSpanHz), kFirstBin + 1);
-    const int hi =
-        std::min(std::max(rounded_bin(scan.rx_freq + kHalfSpanHz), kFirstBin), kLastBin - 1);
+    const int hi = std::min(std::max(rounded_bin(scan.rx_freq + kHalfSpanHz), kFirstBin),
+                            kLastBin - 1);
     const std::span<const float> p = scan.peak_hold;
-    std::vector<Peak> found;
     for (int k = lo; k < hi; ++k) {
         if (!(p[k] >= p[k - 1] && p[k] > p[k + 1])) continue;
         const float level = amplitude_db(p[k]);
         if (level <= scan.noise_floor_db + scan.skim_snr) continue;
         if (scan.squelch_on && level < scan.squelch_db) continue;
-        found.push_back({k, level});
+        found.push({k, level});
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Peak& a, const Peak& b) { return a.level_db > b.level_db; });
-    return found;
+    // Strongest first; equal levels keep their (ascending bin) order, as a stable sort would.
+    std::sort(found.items.begin(), found.items.begin() + static_cast<std::ptrdiff_t>(found.count),
+              [](const Peak& a, const Peak& b) {
+                  return a.level_db != b.level_db ? a.level_db > b.level_db : a.bin < b.bin;
+              });
 }
 
 // A weaker peak close to a much stronger one is usually its keying sideband.
-bool shadowed(const Peak& candidate, const std::vector<Peak>& selected) {
+bool shadowed(const Peak& candidate, const SelectedList& selected) {
     for (const Peak& kept : selected) {
         const int distance = std::abs(kept.bin - candidate.bin);
         if (distance <= 11) return true;
@@ -52,14 +66,14 @@ bool shadowed(const Peak& candidate, const std::vector<Peak>& selected) {
     return false;
 }
 
-std::vector<Peak> selected_peaks(const SkimmerScan& scan) {
-    std::vector<Peak> selected;
-    for (const Peak& candidate : candidates(scan)) {
+void select_peaks(const SkimmerScan& scan, SelectedList& selected) {
+    CandidateList candidates;
+    find_candidates(scan, candidates);
+    for (const Peak& candidate : candidates) {
         if (shadowed(candidate, selected)) continue;
-        selected.push_back(candidate);
-        if (selected.size() == kMaxPeaks) break;
+        selected.push(candidate);
+        if (selected.count == kMaxPeaks) break;
     }
-    return selected;
 }
 
 void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id, const Peak& peak,
@@ -88,34 +102,44 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
 } // namespace
 
 std::vector<int> select_skimmer_peaks(const SkimmerScan& scan) {
+    SelectedList selected;
+    select_peaks(scan, selected);
     std::vector<int> bins;
-    for (const Peak& peak : selected_peaks(scan)) bins.push_back(peak.bin);
+    for (const Peak& peak : selected) bins.push_back(peak.bin);
     return bins;
 }
 
 void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id,
                     const SkimmerScan& scan, const DecoderParams& params) {
-    for (const Peak& peak : selected_peaks(scan))
-        match_peak(channels, next_channel_id, peak, scan, params);
+    SelectedList selected;
+    select_peaks(scan, selected);
+    for (const Peak& peak : selected) match_peak(channels, next_channel_id, peak, scan, params);
 
     std::erase_if(channels, [&](const SkimmerChannel& channel) {
         return scan.analysis_counter - channel.last_seen >= kExpirySteps;
     });
 
-    std::vector<SkimmerChannel> kept;
-    kept.reserve(channels.size());
-    for (SkimmerChannel& channel : channels) {
-        const bool crowded = std::any_of(kept.begin(), kept.end(), [&](const SkimmerChannel& k) {
-            return std::fabs(k.decoder.frequency() - channel.decoder.frequency()) <= 40.0f;
-        });
-        if (!crowded) kept.push_back(std::move(channel));
+    // Two channels within 40 Hz decode the same signal: keep the earlier one.
+    size_t kept = 0;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const float frequency = channels[i].decoder.frequency();
+        const bool crowded = std::any_of(channels.begin(), channels.begin() + kept,
+                                         [&](const SkimmerChannel& k) {
+                                             return std::fabs(k.decoder.frequency() - frequency) <=
+                                                    40.0f;
+                                         });
+        if (crowded) continue;
+        if (kept != i) channels[kept] = std::move(channels[i]);
+        ++kept;
     }
-    channels = std::move(kept);
+    channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(kept), channels.end());
 
-    std::stable_sort(channels.begin(), channels.end(),
-                     [](const SkimmerChannel& a, const SkimmerChannel& b) {
-                         return a.decoder.frequency() < b.decoder.frequency();
-                     });
+    // Insertion sort: stable and allocation-free for a handful of channels.
+    for (size_t i = 1; i < channels.size(); ++i)
+        for (size_t j = i; j > 0 && channels[j].decoder.frequency() <
+                                        channels[j - 1].decoder.frequency();
+             --j)
+            std::swap(channels[j], channels[j - 1]);
 }
 
 } // namespace velkor

@@ -1,0 +1,130 @@
+// Throughput of the receive side, as multiples of real time (x_realtime).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "audio/generator.h"
+#include "audio/wav_reader.h"
+#include "engine/engine.h"
+
+namespace velkor {
+namespace {
+
+constexpr size_t kSeconds = 10;
+
+void report_realtime(benchmark::State& state, double engine_samples_per_iteration) {
+    state.counters["x_realtime"] = benchmark::Counter(
+        engine_samples_per_iteration * static_cast<double>(state.iterations()) / 11025.0,
+        benchmark::Counter::kIsRate);
+}
+
+std::vector<float> band_audio(Generator generator) {
+    std::vector<float> audio;
+    render(generator, kSeconds * 11025, 11025.0f, audio);
+    return audio;
+}
+
+void run_engine(benchmark::State& state, Engine& engine, const std::vector<float>& audio) {
+    const std::span<const float> all(audio);
+    for (auto _ : state) {
+        for (size_t start = 0; start < all.size(); start += 2048)
+            engine.process_block(all.subspan(start, std::min<size_t>(2048, all.size() - start)));
+        benchmark::ClobberMemory();
+    }
+    report_realtime(state, static_cast<double>(audio.size()));
+}
+
+void BM_EngineMainOnly(benchmark::State& state) {
+    const std::vector<float> audio = band_audio(make_demo_generator());
+    Engine engine(DecoderParams{}, 700.0f);
+    EngineSettings settings = engine.settings;
+    settings.skimmer = false;
+    engine.apply_settings(settings);
+    run_engine(state, engine, audio);
+}
+BENCHMARK(BM_EngineMainOnly)->Unit(benchmark::kMillisecond);
+
+void BM_EngineFiveSkimmers(benchmark::State& state) {
+    // The demo band plus a fifth station, so five skimmer channels are busy decoding.
+    Generator generator = make_demo_generator();
+    Station extra = generator.stations.back();
+    extra.tone_hz = 1250.0f;
+    extra.wpm = 20.0f;
+    extra.messages = {"CQ CQ DE QQ0QQQ QQ0QQQ K"};
+    generator.stations.push_back(extra);
+    const std::vector<float> audio = band_audio(generator);
+
+    Engine engine(DecoderParams{}, 700.0f);
+    engine.process_block(std::span<const float>(audio).first(4 * 11025)); // channels appear
+    if (engine.skimmer_channels.size() != kMaxSkimmerChannels) {
+        state.SkipWithError("the skimmer did not open five channels");
+        return;
+    }
+    run_engine(state, engine, audio);
+    state.counters["channels"] = static_cast<double>(engine.skimmer_channels.size());
+}
+BENCHMARK(BM_EngineFiveSkimmers)->Unit(benchmark::kMillisecond);
+
+// 60 s of 48 kHz 16-bit stereo, as a sound card recording would be.
+std::filesystem::path write_stereo_48k(const std::filesystem::path& path) {
+    constexpr uint32_t rate = 48000, seconds = 60, frames = rate * seconds;
+    std::vector<uint8_t> bytes;
+    const auto put16 = [&](uint16_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    const auto put32 = [&](uint32_t v) {
+        put16(static_cast<uint16_t>(v));
+        put16(static_cast<uint16_t>(v >> 16));
+    };
+    const auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + frames * 4);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(rate);
+    put32(rate * 4);
+    put16(4);
+    put16(16);
+    tag("data");
+    put32(frames * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto value = static_cast<int16_t>(8000.0 * std::sin(i * 2.0 * M_PI * 700.0 / rate));
+        put16(static_cast<uint16_t>(value));
+        put16(static_cast<uint16_t>(value));
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+void BM_ReadWav48k(benchmark::State& state) {
+    const auto path = write_stereo_48k(std::filesystem::temp_directory_path() /
+                                       "velkor-bench-48k-stereo.wav");
+    double engine_samples = 0.0;
+    for (auto _ : state) {
+        const Result<WavData> wav = read_wav(path);
+        if (!wav.ok()) {
+            state.SkipWithError(wav.error.c_str());
+            break;
+        }
+        const Result<std::vector<float>> converted = resample_to_engine_rate(*wav.value);
+        engine_samples = static_cast<double>(converted.value->size());
+        benchmark::DoNotOptimize(converted.value->data());
+    }
+    std::filesystem::remove(path);
+    report_realtime(state, engine_samples);
+}
+BENCHMARK(BM_ReadWav48k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velkor

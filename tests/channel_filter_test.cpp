@@ -1,0 +1,296 @@
+#include "dsp/channel_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/channel_decoder.h"
+
+namespace velkor {
+namespace {
+
+constexpr double kRate = 11025.0;
+
+// Magnitude response of the two low-pass sections at `hz`.
+double lowpass_gain(const std::array<Biquad, 2>& sections, double hz) {
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * hz / kRate);
+    const std::complex<double> z2 = z1 * z1;
+    std::complex<double> h = 1.0;
+    for (const Biquad& s : sections)
+        h *= (double(s.b0) + double(s.b1) * z1 + double(s.b2) * z2) /
+             (1.0 + double(s.a1) * z1 + double(s.a2) * z2);
+    return std::abs(h);
+}
+
+bool states_are_zero(const ChannelFilter& filter) {
+    for (const auto* sections : {&filter.in_phase_sections, &filter.quadrature_sections})
+        for (const Biquad& s : *sections)
+            if (s.z1 != 0.0f || s.z2 != 0.0f) return false;
+    return true;
+}
+
+// Runs a sine through the filter and returns the last sample's outputs.
+ChannelSample run_tone(ChannelFilter& filter, float hz, float amplitude, int count) {
+    ChannelSample last{};
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        last = filter.process(amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * t)));
+    }
+    return last;
+}
+
+DecoderParams params_with_burst(uint32_t burst_lpm) {
+    DecoderParams params;
+    params.burst_lpm = burst_lpm;
+    return params;
+}
+
+TEST(ChannelFilterDesign, CutOffIsHalfTheBandwidthWithButterworthShape) {
+    struct Case {
+        float bandwidth;
+        double cutoff_hz;
+    };
+    const Case cases[] = {{140.0f, 70.0}, {500.0f, 250.0}, {2000.0f, 1000.0},
+                          {20000.0f, 0.49 * kRate}, {10804.5f, 0.49 * kRate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bandwidth);
+        ChannelFilter filter(700.0f, c.bandwidth);
+        EXPECT_EQ(filter.bandwidth_applied, c.bandwidth);
+        const auto& sections = filter.in_phase_sections;
+        EXPECT_NEAR(lowpass_gain(sections, 0.0), 1.0, 1e-3);
+        // Q = 0.5412 and 1.3066: the cascade is 3 dB down at the cut-off.
+        EXPECT_NEAR(lowpass_gain(sections, c.cutoff_hz), M_SQRT1_2, 2e-3);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(sections[i].b0, filter.quadrature_sections[i].b0);
+            EXPECT_EQ(sections[i].a2, filter.quadrature_sections[i].a2);
+        }
+    }
+    // Above 10804.5 Hz the normalised cut-off is held at 0.49.
+    ChannelFilter clamped(700.0f, 20000.0f);
+    ChannelFilter at_limit(700.0f, 10804.5f);
+    EXPECT_EQ(clamped.in_phase_sections[0].b0, at_limit.in_phase_sections[0].b0);
+    EXPECT_EQ(clamped.in_phase_sections[1].a1, at_limit.in_phase_sections[1].a1);
+}
+
+TEST(ChannelFilterDesign, SectionCoefficientsForTheDefaultBandwidth) {
+    const double w = 2.0 * M_PI * 70.0 / kRate;
+    const double s = std::sin(w);
+    const double c = std::cos(w);
+    const double two_q[] = {1.0824, 2.6132};
+    ChannelFilter filter(700.0f, 140.0f);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const double alpha = s / two_q[i];
+        const double d = 1.0 + alpha;
+        const Biquad& section = filter.in_phase_sections[i];
+        EXPECT_NEAR(section.b0, (1.0 - c) / 2.0 / d, 1e-7);
+        EXPECT_NEAR(section.b1, (1.0 - c) / d, 1e-7);
+        EXPECT_NEAR(section.b2, (1.0 - c) / 2.0 / d, 1e-7);
+        EXPECT_NEAR(section.a1, -2.0 * c / d, 1e-6);
+        EXPECT_NEAR(section.a2, (1.0 - alpha) / d, 1e-6);
+    }
+}
+
+TEST(ChannelFilterDesign, ZeroBandwidthStillFilters) {
+    ChannelFilter filter(0.0f, 0.0f);
+    for (const Biquad& s : filter.in_phase_sections) {
+        EXPECT_TRUE(std::isfinite(s.b0) && std::isfinite(s.a1) && std::isfinite(s.a2));
+        EXPECT_GT(s.b0, 0.0f);
+    }
+    // At 0 Hz the mixer passes DC straight into the in-phase low-pass.
+    float in_phase = 0.0f;
+    for (int i = 0; i < 30000; ++i) in_phase = filter.process(0.5f).in_phase;
+    EXPECT_TRUE(std::isfinite(in_phase));
+    EXPECT_GT(in_phase, 0.0f);
+    EXPECT_LT(in_phase, 0.6f);
+}
+
+TEST(ChannelFilterEnvelope, ToneAtTheChannelSettlesAtItsAmplitude) {
+    ChannelFilter on_channel(700.0f, 140.0f);
+    on_channel.set_burst_window(200);
+    const ChannelSample settled = run_tone(on_channel, 700.0f, 0.5f, 4000);
+    EXPECT_NEAR(on_channel.envelope, 0.5f, 0.005f);
+    EXPECT_NEAR(settled.average, 0.5f, 0.005f);
+    EXPECT_NEAR(settled.previous_average, 0.5f, 0.005f);
+    EXPECT_NEAR(2.0f * std::hypot(settled.in_phase, settled.quadrature), 0.5f, 0.005f);
+
+    ChannelFilter off_channel(1000.0f, 140.0f);
+    off_channel.set_burst_window(200);
+    run_tone(off_channel, 700.0f, 0.5f, 4000);
+    EXPECT_LT(off_channel.envelope, 0.01f);
+}
+
+TEST(ChannelFilterEnvelope, MixerPhaseStaysWithinOneTurn) {
+    ChannelFilter filter(3003.8818f, 140.0f);
+    for (int i = 0; i < 20000; ++i) {
+        filter.process(0.0f);
+        ASSERT_GE(filter.phase, 0.0f);
+        ASSERT_LE(filter.phase, kTwoPi);
+    }
+}
+
+// A and B are the means of the last G envelope values and of the G before them; the decision
+// signal is B of 8192 samples earlier.
+TEST(ChannelFilterBurst, AveragesAndDelayFollowTheEnvelope) {
+    ChannelFilter filter(700.0f, 140.0f);
+    filter.set_burst_window(200);
+    const size_t g = filter.window_len;
+    ASSERT_EQ(g, 132u);
+
+    std::vector<double> envelope;
+    std::vector<ChannelSample> out;
+    for (int i = 0; i < 20000; ++i) {
+        // Keyed tone: 900 samples on, 600 off.
+        const bool on = (i % 1500) < 900;
+        const double t = static_cast<double>(i) / kRate;
+        const float x = on ? 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 700.0 * t)) : 0.0f;
+        const ChannelSample sample = filter.process(x);
+        out.push_back(sample);
+        envelope.push_back(2.0 * std::hypot(sample.in_phase, sample.quadrature));
+    }
+    auto mean = [&](size_t end, size_t count) {
+        double sum = 0.0;
+        for (size_t i = end - count; i < end; ++i) sum += envelope[i];
+        return sum / static_cast<double>(count);
+    };
+    for (size_t n = 2 * g; n < out.size(); n += 37) {
+        SCOPED_TRACE(n);
+        ASSERT_NEAR(out[n].average, mean(n + 1, g), 1e-5);
+        ASSERT_NEAR(out[n].previous_average, mean(n + 1 - g, g), 1e-5);
+        if (n >= 8192) {
+            ASSERT_EQ(out[n].decision, out[n - 8192].previous_average);
+        } else {
+            ASSERT_EQ(out[n].decision, 0.0f);
+        }
+    }
+}
+
+TEST(ChannelFilterBurst, DecisionRisesAbout8192PlusGAfterTheKeyDown) {
+    ChannelFilter filter(700.0f, 140.0f);
+    filter.set_burst_window(200);
+    const int g = static_cast<int>(filter.window_len);
+    const int key_down_at = 1000;
+    std::vector<float> decision;
+    for (int i = 0; i < key_down_at + 8192 + 3 * g + 400; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const float x =
+            i >= key_down_at ? 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 700.0 * t)) : 0.0f;
+        decision.push_back(filter.process(x).decision);
+    }
+    // B covers the G samples that end G before it, so nothing of the tone arrives earlier.
+    const int rise_at = key_down_at + 8192 + g;
+    for (int i = 0; i < rise_at; ++i) ASSERT_EQ(decision[i], 0.0f) << i;
+    // B has taken in the filter's rise and settled a window and a little later.
+    EXPECT_NEAR(decision.back(), 0.5f, 0.01f);
+    int half_at = 0;
+    while (decision[half_at] < 0.25f) ++half_at;
+    EXPECT_GT(half_at, rise_at);
+    EXPECT_LT(half_at, rise_at + g + 150);
+}
+
+TEST(ChannelDecoderParams, BurstSpeedSetsWindowAndKeyLimit) {
+    struct Case {
+        uint32_t burst_lpm;
+        uint32_t window_len;
+        int32_t key_limit;
+    };
+    const Case cases[] = {
+        {200, 132, 175},  {0, 4094, 35000}, {1, 4094, 35000}, {20, 1323, 1750},
+        {150, 176, 233},  {1000, 26, 35},   {30000, 2, 1},    {100000, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.burst_lpm);
+        ChannelDecoder decoder(700.0f, params_with_burst(c.burst_lpm), false);
+        EXPECT_EQ(decoder.filter.window_len, c.window_len);
+        EXPECT_EQ(decoder.detector.key_limit, c.key_limit);
+        EXPECT_EQ(decoder.filter.burst_lpm_applied, std::max(c.burst_lpm, 1u));
+    }
+}
+
+TEST(ChannelDecoderParams, SpeedLockLimitsTheBurstSpeedAndSetsDotBounds) {
+    struct Case {
+        bool lock;
+        uint32_t lock_min, lock_max;
+        uint32_t window_len;
+        int32_t key_limit;
+        std::optional<SpeedLock> speed_lock;
+    };
+    const Case cases[] = {
+        {false, 60, 150, 132, 175, std::nullopt},
+        {true, 60, 150, 176, 233, SpeedLock{441, 1102}},
+        {true, 60, 200, 132, 175, SpeedLock{330, 1102}},
+        {true, 60, 300, 132, 175, SpeedLock{220, 1102}},
+        {true, 0, 0, 4094, 35000, SpeedLock{66150, 66150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lock << " " << c.lock_min << ".." << c.lock_max);
+        DecoderParams params;
+        params.lock = c.lock;
+        params.lock_min = c.lock_min;
+        params.lock_max = c.lock_max;
+        ChannelDecoder decoder(700.0f, params, false);
+        EXPECT_EQ(decoder.filter.window_len, c.window_len);
+        EXPECT_EQ(decoder.detector.key_limit, c.key_limit);
+        ASSERT_EQ(decoder.timing.speed_lock.has_value(), c.speed_lock.has_value());
+        if (c.speed_lock) {
+            EXPECT_EQ(decoder.timing.speed_lock->shortest_dot, c.speed_lock->shortest_dot);
+            EXPECT_EQ(decoder.timing.speed_lock->longest_dot, c.speed_lock->longest_dot);
+        }
+    }
+}
+
+TEST(ChannelDecoderParams, SmallBandwidthChangesKeepTheFilterLargerOnesRedesignIt) {
+    DecoderParams params;
+    ChannelDecoder decoder(700.0f, params, true);
+    EXPECT_TRUE(decoder.detector.keep_trace);
+    std::string text;
+    for (int i = 0; i < 500; ++i)
+        decoder.process(0.3f * std::sin(0.4f * static_cast<float>(i)), params, text);
+    ASSERT_FALSE(states_are_zero(decoder.filter));
+    const Biquad before = decoder.filter.in_phase_sections[0];
+
+    params.bandwidth = 140.4f;
+    decoder.apply_params(params);
+    EXPECT_EQ(decoder.filter.bandwidth_applied, 140.0f);
+    EXPECT_EQ(decoder.filter.in_phase_sections[0].z1, before.z1);
+    EXPECT_EQ(decoder.filter.in_phase_sections[0].b0, before.b0);
+
+    params.bandwidth = 141.0f;
+    decoder.apply_params(params);
+    EXPECT_EQ(decoder.filter.bandwidth_applied, 141.0f);
+    EXPECT_TRUE(states_are_zero(decoder.filter));
+    EXPECT_NE(decoder.filter.in_phase_sections[0].b0, before.b0);
+}
+
+TEST(ChannelDecoderParams, BurstChangeEmptiesTheAveragesAndClampsTheIntegrator) {
+    DecoderParams params;
+    ChannelDecoder decoder(700.0f, params, false);
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        decoder.process(0.5f * std::sin(0.4f * static_cast<float>(i)), params, text);
+    ASSERT_GT(decoder.filter.sum_current, 0.0);
+    decoder.detector.key_integrator = 175;
+
+    // The same settings again change nothing.
+    const double sum_before = decoder.filter.sum_current;
+    decoder.apply_params(params);
+    EXPECT_EQ(decoder.filter.sum_current, sum_before);
+    EXPECT_EQ(decoder.detector.key_integrator, 175);
+
+    params.burst_lpm = 400;
+    decoder.apply_params(params);
+    EXPECT_EQ(decoder.filter.window_len, 66u);
+    EXPECT_EQ(decoder.detector.key_limit, 88);
+    EXPECT_EQ(decoder.detector.key_integrator, 88);
+    EXPECT_EQ(decoder.filter.sum_current, 0.0);
+    EXPECT_EQ(decoder.filter.sum_previous, 0.0);
+    for (float value : decoder.filter.envelope_ring) ASSERT_EQ(value, 0.0f);
+}
+
+} // namespace
+} // namespace velkor
