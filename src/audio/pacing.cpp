@@ -8,7 +8,7 @@ namespace velkor {
 
 namespace {
 
-constexpr uint64_t kMaxBacklog = static_cast<uint64_t>(kEngineSampleRate); // one second
+constexpr uint64_t kMaxBacklog = static_cast<uint64_t>(kSampleRate); // one second
 constexpr uint64_t kCatchUpSamples = 2756;                                 // a quarter of it
 
 // Truncates; negative and NaN give 0 and values too large saturate.
@@ -23,7 +23,7 @@ uint64_t to_sample_count(double value) {
 
 PacingStep pace(double elapsed_seconds, float speed, uint64_t samples_consumed) {
     const uint64_t target =
-        to_sample_count(elapsed_seconds * kEngineSampleRate * static_cast<double>(speed));
+        to_sample_count(elapsed_seconds * kSampleRate * static_cast<double>(speed));
     const uint64_t due = target > samples_consumed ? target - samples_consumed : 0;
     if (due > kMaxBacklog) return {kCatchUpSamples, target - kCatchUpSamples};
     return {due, samples_consumed};

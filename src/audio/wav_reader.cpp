@@ -172,8 +172,8 @@ Result<WavData> read_wav(const std::filesystem::path& path) {
 
 Result<std::vector<float>> resample_to_engine_rate(const WavData& wav) {
     using SamplesResult = Result<std::vector<float>>;
-    Resampler resampler(wav.sample_rate, kEngineSampleRate);
-    const double expected = static_cast<double>(wav.samples.size()) * kEngineSampleRate /
+    Resampler resampler(wav.sample_rate, kSampleRate);
+    const double expected = static_cast<double>(wav.samples.size()) * kSampleRate /
                                 static_cast<double>(wav.sample_rate) +
                             16.0;
     std::vector<float> converted;

@@ -125,7 +125,7 @@ std::string last_minute_file_name(std::chrono::system_clock::time_point now) {
 }
 
 ErrorText write_wav_file(const std::filesystem::path& path, std::span<const float> samples) {
-    const uint32_t rate = static_cast<uint32_t>(kEngineSampleRate);
+    const uint32_t rate = static_cast<uint32_t>(kSampleRate);
     Result<WavWriter> writer = WavWriter::create(path, rate);
     if (!writer.ok()) return writer.error;
     writer.value->write(samples);

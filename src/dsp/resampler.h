@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "dsp/biquad.h"
+#include "dsp/sample_rate.h"
 
 namespace velkor {
-
-// Every source is converted to this rate before it reaches the engine.
-constexpr float kEngineSampleRate = 11025.0f;
 
 struct Resampler {
     double ratio = 1.0; // input rate / output rate

@@ -7,9 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "dsp/sample_rate.h"
+
 namespace velkor {
 
-constexpr float kSampleRate = 11025.0f;
 constexpr float kBinWidth = 5.383301f; // 11025 / 2048 Hz
 constexpr int kFftSize = 2048;
 constexpr int kFirstBin = 32; // 172.27 Hz
