@@ -57,7 +57,9 @@ TEST(ElementTiming, SteadyTwentyWpmDecodesAndReadsTwentyAfterFiveCharacters) {
     std::string text = key_text(timing, "S", kDot);
     EXPECT_EQ(text, "S");
     EXPECT_FLOAT_EQ(timing.wpm, 661500.0f / 33050.0f);
-    text += key_text(timing, " PARIS PARIS", kDot);
+    // Four more units of key-up make the seven-unit word gap.
+    text += key_pattern(timing, {up(4 * kDot)});
+    text += key_text(timing, "PARIS PARIS", kDot);
     text += key_pattern(timing, {up(kLongSilence)});
     EXPECT_EQ(text, "S PARIS PARIS ");
     EXPECT_EQ(timing.dot_len, 661);
@@ -86,14 +88,11 @@ TEST(ElementTiming, MarksAreClassifiedAndTeachTheDotLength) {
         int32_t dash_len;
     };
     const Case cases[] = {
-        {661, "E", 661, 1983},
-        {800, "E", 765, 1983},
+        {661, "E", 661, 1983},      {800, "E", 765, 1983},
         {1057, "E", 958, 1983}, // ⌊16 × 661 / 10⌋ is still a dot
-        {1058, "T", 429, 1289},
-        {2100, "T", 690, 2070},
+        {1058, "T", 429, 1289},     {2100, "T", 690, 2070},
         {100000, "T", 8000, 75495}, // dot length clamped
-        {331, "E", 413, 1983},
-        {330, "E", 412, 1983},
+        {331, "E", 413, 1983},      {330, "E", 412, 1983},
         {329, "", 661, 1983}, // shorter than half a dot after a word space: dropped
     };
     for (const Case& c : cases) {
@@ -123,13 +122,9 @@ TEST(ElementTiming, SpacesEndingInAMarkTeachTheGapLengths) {
         int32_t word_gap;
     };
     const Case cases[] = {
-        {500, 540, 1983, 4627},
-        {1122, 1006, 1983, 4627}, // below ⌊17 × 661 / 10⌋
-        {1123, 661, 1338, 4627},
-        {3304, 661, 2973, 4627},
-        {3305, 661, 1983, 3635}, // 5 dots
-        {13219, 661, 1983, 11071},
-        {13220, 661, 1983, 4627}, // 20 dots and more: a pause teaches nothing
+        {500, 540, 1983, 4627},    {1122, 1006, 1983, 4627}, // below ⌊17 × 661 / 10⌋
+        {1123, 661, 1338, 4627},   {3304, 661, 2973, 4627},  {3305, 661, 1983, 3635}, // 5 dots
+        {13219, 661, 1983, 11071}, {13220, 661, 1983, 4627}, // 20 dots or more: no lesson
         {16000, 661, 1983, 4627},
     };
     for (const Case& c : cases) {

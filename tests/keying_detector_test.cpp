@@ -22,7 +22,8 @@ std::vector<bool> feed(KeyingDetector& detector, Input input, int count,
                        const DecoderParams& params = {}) {
     std::vector<bool> keys;
     keys.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) keys.push_back(detector.process(input.a, input.b, input.d, params));
+    for (int i = 0; i < count; ++i)
+        keys.push_back(detector.process(input.a, input.b, input.d, params));
     return keys;
 }
 
@@ -131,7 +132,9 @@ TEST(KeyingThreshold, SilenceNeverKeysDown) {
         KeyingDetector detector = detector_at_200_lpm();
         for (bool key : feed(detector, {}, 2 * kBlock, params)) ASSERT_FALSE(key);
         EXPECT_EQ(detector.key_integrator, 0);
-        if (params.noise_limit) EXPECT_FLOAT_EQ(detector.threshold, 0.005f);
+        if (params.noise_limit) {
+            EXPECT_FLOAT_EQ(detector.threshold, 0.005f);
+        }
     }
 }
 
@@ -252,10 +255,10 @@ TEST(EngineSquelch, OpensOnlyAboveTheLevelAtTheReceiveBin) {
         bool open;
     };
     const Case cases[] = {
-        {true, 0.1f, true},     // -20 dB
-        {true, 0.001f, false},  // -60 dB
-        {false, 0.001f, true},  // squelch off
-        {true, 0.0f, false},    // nothing at all
+        {true, 0.1f, true},    // -20 dB
+        {true, 0.001f, false}, // -60 dB
+        {false, 0.001f, true}, // squelch off
+        {true, 0.0f, false},   // nothing at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.squelch_on << " " << c.level);

@@ -43,7 +43,7 @@ TEST(SpectrumConversions, BinsFrequenciesWidthsAndDecibels) {
         int bin;
     };
     const BinCase bins[] = {
-        {700.0f, 130}, {172.0f, 32}, {150.0f, 32},   {0.0f, 32},     {-50.0f, 32},
+        {700.0f, 130},  {172.0f, 32},   {150.0f, 32},   {0.0f, 32},     {-50.0f, 32},
         {3003.0f, 558}, {3010.0f, 558}, {9000.0f, 558}, {2000.0f, 372}, {1507.0f, 280},
     };
     for (const BinCase& c : bins) {
