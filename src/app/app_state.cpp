@@ -1,0 +1,186 @@
+#include "app/app_state.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/input.h"
+#include "app/logo.h"
+#include "app/theme.h"
+#include "app/views.h"
+#include "audio/wav_reader.h"
+#include "engine/offline_decode.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr size_t kScreenshotPreRoll = 441000; // 40 s of demo traffic before the first frame
+constexpr size_t kPreRollChunk = 4096;
+constexpr uint32_t kScreenshotFrame = 120;
+constexpr auto kAutosavePeriod = std::chrono::seconds(30);
+
+bool screenshot_mode(const AppState& app) {
+    return app.screenshot_path.has_value();
+}
+
+void build_engine(AppState& app) {
+    const EngineSettings engine_settings = engine_settings_from(app.settings);
+    app.engine = std::make_unique<Engine>(engine_settings.params, app.settings.rx_freq);
+    app.engine->apply_settings(engine_settings);
+}
+
+void load_logo(AppState& app) {
+    const std::optional<RgbaImage> logo = decode_png({kLogoPng, kLogoPngSize});
+    if (!logo) return;
+    app.logo_texture = app.services.upload_texture(0, resize_lanczos3(*logo, 256, 256));
+}
+
+// Forty seconds of traffic so the views have content in the very first frame.
+void pre_roll_demo(AppState& app) {
+    auto* generator = std::get_if<GeneratorSource>(&app.source);
+    if (!generator) return;
+    std::vector<float> samples;
+    samples.reserve(kScreenshotPreRoll);
+    render(generator->generator, kScreenshotPreRoll, kSampleRate, samples);
+    for (size_t start = 0; start < samples.size(); start += kPreRollChunk)
+        app.engine->process_block(std::span<const float>(samples).subspan(
+            start, std::min(kPreRollChunk, samples.size() - start)));
+    app.engine->take_words();
+    app.pacing.restart(app.services.now());
+}
+
+void choose_first_source(AppState& app, const StartupOptions& options) {
+    if (screenshot_mode(app)) {
+        start_demo(app);
+        pre_roll_demo(app);
+    } else if (options.wav_path) {
+        open_wav_file(app, *options.wav_path);
+    } else {
+        // No sound card input exists yet: the demo stands in for "no card".
+        start_demo(app);
+    }
+}
+
+void run_engine(AppState& app, std::span<const float> samples) {
+    for (size_t start = 0; start < samples.size(); start += kMaxBlock)
+        app.engine->process_block(
+            samples.subspan(start, std::min(kMaxBlock, samples.size() - start)));
+}
+
+void contest_capture(AppState& app) {
+    const std::vector<std::string> words = app.engine->take_words();
+    if (app.settings.contest_mode)
+        capture_contest_words(words, app.qso_form.call, app.qso_form.rst_r);
+}
+
+void handle_screenshot(AppState& app) {
+    ++app.frame_count;
+    if (app.frame_count >= kScreenshotFrame && !app.screenshot_requested) {
+        app.screenshot_requested = true;
+        app.services.request_screenshot();
+    }
+    std::optional<RgbaImage> image;
+    {
+        std::lock_guard lock(app.screenshot_slot->mutex);
+        image.swap(app.screenshot_slot->image);
+    }
+    if (!image) return;
+    const std::filesystem::path path(*app.screenshot_path);
+    std::error_code ignored;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+    if (image->pixels.size() >= static_cast<size_t>(image->width) * image->height * 4) {
+        if (const ErrorText error = write_png(path, *image))
+            std::fprintf(stderr, "screenshot: %s\n", error->c_str());
+    }
+    app.services.request_close();
+}
+
+void autosave(AppState& app) {
+    const SteadyTime now = app.services.now();
+    if (now - app.autosave_time <= kAutosavePeriod) return;
+    app.autosave_time = now;
+    app.settings.rx_freq = app.engine->rx_freq;
+    save_settings(app.settings);
+}
+
+} // namespace
+
+const char* tr(const AppState& app, const char* italian, const char* english) {
+    return app.settings.lang_en ? english : italian;
+}
+
+void set_status(AppState& app, std::string text) {
+    app.status_message = StatusMessage{std::move(text), app.services.now()};
+}
+
+void sync_settings(AppState& app) {
+    // Opening a sound output comes with the live-audio work; until then nothing plays.
+    app.engine->apply_settings(engine_settings_from(app.settings));
+}
+
+void open_wav_file(AppState& app, const std::string& path) {
+    const Result<WavData> wav = read_wav(path);
+    if (!wav.ok()) return set_status(app, wav.error);
+    Result<std::vector<float>> samples = resample_to_engine_rate(*wav.value);
+    if (!samples.ok()) return set_status(app, samples.error);
+    app.source_label = "File: " + display_file_name(path);
+    app.source = WavFileSource{std::move(*samples.value), display_file_name(path), 0};
+    app.pacing.restart(app.services.now());
+    app.pacing.running = true;
+}
+
+void start_demo(AppState& app) {
+    app.source = GeneratorSource{make_demo_generator()};
+    app.source_label = tr(app, "Generatore dimostrativo", "Demo generator");
+    app.pacing.restart(app.services.now());
+}
+
+void pump_source(AppState& app) {
+    app.frame_samples.clear();
+    if (take_due_samples(app.source, app.pacing, app.services.now(), app.frame_samples)) {
+        set_status(app, tr(app, "Fine del file", "End of file"));
+        app.source = IdleSource{};
+        app.source_label = tr(app, "Nessuna sorgente", "No source");
+    }
+    run_engine(app, app.frame_samples);
+}
+
+std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServices services) {
+    auto app = std::make_unique<AppState>();
+    app->services = std::move(services);
+    app->screenshot_path = options.screenshot_path;
+    app->settings = screenshot_mode(*app) ? Settings{} : load_settings();
+    apply_theme();
+    build_engine(*app);
+    if (screenshot_mode(*app)) app->screenshot_slot = std::make_shared<ScreenshotSlot>();
+    load_logo(*app);
+    const SteadyTime now = app->services.now();
+    app->pacing.restart(now);
+    app->autosave_time = now;
+    choose_first_source(*app, options);
+    if (!screenshot_mode(*app) && app->settings.always_on_top)
+        app->services.set_always_on_top(true);
+    return app;
+}
+
+void update(AppState& app) {
+    if (app.pacing.running) {
+        pump_source(app);
+        contest_capture(app);
+    } else {
+        app.pacing.restart(app.services.now());
+    }
+    if (screenshot_mode(app)) handle_screenshot(app);
+    if (apply_shortcuts(app, read_shortcuts())) sync_settings(app);
+    show_panels(app);
+    if (!screenshot_mode(app)) autosave(app);
+}
+
+void on_exit(AppState& app) {
+    if (screenshot_mode(app)) return;
+    app.settings.rx_freq = app.engine->rx_freq;
+    save_settings(app.settings);
+    if (app.engine->recording) app.engine->finish_recording();
+}
+
+} // namespace velkor

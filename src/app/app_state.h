@@ -1,0 +1,107 @@
+// The application object: owns settings, engine, source and the state of the views, and
+// runs one frame of the program at a time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/image.h"
+#include "app/options.h"
+#include "app/settings.h"
+#include "app/settings_mapping.h"
+#include "audio/source.h"
+#include "engine/engine.h"
+
+namespace velkor {
+
+// The nine fields of the QSO form.
+struct QsoForm {
+    std::string date, time, call;
+    std::string rst_s = "599", rst_r = "599";
+    std::string name, qth, band, note;
+};
+
+enum class SideTab { Skimmer, Heard, Log };
+
+struct StatusMessage {
+    std::string text;
+    SteadyTime set_at;
+};
+
+// A texture on the GPU as the GUI toolkit refers to it (0 = none).
+using TextureId = uintptr_t;
+
+// What the application needs from the window and renderer around it. Tests give it a
+// headless stand-in; the real window gives OpenGL and GLFW.
+struct AppServices {
+    std::function<SteadyTime()> now = [] { return std::chrono::steady_clock::now(); };
+    // Creates (id 0) or replaces a texture's RGBA contents; returns its id.
+    std::function<TextureId(TextureId, const RgbaImage&)> upload_texture =
+        [](TextureId, const RgbaImage&) { return TextureId{1}; };
+    std::function<void()> request_screenshot = [] {};
+    std::function<void()> request_close = [] {};
+    std::function<void(bool)> set_always_on_top = [](bool) {};
+};
+
+// Mutex around the image the renderer captured for screenshot mode.
+struct ScreenshotSlot {
+    std::mutex mutex;
+    std::optional<RgbaImage> image;
+};
+
+struct AppState {
+    AppServices services;
+    Settings settings;
+    std::unique_ptr<Engine> engine;
+    Source source;
+    std::string source_label;
+    QsoForm qso_form;
+    PacingClock pacing;
+
+    std::optional<StatusMessage> status_message;
+    std::string search_text;
+    std::string context_word;
+    TextureId waterfall_texture = 0;
+    std::optional<uint64_t> waterfall_rows_drawn;
+    RgbaImage waterfall_image; // preallocated pixel buffer of the waterfall texture
+    TextureId logo_texture = 0;
+    float wheel_accumulator = 0.0f;
+    float scope_scale = 0.05f;
+    std::optional<float> tx_marker; // transmit marker, Hz; never saved
+    bool settings_open = false;
+    bool guide_open = false;
+    bool about_open = false;
+    bool practice_open = false;
+    SideTab side_tab = SideTab::Skimmer;
+    float side_width = 340.0f;
+    SteadyTime autosave_time;
+
+    std::optional<std::string> screenshot_path;
+    std::shared_ptr<ScreenshotSlot> screenshot_slot;
+    uint32_t frame_count = 0;
+    bool screenshot_requested = false;
+
+    std::vector<float> frame_samples; // this frame's input, reused
+};
+
+std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServices services);
+
+// One frame: pump samples, run the engine, handle input, draw every panel.
+void update(AppState& app);
+void on_exit(AppState& app);
+
+void sync_settings(AppState& app);
+void set_status(AppState& app, std::string text);
+// The Italian or English form of a text, by the language setting.
+const char* tr(const AppState& app, const char* italian, const char* english);
+
+void open_wav_file(AppState& app, const std::string& path);
+void start_demo(AppState& app);
+void pump_source(AppState& app);
+
+} // namespace velkor

@@ -1,0 +1,20 @@
+// The fonts of the window, baked once into the toolkit's atlas.
+#pragma once
+
+#include <imgui.h>
+
+namespace velkor {
+
+struct AppFonts {
+    ImFont* ui = nullptr;   // proportional, the default for widgets
+    ImFont* bold = nullptr; // proportional bold, for titles and indicator values
+    ImFont* mono = nullptr; // monospace, baked large and drawn at the text size chosen
+};
+
+AppFonts& fonts();
+
+// Finds DejaVu Sans, Sans Bold and Sans Mono through fontconfig and adds them with the
+// glyphs the texts use; falls back to the toolkit's own font when a family is missing.
+void load_fonts();
+
+} // namespace velkor

@@ -1,0 +1,134 @@
+// The panel layout of the main window: menu bar, toolbar, status bar, side and central panel.
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/fonts.h"
+#include "app/views.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings |
+                                         ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+struct PanelArea {
+    ImVec2 position;
+    ImVec2 size;
+};
+
+// A fixed panel window; its content decides the height when `height` is 0.
+bool begin_panel(const char* name, PanelArea area, ImVec2 padding, ImU32 fill, bool auto_height) {
+    ImGui::SetNextWindowPos(area.position);
+    if (auto_height)
+        ImGui::SetNextWindowSizeConstraints(ImVec2(area.size.x, 20.0f),
+                                            ImVec2(area.size.x, 10000.0f));
+    else
+        ImGui::SetNextWindowSize(area.size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+    const bool open = ImGui::Begin(
+        name, nullptr, kPanelFlags | (auto_height ? ImGuiWindowFlags_AlwaysAutoResize : 0));
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    return open;
+}
+
+float end_panel() {
+    const float height = ImGui::GetWindowSize().y;
+    ImGui::End();
+    return height;
+}
+
+float show_menu_bar(AppState& app) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 4.0f));
+    float height = 20.0f;
+    if (ImGui::BeginMainMenuBar()) {
+        if (ImGui::BeginMenu(tr(app, "Sorgente", "Source"))) {
+            if (ImGui::MenuItem(tr(app, "Generatore dimostrativo", "Demo generator")))
+                start_demo(app);
+            ImGui::EndMenu();
+        }
+        height = std::max(ImGui::GetWindowSize().y, 20.0f);
+        ImGui::EndMainMenuBar();
+    }
+    ImGui::PopStyleVar();
+    return height;
+}
+
+void show_control_row(AppState& app) {
+    const char* label = app.pacing.running ? tr(app, "Pausa", "Pause") : tr(app, "Avvia", "Start");
+    if (ImGui::Button(label)) app.pacing.running = !app.pacing.running;
+}
+
+void show_central_panel(AppState& app) {
+    show_waterfall_view(app);
+    ImGui::Dummy(ImVec2(0.0f, 6.0f));
+    if (app.settings.show_osc) {
+        show_oscillogram(app);
+        ImGui::Dummy(ImVec2(0.0f, 6.0f));
+    }
+    show_text_panel(app);
+}
+
+// Remembers the heights of the top and bottom panels from the previous frame: their content
+// decides them, and the panels between are placed from them.
+struct PanelHeights {
+    float toolbar = 90.0f;
+    float status = 30.0f;
+};
+
+PanelHeights& panel_heights() {
+    static PanelHeights heights;
+    return heights;
+}
+
+} // namespace
+
+void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
+               std::string_view text) {
+    list->AddText(font, size, position, colour, text.data(), text.data() + text.size());
+}
+
+ImVec2 text_size(ImFont* font, float size, std::string_view text) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void show_panels(AppState& app) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    PanelHeights& heights = panel_heights();
+    const float menu = show_menu_bar(app);
+
+    if (begin_panel("toolbar", {ImVec2(0.0f, menu), ImVec2(display.x, 0.0f)}, ImVec2(10.0f, 6.0f),
+                    rgb(0x111620), true)) {
+        show_indicator_row(app);
+        show_control_row(app);
+    }
+    heights.toolbar = end_panel();
+
+    const float top = menu + heights.toolbar;
+    if (begin_panel("status", {ImVec2(0.0f, display.y - heights.status), ImVec2(display.x, 0.0f)},
+                    ImVec2(10.0f, 4.0f), rgb(0x111620), true))
+        show_status_bar(app);
+    heights.status = end_panel();
+
+    const float middle_height = std::max(display.y - top - heights.status, 1.0f);
+    float central_width = display.x;
+    if (app.settings.show_side) {
+        app.side_width = std::clamp(app.side_width, 260.0f, std::max(260.0f, display.x - 200.0f));
+        central_width = std::max(display.x - app.side_width, 1.0f);
+        if (begin_panel("side", {ImVec2(central_width, top), ImVec2(app.side_width, middle_height)},
+                        ImVec2(10.0f, 10.0f), rgb(0x111620), false))
+            show_side_panel(app);
+        end_panel();
+    }
+    if (begin_panel("central", {ImVec2(0.0f, top), ImVec2(central_width, middle_height)},
+                    ImVec2(10.0f, 10.0f), rgb(0x0C101A), false))
+        show_central_panel(app);
+    end_panel();
+}
+
+} // namespace velkor

@@ -1,0 +1,13 @@
+// Reading the process environment.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace velkor {
+
+// The value of an environment variable taken as a path, in the platform's native encoding so
+// that user folders with non-ASCII names work on Windows. nullopt when unset or empty.
+std::optional<std::filesystem::path> environment_path(const char* name);
+
+} // namespace velkor

@@ -1,0 +1,80 @@
+#include "platform/file_replace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/file_io.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace velkor {
+
+namespace {
+
+int last_error_or_io() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Pushes the file's data out of the operating system's cache; 0 on success.
+int flush_to_disk(std::FILE* file) {
+#ifdef _WIN32
+    return _commit(_fileno(file));
+#else
+    return fsync(fileno(file));
+#endif
+}
+
+// Makes the rename itself durable; best effort, since not every file system allows it.
+void flush_folder(const std::filesystem::path& folder) {
+#ifndef _WIN32
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return;
+    (void)fsync(descriptor);
+    close(descriptor);
+#else
+    (void)folder;
+#endif
+}
+
+// Removes its own partial file on failure, but nothing it did not create.
+ErrorText write_and_flush(const std::filesystem::path& path, std::string_view bytes) {
+    errno = 0;
+    std::FILE* file = open_file(path, "wb");
+    if (file == nullptr) return system_error_text(last_error_or_io());
+    int error = 0;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fflush(file) != 0 || flush_to_disk(file) != 0)
+        error = last_error_or_io();
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0) error = last_error_or_io();
+    if (error == 0) return std::nullopt;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return system_error_text(error);
+}
+
+} // namespace
+
+ErrorText replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    if (ErrorText error = write_and_flush(temporary, bytes)) return error;
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return renamed.message();
+    }
+    flush_folder(path.parent_path());
+    return std::nullopt;
+}
+
+} // namespace velkor
