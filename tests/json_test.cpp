@@ -88,10 +88,14 @@ TEST(JsonReader, DecodesEveryEscapeToUtf8) {
 TEST(JsonReader, KeepsRepeatedKeysAndNumberKinds) {
     const auto value = parse_json(R"({"a": 2, "a": 2.0, "b": 2e0})");
     ASSERT_TRUE(value);
-    const JsonObject expected{{"a", {JsonNumber{"2", true}}},
-                              {"a", {JsonNumber{"2.0", false}}},
-                              {"b", {JsonNumber{"2e0", false}}}};
-    EXPECT_EQ(std::get<JsonObject>(value->data), expected);
+    const JsonObject& object = std::get<JsonObject>(value->data);
+    const std::pair<std::string, JsonNumber> expected[] = {
+        {"a", {"2", true}}, {"a", {"2.0", false}}, {"b", {"2e0", false}}};
+    ASSERT_EQ(object.size(), std::size(expected));
+    for (size_t i = 0; i < object.size(); ++i) {
+        EXPECT_EQ(object[i].key, expected[i].first);
+        EXPECT_EQ(std::get<JsonNumber>(object[i].value.data), expected[i].second);
+    }
 }
 
 TEST(JsonReader, ReadsUnsignedIntegersOnly) {

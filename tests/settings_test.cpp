@@ -180,11 +180,11 @@ TEST(Settings, EveryFieldSurvivesWritingAndReading) {
     add_to_corpus("every_field_changed", json);
 }
 
-std::string array_of_false(int count) {
-    std::string values = "[false";
-    for (int i = 1; i < count; ++i) values += ", false";
-    return values + "]";
-}
+// Every key's value in record order, as an older version wrote the file.
+const std::string kArrayFormValues =
+    R"(false, 700, 140, 200, false, 30, 150, true, false, true, 0.02, false, 0.005, false,
+       -55, false, 60, 200, true, 14, 20, 0, 1, -95, 60, "", 0, "", "Off", 1.0, false,
+       true, true, true, true, false, true, 20, 700, 1, [{"call": "F5XYZ"}])";
 
 struct ReadCase {
     std::string name;
@@ -217,10 +217,7 @@ TEST(Settings, ReadsPartialReorderedAndOlderForms) {
         {"short array", R"([true, 800, 150])",
          [](Settings& s) { s.lang_en = true, s.rx_freq = 800.0f, s.bandwidth = 150.0f; }},
         {"empty array", "[]", [](Settings&) {}},
-        {"full array",
-         R"([false, 700, 140, 200, false, 30, 150, true, false, true, 0.02, false, 0.005, false,
-             -55, false, 60, 200, true, 14, 20, 0, 1, -95, 60, "", 0, "", "Off", 1.0, false,
-             true, true, true, true, false, true, 20, 700, 1, [{"call": "F5XYZ"}]])",
+        {"full array", "[" + kArrayFormValues + "]",
          [](Settings& s) {
              s.start_source = 1;
              s.log = {{"", "", "F5XYZ", "", "", "", "", "", ""}};
@@ -260,7 +257,7 @@ TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
         {"top-level number", "42"},
         {"top-level string", R"("settings")"},
         {"top-level null", "null"},
-        {"array longer than the record", array_of_false(42)},
+        {"array longer than the record", "[" + kArrayFormValues + ", 0]"},
         {"array element of the wrong type", R"([false, "700"])"},
         {"log not an array", R"({"log": {}})"},
         {"log entry not an object", R"({"log": ["IK2ABC"]})"},

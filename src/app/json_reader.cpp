@@ -110,7 +110,7 @@ private:
             skip_whitespace();
             std::optional<JsonValue> value = parse_value(depth);
             if (!value) return std::nullopt;
-            object.emplace_back(std::move(*key), std::move(*value));
+            object.push_back({std::move(*key), std::move(*value)});
             skip_whitespace();
             if (consume('}')) return object;
             if (!consume(',')) return std::nullopt;

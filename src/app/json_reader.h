@@ -5,15 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
 namespace velkor {
 
-struct JsonNull {
-    bool operator==(const JsonNull&) const = default;
-};
+struct JsonNull {};
 
 // A number as written, so that each field can read it in its own type.
 struct JsonNumber {
@@ -23,13 +20,18 @@ struct JsonNumber {
 };
 
 struct JsonValue;
+struct JsonObjectMember;
 using JsonArray = std::vector<JsonValue>;
 // Members in the order written; a repeated key is kept, so the reader of a record decides.
-using JsonObject = std::vector<std::pair<std::string, JsonValue>>;
+using JsonObject = std::vector<JsonObjectMember>;
 
 struct JsonValue {
     std::variant<JsonNull, bool, JsonNumber, std::string, JsonArray, JsonObject> data;
-    bool operator==(const JsonValue&) const = default;
+};
+
+struct JsonObjectMember {
+    std::string key;
+    JsonValue value;
 };
 
 // Arrays and objects nested deeper than this make the text invalid, bounding the recursion.

@@ -64,13 +64,10 @@ void show_control_row(AppState& app) {
     if (ImGui::Button(label)) app.pacing.running = !app.pacing.running;
 }
 
+// The toolkit's item spacing (6 px vertically) makes the gaps between the three views.
 void show_central_panel(AppState& app) {
     show_waterfall_view(app);
-    ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    if (app.settings.show_osc) {
-        show_oscillogram(app);
-        ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    }
+    if (app.settings.show_osc) show_oscillogram(app);
     show_text_panel(app);
 }
 
