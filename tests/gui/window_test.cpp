@@ -1,0 +1,548 @@
+// The real program in a real window: a private Xvfb server per test, openbox as the window
+// manager where one is needed, xdotool and wmctrl for input, and files on disk.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/image.h"
+#include "app/settings.h"
+#include "app/settings_json.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------------------
+// Child processes
+
+// A program started in the background with its output in files; stopped by its PID when the
+// handle goes away, so nothing is left behind when an assertion ends the test early.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const fs::path& output_file) {
+        std::vector<char*> args = c_strings(argv);
+        std::vector<char*> envp = c_strings(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess() { stop(); }
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    bool running() { return started() && !reap(WNOHANG); }
+
+    // The exit status, or nullopt when the process did not end within the timeout or was
+    // ended by a signal.
+    std::optional<int> wait_for_exit(Clock::duration timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (started() && !status_) {
+            if (reap(WNOHANG)) break;
+            if (Clock::now() > deadline) return std::nullopt;
+            std::this_thread::sleep_for(20ms);
+        }
+        if (status_ && WIFEXITED(*status_)) return WEXITSTATUS(*status_);
+        return std::nullopt;
+    }
+
+    // Terminates politely, then forcibly; a process that already ended is only reaped.
+    void stop() {
+        if (!started() || status_) return;
+        kill(pid_, SIGTERM);
+        if (wait_for_exit(5s) || status_) return;
+        kill(pid_, SIGKILL);
+        reap(0);
+    }
+
+private:
+    static std::vector<char*> c_strings(const std::vector<std::string>& strings) {
+        std::vector<char*> pointers;
+        for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+    bool reap(int options) {
+        if (status_) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, options) != pid_) return false;
+        status_ = status;
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct CommandResult {
+    std::optional<int> status; // nullopt: timed out or killed
+    std::string output;        // standard output and error together
+};
+
+CommandResult run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                          const fs::path& scratch_dir, Clock::duration timeout = 60s) {
+    const fs::path output_file = scratch_dir / "command-output.txt";
+    CommandResult result;
+    {
+        ChildProcess child(argv, env, output_file);
+        result.status = child.wait_for_exit(timeout);
+    }
+    result.output = test::read_text_file(output_file);
+    return result;
+}
+
+// Calls `ready` until it returns true or the timeout passes.
+template <typename Predicate> bool poll_until(Predicate ready, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return ready();
+}
+
+// ---------------------------------------------------------------------------------------
+// The X session
+
+// The test's own environment: its display, software OpenGL, and HOME and the data folder in
+// the temporary folder, so the user's files are never touched.
+std::vector<std::string> session_environment(const std::string& display, const fs::path& root) {
+    const std::vector<std::string> replaced = {
+        "DISPLAY",        "WAYLAND_DISPLAY", "APPDATA",
+        "HOME",           "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
+        "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "LIBGL_ALWAYS_SOFTWARE"};
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (std::find(replaced.begin(), replaced.end(), name) == replaced.end())
+            env.push_back(text);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    env.push_back("HOME=" + (root / "home").string());
+    env.push_back("XDG_DATA_HOME=" + (root / "data").string());
+    env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
+    env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
+    return env;
+}
+
+// A private X server on a free display number, optionally with openbox managing it.
+class XSession {
+public:
+    explicit XSession(const fs::path& root) : root_(root) {
+        for (const char* folder : {"home", "data", "config", "cache"})
+            fs::create_directories(root_ / folder);
+        const int first = 100 + static_cast<int>(getpid() % 300);
+        for (int number = first; number < first + 40 && !server_; ++number) try_display(number);
+    }
+
+    bool ready() const { return server_ != nullptr; }
+    const std::vector<std::string>& env() const { return env_; }
+    const fs::path& root() const { return root_; }
+
+    // Starts openbox and waits until it has announced itself as the window manager.
+    bool start_window_manager() {
+        window_manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, env_,
+                                                         root_ / "openbox.log");
+        return window_manager_->started() && poll_until(
+                                                 [&] {
+                                                     return run({"wmctrl", "-m"}, 5s).status == 0;
+                                                 },
+                                                 30s);
+    }
+
+    CommandResult run(const std::vector<std::string>& argv, Clock::duration timeout = 60s) const {
+        return run_command(argv, env_, root_, timeout);
+    }
+
+private:
+    void try_display(int number) {
+        if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) return;
+        const std::string display = ":" + std::to_string(number);
+        env_ = session_environment(display, root_);
+        auto server = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten",
+                                     "tcp", "-noreset"},
+            env_, root_ / "xvfb.log");
+        const bool answers = poll_until(
+            [&] {
+                return !server->running() ||
+                       run({"xdpyinfo", "-display", display}, 10s).status == 0;
+            },
+            30s);
+        if (answers && server->running()) server_ = std::move(server);
+    }
+
+    fs::path root_;
+    std::vector<std::string> env_;
+    // Declared first so it is stopped last: clients go before their server.
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> window_manager_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Layout of the main window at its initial 1320 × 840 size, with the side panel shown.
+
+constexpr int kWindowWidth = 1320;
+constexpr int kWindowHeight = 840;
+constexpr double kSidePanelWidth = 340.0;
+constexpr double kPanelMargin = 10.0;
+constexpr double kBlockLeft = kPanelMargin;
+constexpr double kBlockWidth = kWindowWidth - kSidePanelWidth - 2 * kPanelMargin;
+constexpr double kBlockHeight = 432.0; // 0.45 × width, within 200…440
+constexpr double kSpectrumHeight = 0.36 * kBlockHeight;
+constexpr double kScaleHeight = 20.0;
+constexpr double kWaterfallHeight = kBlockHeight - kSpectrumHeight - kScaleHeight;
+constexpr double kLowestHz = 172.26563;
+constexpr double kHighestHz = 3003.8818;
+constexpr double kBinHz = 11025.0 / 2048.0;
+
+// A row well inside the waterfall band below the menu bar and toolbar; the screenshot test
+// checks that the drawn band really contains it.
+constexpr int kWaterfallClickRow = 430;
+
+double x_of_frequency(double hz) {
+    return kBlockLeft + (hz - kLowestHz) / (kHighestHz - kLowestHz) * kBlockWidth;
+}
+double frequency_at_x(double x) {
+    return kLowestHz + (x - kBlockLeft) / kBlockWidth * (kHighestHz - kLowestHz);
+}
+
+// The four stations of the demonstration band.
+constexpr double kDemoTonesHz[] = {460.0, 700.0, 1040.0, 1420.0};
+
+// ---------------------------------------------------------------------------------------
+// Image helpers
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel_at(const RgbaImage& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+double luminance(Rgb c) {
+    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
+
+bool near_colour(Rgb c, Rgb target, int tolerance) {
+    return std::abs(c.r - target.r) <= tolerance && std::abs(c.g - target.g) <= tolerance &&
+           std::abs(c.b - target.b) <= tolerance;
+}
+
+// The rows of the frequency scale strip: rows of the block that are mostly the strip's fill.
+std::optional<std::pair<int, int>> find_scale_strip(const RgbaImage& image) {
+    const Rgb strip_fill{0x14, 0x1A, 0x28};
+    const int left = static_cast<int>(kBlockLeft), right = left + static_cast<int>(kBlockWidth);
+    std::optional<std::pair<int, int>> rows;
+    for (int y = 0; y < image.height; ++y) {
+        int matching = 0;
+        for (int x = left; x < right; ++x)
+            matching += near_colour(pixel_at(image, x, y), strip_fill, 0);
+        if (matching < (right - left) / 2) continue;
+        if (!rows)
+            rows = {y, y};
+        else if (y == rows->second + 1)
+            rows->second = y;
+    }
+    return rows;
+}
+
+// Mean over the rows of the brightest pixel within a pixel of the column.
+double column_brightness(const RgbaImage& image, double x, const std::vector<int>& rows) {
+    double sum = 0.0;
+    const int centre = static_cast<int>(std::lround(x));
+    for (int y : rows) {
+        double brightest = 0.0;
+        for (int dx = -1; dx <= 1; ++dx)
+            brightest = std::max(brightest, luminance(pixel_at(image, centre + dx, y)));
+        sum += brightest;
+    }
+    return sum / static_cast<double>(rows.size());
+}
+
+std::vector<uint8_t> read_bytes(const fs::path& path) {
+    const std::string text = test::read_text_file(path);
+    return {text.begin(), text.end()};
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings helpers
+
+LogEntry sample_log_entry() {
+    return {"2024-03-09",    "18:42", "DL0ABC", "599",         "579",
+            "Jürgen \"Jo\"", "Köln",  "40m",    "tnx\tfer QSO"};
+}
+
+fs::path write_settings_file(const fs::path& data_home, const Settings& settings) {
+    const fs::path file = data_home / "VELKOR" / "settings.json";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << write_settings_json(settings);
+    return file;
+}
+
+// The keys of the top-level object, in file order: lines indented by exactly two spaces.
+std::vector<std::string> top_level_keys(const std::string& json) {
+    std::vector<std::string> keys;
+    size_t start = 0;
+    while (start < json.size()) {
+        size_t end = json.find('\n', start);
+        if (end == std::string::npos) end = json.size();
+        const std::string line = json.substr(start, end - start);
+        if (line.rfind("  \"", 0) == 0) keys.push_back(line.substr(3, line.find('"', 3) - 3));
+        start = end + 1;
+    }
+    return keys;
+}
+
+const std::vector<std::string> kSettingsKeys = {"lang_en",
+                                                "rx_freq",
+                                                "bandwidth",
+                                                "burst_lpm",
+                                                "afc",
+                                                "afc_local",
+                                                "afc_global",
+                                                "afc_at_click",
+                                                "autogtm",
+                                                "auto_threshold",
+                                                "manual_threshold",
+                                                "noise_limit_on",
+                                                "noise_limit",
+                                                "squelch_on",
+                                                "squelch_db",
+                                                "lock",
+                                                "lock_min",
+                                                "lock_max",
+                                                "skimmer",
+                                                "skim_snr",
+                                                "font_size",
+                                                "palette",
+                                                "zoom",
+                                                "wf_min_db",
+                                                "wf_range_db",
+                                                "input_device",
+                                                "input_channel",
+                                                "output_device",
+                                                "sound",
+                                                "volume",
+                                                "always_on_top",
+                                                "wheel_tuning",
+                                                "time_marks",
+                                                "show_side",
+                                                "show_osc",
+                                                "contest_mode",
+                                                "copy_to_clipboard",
+                                                "practice_wpm",
+                                                "practice_tone",
+                                                "start_source",
+                                                "log"};
+
+// ---------------------------------------------------------------------------------------
+// Screenshot mode
+
+struct ScreenshotRun {
+    std::optional<int> exit_status;
+    std::string output;
+    fs::path png;
+};
+
+ScreenshotRun run_screenshot(const XSession& session) {
+    ScreenshotRun run;
+    run.png = session.root() / "shots" / "new" / "folder" / "shot.png";
+    const CommandResult result = session.run({VELKOR_PATH, "--screenshot", run.png.string()}, 120s);
+    run.exit_status = result.status;
+    run.output = result.output;
+    return run;
+}
+
+TEST(WindowScreenshot, WritesThePictureOfTheDemoBandIntoANewFolder) {
+    test::TempDir dir;
+    XSession session(dir.path);
+    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
+    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
+
+    const ScreenshotRun run = run_screenshot(session);
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(settings_file)) << "screenshot mode created a settings file";
+
+    const std::vector<uint8_t> png = read_bytes(run.png);
+    ASSERT_GT(png.size(), 26u) << "no PNG at " << run.png;
+    EXPECT_EQ(png[24], 8) << "bit depth";
+    EXPECT_EQ(png[25], 6) << "colour type RGBA";
+    const std::optional<RgbaImage> image = decode_png(png);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, kWindowWidth);
+    ASSERT_EQ(image->height, kWindowHeight);
+
+    const auto strip = find_scale_strip(*image);
+    ASSERT_TRUE(strip) << "no frequency scale strip in the picture";
+    EXPECT_NEAR(strip->second - strip->first + 1, kScaleHeight, 2.0);
+    const int waterfall_top = strip->second + 1;
+    const int waterfall_bottom = waterfall_top + static_cast<int>(kWaterfallHeight);
+    EXPECT_GT(kWaterfallClickRow, waterfall_top + 20);
+    EXPECT_LT(kWaterfallClickRow, waterfall_bottom - 20);
+
+    // The demo stations leave bright vertical traces; between them lies darker noise.
+    std::vector<int> rows;
+    for (int y = waterfall_top + 10; y < waterfall_bottom - 10; y += 4) rows.push_back(y);
+    double gaps = 0.0;
+    const double gap_frequencies[] = {580.0, 870.0, 1230.0, 1800.0, 2200.0};
+    for (double hz : gap_frequencies) gaps += column_brightness(*image, x_of_frequency(hz), rows);
+    gaps /= std::size(gap_frequencies);
+    for (double hz : kDemoTonesHz) {
+        const double tone = column_brightness(*image, x_of_frequency(hz), rows);
+        EXPECT_GT(tone, gaps + 50.0) << hz << " Hz: tone column " << tone << ", gaps " << gaps;
+    }
+
+    // Below the block: decoded text with callsigns in amber, not an empty text panel.
+    const Rgb amber{0xFB, 0xBF, 0x24};
+    int amber_pixels = 0;
+    const int block_bottom = waterfall_bottom;
+    for (int y = block_bottom + 10; y < kWindowHeight - 30; ++y)
+        for (int x = 0; x < static_cast<int>(kBlockLeft + kBlockWidth); ++x)
+            amber_pixels += near_colour(pixel_at(*image, x, y), amber, 10);
+    EXPECT_GT(amber_pixels, 40) << "no amber callsigns in the received text";
+}
+
+TEST(WindowScreenshot, LeavesAnExistingSettingsFileUntouched) {
+    test::TempDir dir;
+    XSession session(dir.path);
+    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
+    Settings settings;
+    settings.rx_freq = 1234.5f;
+    settings.lang_en = true;
+    settings.log = {sample_log_entry()};
+    const fs::path settings_file = write_settings_file(session.root() / "data", settings);
+    const std::string before = test::read_text_file(settings_file);
+    const auto modified = fs::last_write_time(settings_file);
+
+    const ScreenshotRun run = run_screenshot(session);
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(run.png));
+    EXPECT_EQ(test::read_text_file(settings_file), before);
+    EXPECT_EQ(fs::last_write_time(settings_file), modified);
+    EXPECT_EQ(std::distance(fs::directory_iterator(settings_file.parent_path()),
+                            fs::directory_iterator()),
+              1)
+        << "something else was written into the data folder";
+}
+
+// ---------------------------------------------------------------------------------------
+// A real window under a window manager: click on the waterfall, close, read the file back
+
+struct ClickCase {
+    bool afc_at_click;
+};
+
+class WindowClick : public ::testing::TestWithParam<ClickCase> {};
+
+// Slightly above the 1040 Hz station, so that snapping has somewhere to go.
+constexpr double kClickHz = 1052.0;
+
+TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
+    test::TempDir dir;
+    const fs::path wav = dir / "demo.wav";
+    const CommandResult demo =
+        run_command({VELKOR_CLI_PATH, "demo", "--seconds", "30", wav.string()},
+                    session_environment(":0", dir.path), dir.path);
+    ASSERT_EQ(demo.status, 0) << demo.output;
+
+    XSession session(dir.path);
+    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
+    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+
+    Settings settings;
+    settings.afc_at_click = GetParam().afc_at_click;
+    settings.log = {sample_log_entry()};
+    const fs::path settings_file = write_settings_file(session.root() / "data", settings);
+
+    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, session.env(),
+                        session.root() / "velkor.log");
+    ASSERT_TRUE(velkor.started());
+    const CommandResult search =
+        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VELKOR$"}, 60s);
+    ASSERT_EQ(search.status, 0) << search.output << test::read_text_file(dir / "velkor.log");
+    const std::string window = search.output.substr(0, search.output.find('\n'));
+
+    const CommandResult geometry = session.run({"xdotool", "getwindowgeometry", window});
+    EXPECT_NE(geometry.output.find("Geometry: 1320x840"), std::string::npos) << geometry.output;
+
+    // The window is mapped before its first frame, which builds the application and reads the
+    // file; give it time to draw and to collect a few seconds of the demo's spectrum.
+    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(velkor.running()) << test::read_text_file(dir / "velkor.log");
+
+    const int click_x = static_cast<int>(std::lround(x_of_frequency(kClickHz)));
+    const std::string x = std::to_string(click_x), y = std::to_string(kWaterfallClickRow);
+    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, x, y}).status, 0);
+    std::this_thread::sleep_for(500ms); // a frame sees the pointer over the block
+    ASSERT_EQ(session.run({"xdotool", "click", "1"}).status, 0);
+    std::this_thread::sleep_for(1s); // frames handle the press and the release
+
+    // Closing through the window manager sends WM_DELETE_WINDOW, as the close button does.
+    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    ASSERT_EQ(close.status, 0) << close.output;
+    ASSERT_EQ(velkor.wait_for_exit(60s), 0) << test::read_text_file(dir / "velkor.log");
+
+    const std::string json = test::read_text_file(settings_file);
+    EXPECT_EQ(top_level_keys(json), kSettingsKeys);
+    const std::optional<Settings> saved = parse_settings(json);
+    ASSERT_TRUE(saved) << json;
+    EXPECT_EQ(write_settings_json(*saved), json);
+    EXPECT_EQ(saved->log, settings.log);
+    EXPECT_EQ(saved->afc_at_click, settings.afc_at_click);
+
+    const double clicked_hz = frequency_at_x(click_x);
+    const double half_pixel_hz = 0.5 * (kHighestHz - kLowestHz) / kBlockWidth;
+    if (!GetParam().afc_at_click) {
+        EXPECT_NEAR(saved->rx_freq, clicked_hz, half_pixel_hz);
+    } else {
+        // Snapped to the strongest bin nearby: the centre of a bin on the 1040 Hz station.
+        const double bins = saved->rx_freq / kBinHz;
+        EXPECT_NEAR(bins, std::round(bins), 0.001) << saved->rx_freq << " Hz is no bin centre";
+        EXPECT_NEAR(saved->rx_freq, 1040.0, 8.0);
+        EXPECT_GT(std::abs(saved->rx_freq - clicked_hz), 5.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowClick, ::testing::Values(ClickCase{false}, ClickCase{true}),
+                         [](const auto& info) {
+                             return info.param.afc_at_click ? "SnapsToPeak" : "TunesExactly";
+                         });
+
+} // namespace
+} // namespace velkor
