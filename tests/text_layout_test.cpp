@@ -42,8 +42,8 @@ TEST(ClassifyWord, SearchHitsBeatCallsignsWhichBeatBrackets) {
 }
 
 TEST(LayOutText, TrimsTheSearchWrapsAtTheWidthAndAtLineFeeds) {
-    const TextLayout layout = lay_out_text("CQ DL1ABC\nXDL1Y TOOLONGWORDHERE", "  dl1 ", 100.0f,
-                                           20.0f, measure);
+    const TextLayout layout =
+        lay_out_text("CQ DL1ABC\nXDL1Y TOOLONGWORDHERE", "  dl1 ", 100.0f, 20.0f, measure);
     std::vector<std::pair<std::string, float>> words;
     const std::string_view text = "CQ DL1ABC\nXDL1Y TOOLONGWORDHERE";
     for (const LaidOutRun& run : layout.runs) {
@@ -65,8 +65,8 @@ TEST(WordAt, FindsTheWordAroundThePointAndNothingOnABlank) {
         float x, y;
         const char* word;
     } cases[] = {
-        {5, 5, "CQ"},  {95, 10, "QQ0QQQ"}, {65, 3, "QQ0QQQ"}, {25, 5, ""},
-        {2, 25, "K"},  {500, 25, "K"},     {2, 500, "K"},      {-10, -10, "CQ"},
+        {5, 5, "CQ"}, {95, 10, "QQ0QQQ"}, {65, 3, "QQ0QQQ"}, {25, 5, ""},
+        {2, 25, "K"}, {500, 25, "K"},     {2, 500, "K"},     {-10, -10, "CQ"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
