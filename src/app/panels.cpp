@@ -83,6 +83,17 @@ PanelHeights& panel_heights() {
     return heights;
 }
 
+// The side panel's left edge can be dragged to change its width.
+void resize_handle(float& width, float height) {
+    const ImVec2 cursor = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImGui::GetWindowPos());
+    ImGui::InvisibleButton("resize_side", ImVec2(6.0f, height));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActive()) width -= ImGui::GetIO().MouseDelta.x;
+    ImGui::SetCursorScreenPos(cursor);
+}
+
 } // namespace
 
 void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
@@ -118,8 +129,10 @@ void show_panels(AppState& app) {
         app.side_width = std::clamp(app.side_width, 260.0f, std::max(260.0f, display.x - 200.0f));
         central_width = std::max(display.x - app.side_width, 1.0f);
         if (begin_panel("side", {ImVec2(central_width, top), ImVec2(app.side_width, middle_height)},
-                        ImVec2(10.0f, 10.0f), rgb(0x111620), false))
+                        ImVec2(10.0f, 10.0f), rgb(0x111620), false)) {
+            resize_handle(app.side_width, middle_height);
             show_side_panel(app);
+        }
         end_panel();
     }
     if (begin_panel("central", {ImVec2(0.0f, top), ImVec2(central_width, middle_height)},

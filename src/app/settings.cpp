@@ -67,7 +67,7 @@ std::filesystem::path backup_name(const std::filesystem::path& file) {
 // aside before it is replaced. A valid file is the normal case and is left alone.
 ErrorText keep_unreadable_file(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error) || error) return std::nullopt;
+    if (!std::filesystem::exists(file, error)) return std::nullopt; // absent, or cannot tell
     if (read_settings_file(file)) return std::nullopt;
     std::filesystem::rename(file, backup_name(file), error);
     if (error) return error.message();

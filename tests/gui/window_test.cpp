@@ -189,8 +189,9 @@ public:
 
 private:
     void try_display(int number) {
-        if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) return;
-        const std::string display = ":" + std::to_string(number);
+        const std::string number_text = std::to_string(number);
+        if (fs::exists("/tmp/.X" + number_text + "-lock")) return;
+        const std::string display = std::string(":").append(number_text);
         env_ = session_environment(display, root_);
         auto server = std::make_unique<ChildProcess>(
             std::vector<std::string>{"Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten",
@@ -255,8 +256,9 @@ Rgb pixel_at(const RgbaImage& image, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
-double luminance(Rgb c) {
-    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+// The upper part of the default palette, from yellow to white, where a strong tone lies.
+bool is_hot(Rgb c) {
+    return c.r >= 200 && c.g >= 190;
 }
 
 bool near_colour(Rgb c, Rgb target, int tolerance) {
@@ -282,17 +284,11 @@ std::optional<std::pair<int, int>> find_scale_strip(const RgbaImage& image) {
     return rows;
 }
 
-// Mean over the rows of the brightest pixel within a pixel of the column.
-double column_brightness(const RgbaImage& image, double x, const std::vector<int>& rows) {
-    double sum = 0.0;
-    const int centre = static_cast<int>(std::lround(x));
-    for (int y : rows) {
-        double brightest = 0.0;
-        for (int dx = -1; dx <= 1; ++dx)
-            brightest = std::max(brightest, luminance(pixel_at(image, centre + dx, y)));
-        sum += brightest;
-    }
-    return sum / static_cast<double>(rows.size());
+// Share of the rows in which the column shows a hot colour.
+double hot_share(const RgbaImage& image, int x, const std::vector<int>& rows) {
+    const auto hot_rows = std::count_if(rows.begin(), rows.end(),
+                                        [&](int y) { return is_hot(pixel_at(image, x, y)); });
+    return static_cast<double>(hot_rows) / static_cast<double>(rows.size());
 }
 
 std::vector<uint8_t> read_bytes(const fs::path& path) {
@@ -416,16 +412,22 @@ TEST(WindowScreenshot, WritesThePictureOfTheDemoBandIntoANewFolder) {
     EXPECT_GT(kWaterfallClickRow, waterfall_top + 20);
     EXPECT_LT(kWaterfallClickRow, waterfall_bottom - 20);
 
-    // The demo stations leave bright vertical traces; between them lies darker noise.
+    // The demo stations leave hot vertical traces a few pixels wide; between them lies
+    // cooler noise. Tones are sampled two pixels to either side of their centre, clear of the
+    // amber receive line at 700 Hz.
     std::vector<int> rows;
     for (int y = waterfall_top + 10; y < waterfall_bottom - 10; y += 4) rows.push_back(y);
-    double gaps = 0.0;
-    const double gap_frequencies[] = {580.0, 870.0, 1230.0, 1800.0, 2200.0};
-    for (double hz : gap_frequencies) gaps += column_brightness(*image, x_of_frequency(hz), rows);
-    gaps /= std::size(gap_frequencies);
+    double hottest_gap = 0.0;
+    for (double hz : {870.0, 1230.0, 1800.0, 2200.0, 2700.0}) {
+        const int x = static_cast<int>(std::lround(x_of_frequency(hz)));
+        hottest_gap = std::max(hottest_gap, hot_share(*image, x, rows));
+    }
+    EXPECT_LT(hottest_gap, 0.25);
     for (double hz : kDemoTonesHz) {
-        const double tone = column_brightness(*image, x_of_frequency(hz), rows);
-        EXPECT_GT(tone, gaps + 50.0) << hz << " Hz: tone column " << tone << ", gaps " << gaps;
+        const int x = static_cast<int>(std::lround(x_of_frequency(hz)));
+        const double tone =
+            std::max(hot_share(*image, x - 2, rows), hot_share(*image, x + 2, rows));
+        EXPECT_GT(tone, hottest_gap + 0.35) << hz << " Hz: hot in " << tone << " of the rows";
     }
 
     // Below the block: decoded text with callsigns in amber, not an empty text panel.
