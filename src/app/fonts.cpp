@@ -59,6 +59,7 @@ void load_fonts() {
     if (!f.mono) f.mono = f.ui;
     io.FontDefault = f.ui;
     io.Fonts->Build();
+    FcFini(); // the fonts are in the atlas now; give fontconfig's caches back
 }
 
 } // namespace velkor

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/utf8.h"
+
 namespace velkor {
 
 // Bytes of the well-formed character starting at `pos`, or 0 when the bytes there are not one.
 size_t utf8_character_length(std::string_view text, size_t pos);
-
-void append_utf8(std::string& out, uint32_t code_point);
 
 } // namespace velkor

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/sound_mode.h"
 #include "engine/result.h"
 
 namespace velkor {

@@ -21,10 +21,9 @@
 #include "engine/result.h"
 #include "engine/sample_history.h"
 #include "engine/skimmer.h"
+#include "engine/sound_mode.h"
 
 namespace velkor {
-
-enum class SoundMode { Off, Raw, Filtered };
 
 // The settings the engine keeps its own copy of.
 struct EngineSettings {

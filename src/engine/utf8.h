@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace velkor {
+
+// Appends one code point encoded as UTF-8.
+void append_utf8(std::string& out, uint32_t code_point);
 
 // Bytes of the character starting at `pos` (1 for a stray or truncated byte).
 size_t utf8_sequence_length(std::string_view text, size_t pos);
