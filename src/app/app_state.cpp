@@ -135,6 +135,21 @@ void start_demo(AppState& app) {
     app.pacing.restart(app.services.now());
 }
 
+void start_card(AppState& app) {
+    // Live input is not wired to a device yet: report it as a machine without a card.
+    set_status(app, "Nessuna scheda audio di ingresso");
+}
+
+void start_practice(AppState& app) {
+    app.practice_open = true;
+    const auto* current = std::get_if<GeneratorSource>(&app.source);
+    if (current && current->generator.is_practice) return;
+    app.source = GeneratorSource{
+        make_practice_generator(app.settings.practice_tone, app.settings.practice_wpm)};
+    app.source_label = tr(app, "Esercitazione", "Practice");
+    app.pacing.restart(app.services.now());
+}
+
 void pump_source(AppState& app) {
     app.frame_samples.clear();
     if (take_due_samples(app.source, app.pacing, app.services.now(), app.frame_samples)) {

@@ -102,6 +102,8 @@ const char* tr(const AppState& app, const char* italian, const char* english);
 
 void open_wav_file(AppState& app, const std::string& path);
 void start_demo(AppState& app);
+void start_card(AppState& app);
+void start_practice(AppState& app);
 void pump_source(AppState& app);
 
 } // namespace velkor

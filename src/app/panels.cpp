@@ -43,27 +43,6 @@ float end_panel() {
     return height;
 }
 
-float show_menu_bar(AppState& app) {
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 4.0f));
-    float height = 20.0f;
-    if (ImGui::BeginMainMenuBar()) {
-        if (ImGui::BeginMenu(tr(app, "Sorgente", "Source"))) {
-            if (ImGui::MenuItem(tr(app, "Generatore dimostrativo", "Demo generator")))
-                start_demo(app);
-            ImGui::EndMenu();
-        }
-        height = std::max(ImGui::GetWindowSize().y, 20.0f);
-        ImGui::EndMainMenuBar();
-    }
-    ImGui::PopStyleVar();
-    return height;
-}
-
-void show_control_row(AppState& app) {
-    const char* label = app.pacing.running ? tr(app, "Pausa", "Pause") : tr(app, "Avvia", "Start");
-    if (ImGui::Button(label)) app.pacing.running = !app.pacing.running;
-}
-
 // The toolkit's item spacing (6 px vertically) makes the gaps between the three views.
 void show_central_panel(AppState& app) {
     show_waterfall_view(app);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound_mode.h"
 #include "engine/result.h"
+#include "engine/sound_mode.h"
 
 namespace velkor {
 

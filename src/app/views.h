@@ -16,6 +16,9 @@ constexpr ImU32 rgb(uint32_t hex, uint32_t alpha = 255) {
 }
 
 void show_panels(AppState& app);
+// Returns the menu bar's height.
+float show_menu_bar(AppState& app);
+void show_control_row(AppState& app);
 void show_waterfall_view(AppState& app);
 void show_oscillogram(AppState& app);
 void show_text_panel(AppState& app);

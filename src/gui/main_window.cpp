@@ -115,6 +115,8 @@ AppServices window_services(Window& window) {
 void render_frame(Window& window, AppState& app) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // An unattended picture must not depend on where the pointer happens to be.
+    if (app.screenshot_path) ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     ImGui::NewFrame();
     update(app);
     ImGui::Render();

@@ -1,0 +1,39 @@
+#include "app/commands.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/app_state.h"
+#include "audio/wav_writer.h"
+
+namespace velkor {
+
+void keep_lock_limits_apart(Settings& settings) {
+    const int64_t lowest = std::min<int64_t>(settings.lock_min, int64_t{settings.lock_max} - 5);
+    settings.lock_min = static_cast<uint32_t>(std::max<int64_t>(10, lowest));
+    settings.lock_max = std::max(settings.lock_max, settings.lock_min + 5);
+}
+
+void center_lock_limits(Settings& settings, float wpm) {
+    const auto centre = static_cast<int64_t>(std::max(5.0f * wpm, 20.0f));
+    const int64_t half = (static_cast<int64_t>(settings.lock_max) - settings.lock_min) / 2;
+    settings.lock_min =
+        static_cast<uint32_t>(std::max<int64_t>(10, std::max<int64_t>(centre - half, 0)));
+    settings.lock_max = static_cast<uint32_t>(centre + half);
+}
+
+void replay_last_ten_seconds(AppState& app) {
+    app.engine->replay_last(10.0f);
+    // The monitor output comes with live audio; until then the replay plays to no device.
+}
+
+void save_last_minute(AppState& app) {
+    const std::filesystem::path path =
+        settings_dir() / "Waves" / last_minute_file_name(std::chrono::system_clock::now());
+    if (const ErrorText error = write_wav_file(path, app.engine->last_seconds(60.0f)))
+        return set_status(app, *error);
+    set_status(app, std::string(tr(app, "Ultimo minuto salvato in", "Last minute saved to")) + " " +
+                        path.string());
+}
+
+} // namespace velkor
