@@ -188,6 +188,7 @@ void update(AppState& app) {
     if (screenshot_mode(app)) handle_screenshot(app);
     if (apply_shortcuts(app, read_shortcuts())) sync_settings(app);
     show_panels(app);
+    show_secondary_windows(app);
     if (!screenshot_mode(app)) autosave(app);
 }
 

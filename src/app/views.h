@@ -26,6 +26,7 @@ void show_indicator_row(AppState& app);
 void show_status_bar(AppState& app);
 void show_side_panel(AppState& app);
 void show_log_tab(AppState& app);
+void show_secondary_windows(AppState& app);
 
 // Picks a word of the received text into the QSO form or the clipboard; an empty action
 // chooses by the word (callsign, report, else copy).

@@ -212,7 +212,8 @@ DialogResult run_dialog_tool(const std::vector<std::string>& arguments) {
         return {DialogOutcome::Failed, {}, tool + " ended without an answer"};
     if (*finished.exit_status == 1) return {DialogOutcome::Cancelled, {}, {}};
     if (*finished.exit_status != 0)
-        return {DialogOutcome::Failed, {},
+        return {DialogOutcome::Failed,
+                {},
                 tool + " ended with status " + std::to_string(*finished.exit_status)};
     std::string chosen = finished.standard_output;
     if (chosen.ends_with('\n')) chosen.pop_back();

@@ -13,10 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +61,6 @@ public:
     ~ChildProcess() { stop(); }
 
     bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
     bool running() { return started() && !reap(WNOHANG); }
 
     // The exit status, or nullopt when the process did not end within the timeout or was
@@ -116,6 +115,7 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::vecto
     CommandResult result;
     {
         ChildProcess child(argv, env, output_file);
+        if (!child.started()) return {std::nullopt, "cannot start " + argv.front()};
         result.status = child.wait_for_exit(timeout);
     }
     result.output = test::read_text_file(output_file);
@@ -176,11 +176,8 @@ public:
     bool start_window_manager() {
         window_manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, env_,
                                                          root_ / "openbox.log");
-        return window_manager_->started() && poll_until(
-                                                 [&] {
-                                                     return run({"wmctrl", "-m"}, 5s).status == 0;
-                                                 },
-                                                 30s);
+        const auto announced = [&] { return run({"wmctrl", "-m"}, 5s).status == 0; };
+        return window_manager_->started() && poll_until(announced, 30s);
     }
 
     CommandResult run(const std::vector<std::string>& argv, Clock::duration timeout = 60s) const {
@@ -325,47 +322,16 @@ std::vector<std::string> top_level_keys(const std::string& json) {
     return keys;
 }
 
-const std::vector<std::string> kSettingsKeys = {"lang_en",
-                                                "rx_freq",
-                                                "bandwidth",
-                                                "burst_lpm",
-                                                "afc",
-                                                "afc_local",
-                                                "afc_global",
-                                                "afc_at_click",
-                                                "autogtm",
-                                                "auto_threshold",
-                                                "manual_threshold",
-                                                "noise_limit_on",
-                                                "noise_limit",
-                                                "squelch_on",
-                                                "squelch_db",
-                                                "lock",
-                                                "lock_min",
-                                                "lock_max",
-                                                "skimmer",
-                                                "skim_snr",
-                                                "font_size",
-                                                "palette",
-                                                "zoom",
-                                                "wf_min_db",
-                                                "wf_range_db",
-                                                "input_device",
-                                                "input_channel",
-                                                "output_device",
-                                                "sound",
-                                                "volume",
-                                                "always_on_top",
-                                                "wheel_tuning",
-                                                "time_marks",
-                                                "show_side",
-                                                "show_osc",
-                                                "contest_mode",
-                                                "copy_to_clipboard",
-                                                "practice_wpm",
-                                                "practice_tone",
-                                                "start_source",
-                                                "log"};
+// clang-format off
+const std::vector<std::string> kSettingsKeys = {
+    "lang_en", "rx_freq", "bandwidth", "burst_lpm", "afc", "afc_local", "afc_global",
+    "afc_at_click", "autogtm", "auto_threshold", "manual_threshold", "noise_limit_on",
+    "noise_limit", "squelch_on", "squelch_db", "lock", "lock_min", "lock_max", "skimmer",
+    "skim_snr", "font_size", "palette", "zoom", "wf_min_db", "wf_range_db", "input_device",
+    "input_channel", "output_device", "sound", "volume", "always_on_top", "wheel_tuning",
+    "time_marks", "show_side", "show_osc", "contest_mode", "copy_to_clipboard", "practice_wpm",
+    "practice_tone", "start_source", "log"};
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // Screenshot mode
@@ -389,11 +355,10 @@ TEST(WindowScreenshot, WritesThePictureOfTheDemoBandIntoANewFolder) {
     test::TempDir dir;
     XSession session(dir.path);
     ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
-    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
 
     const ScreenshotRun run = run_screenshot(session);
     ASSERT_EQ(run.exit_status, 0) << run.output;
-    EXPECT_FALSE(fs::exists(settings_file)) << "screenshot mode created a settings file";
+    EXPECT_TRUE(fs::is_empty(session.root() / "data")) << "screenshot mode wrote settings";
 
     const std::vector<uint8_t> png = read_bytes(run.png);
     ASSERT_GT(png.size(), 26u) << "no PNG at " << run.png;
@@ -466,8 +431,36 @@ TEST(WindowScreenshot, LeavesAnExistingSettingsFileUntouched) {
 // ---------------------------------------------------------------------------------------
 // A real window under a window manager: click on the waterfall, close, read the file back
 
+// Frames drawn by the program, counted by the software renderer itself: its heads-up display
+// appends one line to a file for every tenth of a second in which frames were drawn.
+class FrameLog {
+public:
+    explicit FrameLog(fs::path folder) : folder_(std::move(folder)) {
+        fs::create_directories(folder_);
+    }
+    std::vector<std::string> environment(std::vector<std::string> env) const {
+        env.push_back("GALLIUM_HUD=fps");
+        env.push_back("GALLIUM_HUD_PERIOD=0.1");
+        env.push_back("GALLIUM_HUD_DUMP_DIR=" + folder_.string());
+        return env;
+    }
+    size_t periods() const {
+        const std::string text = test::read_text_file(folder_ / "fps");
+        return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    bool wait_for_more(size_t count, Clock::duration timeout) const {
+        return poll_until([&] { return periods() >= count; }, timeout);
+    }
+
+private:
+    fs::path folder_;
+};
+
 struct ClickCase {
     bool afc_at_click;
+    friend void PrintTo(const ClickCase& c, std::ostream* out) {
+        *out << "afc_at_click=" << (c.afc_at_click ? "true" : "false");
+    }
 };
 
 class WindowClick : public ::testing::TestWithParam<ClickCase> {};
@@ -477,22 +470,21 @@ constexpr double kClickHz = 1052.0;
 
 TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     test::TempDir dir;
-    const fs::path wav = dir / "demo.wav";
-    const CommandResult demo =
-        run_command({VELKOR_CLI_PATH, "demo", "--seconds", "30", wav.string()},
-                    session_environment(":0", dir.path), dir.path);
-    ASSERT_EQ(demo.status, 0) << demo.output;
-
     XSession session(dir.path);
     ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
     ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+    const fs::path wav = dir / "demo.wav";
+    const CommandResult demo =
+        session.run({VELKOR_CLI_PATH, "demo", "--seconds", "30", wav.string()});
+    ASSERT_EQ(demo.status, 0) << demo.output;
 
     Settings settings;
     settings.afc_at_click = GetParam().afc_at_click;
     settings.log = {sample_log_entry()};
     const fs::path settings_file = write_settings_file(session.root() / "data", settings);
 
-    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, session.env(),
+    const FrameLog frames(session.root() / "frames");
+    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, frames.environment(session.env()),
                         session.root() / "velkor.log");
     ASSERT_TRUE(velkor.started());
     const CommandResult search =
@@ -503,17 +495,16 @@ TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     const CommandResult geometry = session.run({"xdotool", "getwindowgeometry", window});
     EXPECT_NE(geometry.output.find("Geometry: 1320x840"), std::string::npos) << geometry.output;
 
-    // The window is mapped before its first frame, which builds the application and reads the
-    // file; give it time to draw and to collect a few seconds of the demo's spectrum.
-    std::this_thread::sleep_for(4s);
-    ASSERT_TRUE(velkor.running()) << test::read_text_file(dir / "velkor.log");
+    // Three seconds of drawing: the spectrum then holds the demo stations' peaks.
+    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 30, 60s))
+        << test::read_text_file(dir / "velkor.log");
 
     const int click_x = static_cast<int>(std::lround(x_of_frequency(kClickHz)));
     const std::string x = std::to_string(click_x), y = std::to_string(kWaterfallClickRow);
     ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, x, y}).status, 0);
-    std::this_thread::sleep_for(500ms); // a frame sees the pointer over the block
+    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 2, 30s)); // the pointer is seen
     ASSERT_EQ(session.run({"xdotool", "click", "1"}).status, 0);
-    std::this_thread::sleep_for(1s); // frames handle the press and the release
+    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 3, 30s)); // press and release handled
 
     // Closing through the window manager sends WM_DELETE_WINDOW, as the close button does.
     const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
