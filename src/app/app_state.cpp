@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/commands.h"
 #include "app/input.h"
+#include "app/logbook.h"
 #include "app/logo.h"
 #include "app/theme.h"
 #include "app/views.h"
@@ -164,6 +166,7 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     auto app = std::make_unique<AppState>();
     app->services = std::move(services);
     app->screenshot_path = options.screenshot_path;
+    reset_qso_form(app->qso_form);
     app->settings = screenshot_mode(*app) ? Settings{} : load_settings();
     apply_theme();
     build_engine(*app);
@@ -186,7 +189,12 @@ void update(AppState& app) {
         app.pacing.restart(app.services.now());
     }
     if (screenshot_mode(app)) handle_screenshot(app);
-    if (apply_shortcuts(app, read_shortcuts())) sync_settings(app);
+    const ShortcutKeys keys = read_shortcuts();
+    const bool setting_changed = apply_shortcuts(app, keys);
+    if (keys.save_text) save_received_text(app);
+    if (keys.toggle_capture) toggle_capture(app);
+    if (keys.toggle_recording) toggle_recording(app);
+    if (setting_changed) sync_settings(app);
     show_panels(app);
     show_secondary_windows(app);
     if (!screenshot_mode(app)) autosave(app);

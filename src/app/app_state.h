@@ -16,15 +16,12 @@
 #include "app/settings_mapping.h"
 #include "audio/source.h"
 #include "engine/engine.h"
+#include "platform/file_dialog.h"
 
 namespace velkor {
 
-// The nine fields of the QSO form.
-struct QsoForm {
-    std::string date, time, call;
-    std::string rst_s = "599", rst_r = "599";
-    std::string name, qth, band, note;
-};
+// The QSO form holds the fields of the log entry being prepared.
+using QsoForm = LogEntry;
 
 enum class SideTab { Skimmer, Heard, Log };
 
@@ -46,6 +43,8 @@ struct AppServices {
     std::function<void()> request_screenshot = [] {};
     std::function<void()> request_close = [] {};
     std::function<void(bool)> set_always_on_top = [](bool) {};
+    // The system's file dialogs; none means the commands that need one say so.
+    std::shared_ptr<FileDialogs> dialogs;
 };
 
 // Mutex around the image the renderer captured for screenshot mode.

@@ -19,6 +19,8 @@ void toggle_recording(AppState& app);
 void toggle_capture(AppState& app);
 void save_received_text(AppState& app);
 void choose_wav_file(AppState& app);
+enum class LogFormat { Adif, Csv };
+void export_log(AppState& app, LogFormat format);
 void open_data_folder(AppState& app);
 
 } // namespace velkor

@@ -1,25 +1,106 @@
-// Commands that ask for a file through the system's dialogs.
+// Commands that ask for a file through the system's dialogs, and the data folder.
+#include <filesystem>
+
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/log_export.h"
+#include "app/saved_text.h"
 
 namespace velkor {
 
+namespace {
+
+std::optional<std::filesystem::path> chosen_path(AppState& app, const DialogResult& result) {
+    switch (result.outcome) {
+    case DialogOutcome::Chosen:
+        return result.path;
+    case DialogOutcome::Cancelled:
+        return std::nullopt;
+    case DialogOutcome::NoDialogTool:
+        set_status(app,
+                   tr(app, "Nessuna finestra di dialogo per i file: installare zenity o kdialog",
+                      "No file dialog available: install zenity or kdialog"));
+        return std::nullopt;
+    case DialogOutcome::Failed:
+        set_status(app, result.error);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> ask_save_path(AppState& app, const char* title,
+                                                   FileFilter filter, const char* proposed_name) {
+    if (!app.services.dialogs) {
+        return chosen_path(app, DialogResult{DialogOutcome::NoDialogTool, {}, {}});
+    }
+    return chosen_path(app,
+                       app.services.dialogs->save_file({title, std::move(filter), proposed_name}));
+}
+
+void report_written(AppState& app, const ErrorText& error, const char* label,
+                    const std::filesystem::path& path) {
+    if (error) return set_status(app, *error);
+    set_status(app, std::string(label) + " " + path.string());
+}
+
+} // namespace
+
 void toggle_recording(AppState& app) {
-    if (!app.engine->recording) return;
-    const std::string path = app.engine->recording->path.string();
-    if (const ErrorText error = app.engine->finish_recording()) return set_status(app, *error);
-    set_status(app,
-               std::string(tr(app, "Registrazione salvata:", "Recording saved:")) + " " + path);
+    if (app.engine->recording) {
+        const std::filesystem::path path = app.engine->recording->path;
+        return report_written(app, app.engine->finish_recording(),
+                              tr(app, "Registrazione salvata:", "Recording saved:"), path);
+    }
+    const auto path =
+        ask_save_path(app, tr(app, "Registra l'audio ricevuto", "Record received audio"),
+                      {"WAV", {"wav"}}, "registrazione.wav");
+    if (!path) return;
+    if (const ErrorText error = app.engine->start_recording(*path)) set_status(app, *error);
 }
 
 void toggle_capture(AppState& app) {
-    if (!app.engine->capture) return;
-    app.engine->stop_capture();
-    set_status(app, tr(app, "File di cattura chiuso", "Capture file closed"));
+    if (app.engine->capture) {
+        app.engine->stop_capture();
+        return set_status(app, tr(app, "File di cattura chiuso", "Capture file closed"));
+    }
+    const auto path = ask_save_path(app, tr(app, "File di cattura del testo", "Text capture file"),
+                                    {"Text", {"txt"}}, "cattura.txt");
+    if (!path) return;
+    if (const ErrorText error = app.engine->start_capture(*path)) set_status(app, *error);
 }
 
-void save_received_text(AppState&) {}
-void choose_wav_file(AppState&) {}
-void open_data_folder(AppState&) {}
+void save_received_text(AppState& app) {
+    const auto path = ask_save_path(app, tr(app, "Salva il testo ricevuto", "Save received text"),
+                                    {"Text", {"txt"}}, "ricevuto.txt");
+    if (!path) return;
+    report_written(app, write_text_file(*path, text_with_crlf(app.engine->text)),
+                   tr(app, "Salvato:", "Saved:"), *path);
+}
+
+void export_log(AppState& app, LogFormat format) {
+    const bool adif = format == LogFormat::Adif;
+    const auto path = ask_save_path(app, "", {adif ? "adi" : "csv", {adif ? "adi" : "csv"}},
+                                    adif ? "registro.adi" : "registro.csv");
+    if (!path) return;
+    const std::string bytes = adif ? adif_export(app.settings.log) : csv_export(app.settings.log);
+    report_written(app, write_text_file(*path, bytes), tr(app, "Esportato:", "Exported:"), *path);
+}
+
+void choose_wav_file(AppState& app) {
+    if (!app.services.dialogs) {
+        chosen_path(app, DialogResult{DialogOutcome::NoDialogTool, {}, {}});
+        return;
+    }
+    const auto path = chosen_path(app, app.services.dialogs->open_file({"", {"WAV", {"wav"}}}));
+    if (path) open_wav_file(app, path->string());
+}
+
+void open_data_folder(AppState& app) {
+    (void)app;
+    const std::filesystem::path folder = settings_dir();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    (void)open_folder_in_file_manager(folder); // failures are ignored
+}
 
 } // namespace velkor

@@ -104,6 +104,7 @@ GLFWwindow* create_window(const StartupOptions& options) {
 AppServices window_services(Window& window) {
     AppServices services;
     services.upload_texture = upload_texture;
+    services.dialogs = make_native_file_dialogs();
     services.request_screenshot = [&window] { window.capture_requested = true; };
     services.request_close = [&window] { glfwSetWindowShouldClose(window.handle, GLFW_TRUE); };
     services.set_always_on_top = [&window](bool on) {
