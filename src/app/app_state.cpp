@@ -116,6 +116,7 @@ void set_status(AppState& app, std::string text) {
 }
 
 void sync_settings(AppState& app) {
+    ++app.settings_syncs;
     // Opening a sound output comes with the live-audio work; until then nothing plays.
     app.engine->apply_settings(engine_settings_from(app.settings));
 }

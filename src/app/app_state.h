@@ -86,6 +86,7 @@ struct AppState {
     bool screenshot_requested = false;
 
     std::vector<float> frame_samples; // this frame's input, reused
+    uint64_t settings_syncs = 0;      // how often the settings were handed to the engine
 };
 
 std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServices services);
