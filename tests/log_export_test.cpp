@@ -61,8 +61,7 @@ TEST(AdifExport, RecordFieldsInOrderWithByteLengths) {
 }
 
 TEST(AdifExport, EmptyFieldsAreLeftOutButModeStays) {
-    LogEntry entry{.date = "2026-12-13", .time = "08:15", .band = "40m"};
-    entry.rst_s = entry.rst_r = "599";
+    const LogEntry entry{"2026-12-13", "08:15", "", "599", "599", "", "", "40m", ""};
     LogEntry bare;
     bare.date = "--"; // nothing left once the hyphens go
     bare.time = ":";
@@ -133,7 +132,7 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
     LogEntry no_call = full_entry();
     no_call.call.clear();
     no_call.note = "senza nominativo <EOR>";
-    const LogEntry sparse{.date = "2027-01-01", .time = "00:00", .call = "QQ9/QQ2QQ/P"};
+    const LogEntry sparse{"2027-01-01", "00:00", "QQ9/QQ2QQ/P", "", "", "", "", "", ""};
     const std::vector<LogEntry> log = {full_entry(), no_call, sparse};
 
     using Fields = std::vector<JsonMember>;

@@ -8,11 +8,17 @@ namespace {
 
 constexpr uint64_t kLastSecondOf2026 = 1798761599; // 2026-12-31 23:59:59 UTC
 
+LogEntry form_with_call(std::string call) {
+    LogEntry form;
+    form.call = std::move(call);
+    return form;
+}
+
 TEST(LogbookEntry, TakesUtcDateAndMinuteOfTheInstant) {
-    const LogEntry entry = make_log_entry(LogEntry{.call = "QQ1QQQ"}, kLastSecondOf2026);
+    const LogEntry entry = make_log_entry(form_with_call("QQ1QQQ"), kLastSecondOf2026);
     EXPECT_EQ(entry.date, "2026-12-31");
     EXPECT_EQ(entry.time, "23:59");
-    const LogEntry next = make_log_entry(LogEntry{.call = "QQ1QQQ"}, kLastSecondOf2026 + 1);
+    const LogEntry next = make_log_entry(form_with_call("QQ1QQQ"), kLastSecondOf2026 + 1);
     EXPECT_EQ(next.date, "2027-01-01");
     EXPECT_EQ(next.time, "00:00");
     EXPECT_EQ(make_log_entry({}, 0).date, "1970-01-01");
@@ -57,10 +63,10 @@ TEST(LogbookForm, ResetKeepsOnlyTheBand) {
                   .band = "20m",
                   .note = "x"};
     reset_qso_form(form);
-    EXPECT_EQ(form, (LogEntry{.rst_s = "599", .rst_r = "599", .band = "20m"}));
+    EXPECT_EQ(form, (LogEntry{"", "", "", "599", "599", "", "", "20m", ""}));
     LogEntry fresh;
     reset_qso_form(fresh);
-    EXPECT_EQ(fresh, (LogEntry{.rst_s = "599", .rst_r = "599"}));
+    EXPECT_EQ(fresh, (LogEntry{"", "", "", "599", "599", "", "", "", ""}));
 }
 
 TEST(LogbookTable, WhenColumnDropsTheYearOfStoredDatesOnly) {
@@ -70,13 +76,19 @@ TEST(LogbookTable, WhenColumnDropsTheYearOfStoredDatesOnly) {
         const char* shown;
     } cases[] = {
         {"2026-12-13", "08:15", "12-13 08:15"},
-        {"12/13/2026", "08:15", "/13/2026 08:15"}, // hand-edited, but longer than nine
-        {"2026-1-13", "8:15", "2026-1-13 8:15"},   // nine characters: shown whole
-        {"13 dic", "", "13 dic "},
+        {"13/12/2026", "08:15", "/2026 08:15"}, // hand-edited, but longer than nine
+        {"è-13-12-26", "08:15", "12-26 08:15"}, // characters, not bytes
+        {"13 dicèmbr", "", "cèmbr "},
+        {"2026-1-13", "8:15", "2026-1-13 8:15"}, // nine characters: shown whole
+        {"1 dicèmbr", "", "1 dicèmbr "},
         {"", "", " "},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(log_row_when(LogEntry{.date = c.date, .time = c.time}), c.shown) << c.date;
+    for (const auto& c : cases) {
+        LogEntry entry;
+        entry.date = c.date;
+        entry.time = c.time;
+        EXPECT_EQ(log_row_when(entry), c.shown) << c.date;
+    }
 }
 
 } // namespace

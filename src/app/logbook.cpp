@@ -19,7 +19,8 @@ std::string_view trim_spaces(std::string_view text) {
     return text;
 }
 
-// Dates longer than this have the stored YYYY-MM-DD form, whose year the table leaves out.
+// Dates longer than this, in characters, have the stored YYYY-MM-DD form, whose year the
+// table leaves out.
 constexpr size_t kLongestShownDate = 9;
 constexpr size_t kYearAndHyphen = 5;
 
@@ -43,14 +44,23 @@ LogEntry make_log_entry(const LogEntry& form, uint64_t utc_seconds) {
 }
 
 void reset_qso_form(LogEntry& form) {
-    form = LogEntry{.band = std::move(form.band)};
+    std::string band = std::move(form.band);
+    form = LogEntry{};
+    form.band = std::move(band);
     form.rst_s = kDefaultReport;
     form.rst_r = kDefaultReport;
 }
 
 std::string log_row_when(const LogEntry& entry) {
     const std::string_view date = entry.date;
-    std::string when(date.size() > kLongestShownDate ? date.substr(kYearAndHyphen) : date);
+    // Counted in characters, so a hand-edited date is never cut inside one.
+    size_t characters = 0;
+    size_t after_year = date.size();
+    for (size_t pos = 0; pos < date.size(); pos += utf8_sequence_length(date, pos)) {
+        if (characters == kYearAndHyphen) after_year = pos;
+        ++characters;
+    }
+    std::string when(characters > kLongestShownDate ? date.substr(after_year) : date);
     when += ' ';
     when += entry.time;
     return when;
