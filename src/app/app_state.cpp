@@ -144,7 +144,6 @@ void start_card(AppState& app) {
 }
 
 void start_practice(AppState& app) {
-    app.practice_open = true;
     const auto* current = std::get_if<GeneratorSource>(&app.source);
     if (current && current->generator.is_practice) return;
     app.source = GeneratorSource{

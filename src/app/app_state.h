@@ -77,6 +77,7 @@ struct AppState {
     bool about_open = false;
     bool practice_open = false;
     SideTab side_tab = SideTab::Skimmer;
+    std::string practice_text; // the practice window's text field; not saved
     float side_width = 340.0f;
     SteadyTime autosave_time;
 
@@ -104,6 +105,8 @@ void open_wav_file(AppState& app, const std::string& path);
 void start_demo(AppState& app);
 void start_card(AppState& app);
 void start_practice(AppState& app);
+// Keys a text with the practice generator (started if needed) and listens on its tone.
+void send_practice_text(AppState& app, std::string_view text);
 void pump_source(AppState& app);
 
 } // namespace velkor

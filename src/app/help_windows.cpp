@@ -78,18 +78,25 @@ void show_about(AppState& app) {
 
 // A secondary window with a close button bound to its flag. The ### part keeps the
 // window's identity when the language, and so its title, changes.
+// A width of 0 lets the window size itself to its content.
 template <class Body>
 void secondary_window(const char* title, const char* id, bool& open, float width, Body body) {
     if (!open) return;
     if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_FirstUseEver);
     const std::string label = std::string(title) + "###" + id;
-    if (ImGui::Begin(label.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) body();
+    const ImGuiWindowFlags flags =
+        width > 0.0f ? ImGuiWindowFlags_NoSavedSettings : ImGuiWindowFlags_AlwaysAutoResize;
+    if (ImGui::Begin(label.c_str(), &open, flags)) body();
     ImGui::End();
 }
 
 } // namespace
 
 void show_secondary_windows(AppState& app) {
+    std::optional<std::string> pending_send;
+    secondary_window(tr(app, "Esercitazione CW", "CW practice"), "practice", app.practice_open,
+                     430.0f, [&] { pending_send = show_practice_window_body(app); });
+    if (pending_send) send_practice_text(app, *pending_send);
     secondary_window(tr(app, "Guida rapida", "Quick guide"), "guide", app.guide_open, 470.0f,
                      [&] { show_quick_guide(app); });
     secondary_window(tr(app, "Informazioni", "About"), "about", app.about_open, 0.0f,

@@ -1,6 +1,7 @@
 // The views and panels of the main window; each draws from the state every frame.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ void show_status_bar(AppState& app);
 void show_side_panel(AppState& app);
 void show_log_tab(AppState& app);
 void show_secondary_windows(AppState& app);
+// The practice window's body; returns the text to send when a button asked for it.
+std::optional<std::string> show_practice_window_body(AppState& app);
 
 // Picks a word of the received text into the QSO form or the clipboard; an empty action
 // chooses by the word (callsign, report, else copy).
