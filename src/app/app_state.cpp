@@ -57,9 +57,12 @@ void choose_first_source(AppState& app, const StartupOptions& options) {
         pre_roll_demo(app);
     } else if (options.wav_path) {
         open_wav_file(app, *options.wav_path);
-    } else {
-        // No sound card input exists yet: the demo stands in for "no card".
+    } else if (app.settings.start_source == 1) {
         start_demo(app);
+    } else {
+        start_card(app);
+        // Without a card the demo runs; the card's error stays in the status line.
+        if (std::holds_alternative<IdleSource>(app.source)) start_demo(app);
     }
 }
 
@@ -117,8 +120,15 @@ void set_status(AppState& app, std::string text) {
 
 void sync_settings(AppState& app) {
     ++app.settings_syncs;
-    // Opening a sound output comes with the live-audio work; until then nothing plays.
-    app.engine->apply_settings(engine_settings_from(app.settings));
+    if (app.engine->apply_settings(engine_settings_from(app.settings))) open_output_if_needed(app);
+}
+
+void open_output_if_needed(AppState& app) {
+    if (!app.engine->wants_output()) return;
+    Result<std::unique_ptr<OutputSink>> output =
+        app.services.open_output(app.settings.output_device);
+    if (!output.ok()) return set_status(app, output.error);
+    app.engine->output_sink = std::move(*output.value);
 }
 
 void open_wav_file(AppState& app, const std::string& path) {
@@ -139,8 +149,20 @@ void start_demo(AppState& app) {
 }
 
 void start_card(AppState& app) {
-    // Live input is not wired to a device yet: report it as a machine without a card.
-    set_status(app, "Nessuna scheda audio di ingresso");
+    Result<std::unique_ptr<LiveInput>> input =
+        app.services.open_input(app.settings.input_device, app.settings.input_channel);
+    app.pacing.restart(app.services.now());
+    if (!input.ok()) {
+        app.source = IdleSource{};
+        app.source_label.clear();
+        return set_status(app, input.error);
+    }
+    LiveInput& device = **input.value;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, " (%.0f Hz)", static_cast<double>(device.sample_rate()));
+    app.source_label = device.device_name() + rate;
+    Resampler resampler(device.sample_rate(), kSampleRate);
+    app.source = CardSource{std::move(*input.value), resampler, {}};
 }
 
 void start_practice(AppState& app) {
@@ -176,8 +198,10 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     app->pacing.restart(now);
     app->autosave_time = now;
     choose_first_source(*app, options);
-    if (!screenshot_mode(*app) && app->settings.always_on_top)
-        app->services.set_always_on_top(true);
+    if (!screenshot_mode(*app)) {
+        open_output_if_needed(*app);
+        if (app->settings.always_on_top) app->services.set_always_on_top(true);
+    }
     return app;
 }
 
@@ -186,6 +210,7 @@ void update(AppState& app) {
         pump_source(app);
         contest_capture(app);
     } else {
+        discard_waiting_input(app.source);
         app.pacing.restart(app.services.now());
     }
     if (screenshot_mode(app)) handle_screenshot(app);

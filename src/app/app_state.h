@@ -30,6 +30,20 @@ struct StatusMessage {
     SteadyTime set_at;
 };
 
+// The names of the capture and playback devices, as the settings window lists them.
+struct DeviceNames {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+};
+
+// What the settings window asks the frame to do after it has been drawn.
+struct SettingsRequests {
+    bool restart_input = false;
+    bool reopen_output = false;
+    bool save = false;
+    bool settings_changed = false;
+};
+
 // A texture on the GPU as the GUI toolkit refers to it (0 = none).
 using TextureId = uintptr_t;
 
@@ -45,6 +59,16 @@ struct AppServices {
     std::function<void(bool)> set_always_on_top = [](bool) {};
     // The system's file dialogs; none means the commands that need one say so.
     std::shared_ptr<FileDialogs> dialogs;
+    // Sound devices. Without a device layer there is no card and no output.
+    std::function<DeviceNames()> list_devices = [] { return DeviceNames{}; };
+    std::function<Result<std::unique_ptr<LiveInput>>(const std::string&, uint8_t)> open_input =
+        [](const std::string&, uint8_t) {
+            return Result<std::unique_ptr<LiveInput>>::failure("Nessuna scheda audio di ingresso");
+        };
+    std::function<Result<std::unique_ptr<OutputSink>>(const std::string&)> open_output =
+        [](const std::string&) {
+            return Result<std::unique_ptr<OutputSink>>::failure("Nessuna uscita audio");
+        };
 };
 
 // Mutex around the image the renderer captured for screenshot mode.
@@ -77,7 +101,8 @@ struct AppState {
     bool about_open = false;
     bool practice_open = false;
     SideTab side_tab = SideTab::Skimmer;
-    std::string practice_text; // the practice window's text field; not saved
+    std::string practice_text;               // the practice window's text field; not saved
+    std::optional<DeviceNames> device_names; // read once per opening of the settings window
     float side_width = 340.0f;
     SteadyTime autosave_time;
 
@@ -105,6 +130,8 @@ void open_wav_file(AppState& app, const std::string& path);
 void start_demo(AppState& app);
 void start_card(AppState& app);
 void start_practice(AppState& app);
+// Opens the sound output when the monitor or a replay needs it and none is open.
+void open_output_if_needed(AppState& app);
 // Keys a text with the practice generator (started if needed) and listens on its tone.
 void send_practice_text(AppState& app, std::string_view text);
 void pump_source(AppState& app);

@@ -24,7 +24,7 @@ void center_lock_limits(Settings& settings, float wpm) {
 
 void replay_last_ten_seconds(AppState& app) {
     app.engine->replay_last(10.0f);
-    // The monitor output comes with live audio; until then the replay plays to no device.
+    open_output_if_needed(app);
 }
 
 void save_last_minute(AppState& app) {

@@ -92,7 +92,25 @@ void secondary_window(const char* title, const char* id, bool& open, float width
 
 } // namespace
 
+void handle_settings_requests(AppState& app, const SettingsRequests& requests) {
+    if (requests.restart_input) start_card(app);
+    if (requests.reopen_output) {
+        app.engine->output_sink.reset(); // closes the stream and drops what was queued
+        open_output_if_needed(app);
+    }
+    if (requests.save && !save_settings(app.settings))
+        set_status(app, tr(app, "Impostazioni salvate", "Settings saved"));
+    if (requests.settings_changed) sync_settings(app);
+}
+
 void show_secondary_windows(AppState& app) {
+    SettingsRequests settings_requests;
+    secondary_window(tr(app, "Impostazioni", "Settings"), "settings", app.settings_open, 470.0f,
+                     [&] {
+                         if (!app.device_names) app.device_names = app.services.list_devices();
+                         settings_requests = show_settings_window_body(app, *app.device_names);
+                     });
+    handle_settings_requests(app, settings_requests);
     std::optional<std::string> pending_send;
     secondary_window(tr(app, "Esercitazione CW", "CW practice"), "practice", app.practice_open,
                      430.0f, [&] { pending_send = show_practice_window_body(app); });

@@ -217,7 +217,10 @@ float show_menu_bar(AppState& app) {
         source_menu(app, result);
         filters_menu(app, result);
         view_menu(app, result);
-        if (ImGui::MenuItem(tr(app, "Impostazioni", "Settings"))) app.settings_open = true;
+        if (ImGui::MenuItem(tr(app, "Impostazioni", "Settings"))) {
+            app.settings_open = true;
+            app.device_names.reset(); // the window lists the devices afresh
+        }
         help_menu(app);
         height = std::max(ImGui::GetWindowSize().y, 20.0f);
         ImGui::EndMainMenuBar();

@@ -11,6 +11,12 @@ namespace velkor {
 bool take_due_samples(Source& source, PacingClock& clock, SteadyTime now,
                       std::vector<float>& block) {
     if (std::holds_alternative<IdleSource>(source)) return false;
+    if (auto* card = std::get_if<CardSource>(&source)) {
+        card->device_samples.clear();
+        card->input->drain(card->device_samples);
+        card->resampler.process(card->device_samples, block);
+        return false;
+    }
     const double elapsed = std::chrono::duration<double>(now - clock.clock_start).count();
     const PacingStep step = pace(elapsed, clock.speed, clock.samples_consumed);
     clock.samples_consumed = step.samples_consumed;
@@ -28,6 +34,14 @@ bool take_due_samples(Source& source, PacingClock& clock, SteadyTime now,
     file.position += count;
     clock.samples_consumed += count;
     return file.position >= file.samples.size();
+}
+
+void discard_waiting_input(Source& source) {
+    if (auto* card = std::get_if<CardSource>(&source)) {
+        card->device_samples.clear();
+        card->input->drain(card->device_samples);
+        card->device_samples.clear();
+    }
 }
 
 std::string display_file_name(const std::string& path) {

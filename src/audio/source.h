@@ -3,11 +3,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "audio/generator.h"
+#include "audio/live_input.h"
+#include "dsp/resampler.h"
 
 namespace velkor {
 
@@ -23,7 +26,14 @@ struct GeneratorSource {
     Generator generator;
 };
 
-using Source = std::variant<IdleSource, WavFileSource, GeneratorSource>;
+// Live input from a sound card, converted to 11025 Hz as it arrives.
+struct CardSource {
+    std::unique_ptr<LiveInput> input;
+    Resampler resampler;
+    std::vector<float> device_samples; // reused between frames
+};
+
+using Source = std::variant<IdleSource, WavFileSource, GeneratorSource, CardSource>;
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -40,10 +50,14 @@ struct PacingClock {
     }
 };
 
-// Appends the samples due at `now` to `block`. True when a WAV file delivered its last
-// sample (the caller then makes the source idle).
+// Appends the samples due at `now` to `block`: what the clock says for files and generators,
+// everything that arrived for a card. True when a WAV file delivered its last sample (the
+// caller then makes the source idle).
 bool take_due_samples(Source& source, PacingClock& clock, SteadyTime now,
                       std::vector<float>& block);
+
+// While paused a card's blocks are taken and thrown away, so the device keeps running.
+void discard_waiting_input(Source& source);
 
 // The file name part of a path, for display ("" when the path has none).
 std::string display_file_name(const std::string& path);
