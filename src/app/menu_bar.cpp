@@ -200,7 +200,9 @@ void perform(AppState& app, MenuAction action) {
     case MenuAction::Demo:
         return start_demo(app);
     case MenuAction::Practice:
-        return start_practice(app);
+        start_practice(app);
+        app.practice_open = true;
+        return;
     case MenuAction::None:
         return;
     }
