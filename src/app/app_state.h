@@ -31,7 +31,7 @@ struct StatusMessage {
 };
 
 // The names of the capture and playback devices, as the settings window lists them.
-struct DeviceNames {
+struct DeviceLists {
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
 };
@@ -60,7 +60,7 @@ struct AppServices {
     // The system's file dialogs; none means the commands that need one say so.
     std::shared_ptr<FileDialogs> dialogs;
     // Sound devices. Without a device layer there is no card and no output.
-    std::function<DeviceNames()> list_devices = [] { return DeviceNames{}; };
+    std::function<DeviceLists()> list_devices = [] { return DeviceLists{}; };
     std::function<Result<std::unique_ptr<LiveInput>>(const std::string&, uint8_t)> open_input =
         [](const std::string&, uint8_t) {
             return Result<std::unique_ptr<LiveInput>>::failure("Nessuna scheda audio di ingresso");
@@ -102,7 +102,7 @@ struct AppState {
     bool practice_open = false;
     SideTab side_tab = SideTab::Skimmer;
     std::string practice_text;               // the practice window's text field; not saved
-    std::optional<DeviceNames> device_names; // read once per opening of the settings window
+    std::optional<DeviceLists> device_names; // read once per opening of the settings window
     float side_width = 340.0f;
     SteadyTime autosave_time;
 

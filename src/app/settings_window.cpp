@@ -59,7 +59,7 @@ bool device_combo(AppState& app, const char* id, std::string& device,
     return clicked;
 }
 
-void audio_section(AppState& app, const DeviceNames& devices, SettingsRequests& requests) {
+void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& requests) {
     heading("Audio");
     if (!begin_grid("audio")) return;
     Settings& s = app.settings;
@@ -138,7 +138,7 @@ void waterfall_section(AppState& app) {
 
 } // namespace
 
-SettingsRequests show_settings_window_body(AppState& app, const DeviceNames& devices) {
+SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices) {
     SettingsRequests requests;
     audio_section(app, devices, requests);
     tuning_section(app, requests);

@@ -28,9 +28,9 @@ void show_status_bar(AppState& app);
 void show_side_panel(AppState& app);
 void show_log_tab(AppState& app);
 void show_secondary_windows(AppState& app);
-struct DeviceNames;
+struct DeviceLists;
 struct SettingsRequests;
-SettingsRequests show_settings_window_body(AppState& app, const DeviceNames& devices);
+SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices);
 // The practice window's body; returns the text to send when a button asked for it.
 std::optional<std::string> show_practice_window_body(AppState& app);
 
