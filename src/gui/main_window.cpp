@@ -15,6 +15,7 @@
 #include "app/fonts.h"
 #include "app/input.h"
 #include "app/logo.h"
+#include "gui/device_services.h"
 #include "gui/window_level.h"
 
 namespace velkor {
@@ -105,6 +106,7 @@ AppServices window_services(Window& window) {
     AppServices services;
     services.upload_texture = upload_texture;
     services.dialogs = make_native_file_dialogs();
+    install_device_services(services);
     services.request_screenshot = [&window] { window.capture_requested = true; };
     services.request_close = [&window] { glfwSetWindowShouldClose(window.handle, GLFW_TRUE); };
     services.set_always_on_top = [&window](bool on) {

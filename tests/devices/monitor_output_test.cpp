@@ -1,0 +1,106 @@
+// Monitor output on a real playback device chosen by name (the default sink is the other
+// one): what the engine plays is recorded from the device's monitor and analysed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "card_pump.h"
+#include "devices/audio_devices.h"
+#include "sound_server.h"
+
+namespace velkor {
+namespace {
+
+constexpr float kDeviceRate = 48000.0f;
+
+struct MonitorOutput : ::testing::Test {
+    Engine engine{DecoderParams{}, 700.0f};
+
+    void SetUp() override {
+        Result<std::unique_ptr<OutputSink>> sink = open_output(test::kMonitorSinkName);
+        ASSERT_TRUE(sink.ok()) << sink.error;
+        engine.output_sink = std::move(*sink.value);
+    }
+
+    void set_sound(SoundMode mode) {
+        EngineSettings settings = engine.settings;
+        settings.sound = mode;
+        engine.apply_settings(settings);
+    }
+
+    // Plays `input` through the engine in real time and returns what the device played.
+    std::vector<float> play_and_record(const std::vector<float>& input) {
+        test::Recorder recorder(test::kMonitorSink, test::server_folder() / "monitor.raw");
+        test::feed_in_real_time(engine, input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the device's buffers
+        return recorder.finish();
+    }
+
+    // The loudest second of a recording.
+    static std::span<const float> loudest_second(const std::vector<float>& recorded) {
+        const size_t length = static_cast<size_t>(kDeviceRate);
+        if (recorded.size() <= length) return recorded;
+        size_t best = 0;
+        float best_rms = -1.0f;
+        for (size_t start = 0; start + length <= recorded.size(); start += length / 4) {
+            const float level = test::rms(std::span(recorded).subspan(start, length));
+            if (level > best_rms) best_rms = level, best = start;
+        }
+        return std::span(recorded).subspan(best, length);
+    }
+};
+
+std::vector<float> two_tones(float seconds) {
+    const size_t count = static_cast<size_t>(seconds * 11025.0f);
+    std::vector<float> audio = test::tone(700.0f, 0.3f, count);
+    const std::vector<float> far = test::tone(1500.0f, 0.3f, count);
+    for (size_t i = 0; i < count; ++i) audio[i] += far[i];
+    return audio;
+}
+
+TEST_F(MonitorOutput, RawPlaysTheInputAsItIs) {
+    set_sound(SoundMode::Raw);
+    const std::vector<float> recorded = play_and_record(two_tones(3.0f));
+    const std::span<const float> second = loudest_second(recorded);
+    EXPECT_NEAR(test::tone_amplitude(second, 700.0f, kDeviceRate), 0.3f, 0.05f);
+    EXPECT_NEAR(test::tone_amplitude(second, 1500.0f, kDeviceRate), 0.3f, 0.05f);
+}
+
+TEST_F(MonitorOutput, FilteredKeepsTheReceiveFrequencyAndDropsASignalOutsideTheBand) {
+    set_sound(SoundMode::Filtered);
+    const std::vector<float> recorded = play_and_record(two_tones(3.0f));
+    const std::span<const float> second = loudest_second(recorded);
+    const float kept = test::tone_amplitude(second, 700.0f, kDeviceRate);
+    const float gone = test::tone_amplitude(second, 1500.0f, kDeviceRate);
+    EXPECT_GT(kept, 0.05f);
+    EXPECT_LT(gone, kept * 0.01f) << "kept " << kept; // at least 40 dB down
+}
+
+TEST_F(MonitorOutput, ReplayInModeOffPlaysTheLastSecondsThenFallsSilent) {
+    // Three seconds of tone reach the engine while the monitor is off: nothing plays.
+    set_sound(SoundMode::Off);
+    test::feed(engine, test::tone(700.0f, 0.3f, 3 * 11025));
+    engine.replay_last(10.0f);
+    ASSERT_EQ(engine.replay_queue.size(), 3u * 11025u);
+
+    // Then silence arrives in real time; the replay plays over it and ends.
+    const std::vector<float> recorded = play_and_record(std::vector<float>(6 * 11025, 0.0f));
+    const size_t window = static_cast<size_t>(kDeviceRate / 10);
+    size_t loud_windows = 0;
+    size_t last_loud = 0;
+    for (size_t start = 0; start + window <= recorded.size(); start += window) {
+        if (test::rms(std::span(recorded).subspan(start, window)) > 0.1f) {
+            ++loud_windows;
+            last_loud = start + window;
+        }
+    }
+    // About 30 windows of tone (the first and last may be cut), then silence to the end.
+    EXPECT_GE(loud_windows, 25u);
+    EXPECT_LE(loud_windows, 31u);
+    ASSERT_GT(recorded.size(), last_loud + static_cast<size_t>(kDeviceRate));
+    EXPECT_LT(test::rms(std::span(recorded).subspan(last_loud + window)), 0.001f);
+    EXPECT_NEAR(test::tone_amplitude(loudest_second(recorded), 700.0f, kDeviceRate), 0.3f, 0.05f);
+}
+
+} // namespace
+} // namespace velkor
