@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <imgui.h>
@@ -17,7 +18,8 @@ struct HeadlessApp {
     SteadyTime now = SteadyTime(std::chrono::seconds(1000));
     std::unique_ptr<AppState> app;
 
-    explicit HeadlessApp(StartupOptions options = {"unused-screenshot.png", std::nullopt}) {
+    explicit HeadlessApp(StartupOptions options = {"unused-screenshot.png", std::nullopt},
+                         const std::function<void(AppServices&)>& customize = {}) {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -29,6 +31,7 @@ struct HeadlessApp {
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         AppServices services;
         services.now = [this] { return now; };
+        if (customize) customize(services);
         app = make_app_state(options, services);
     }
     ~HeadlessApp() {

@@ -1,0 +1,83 @@
+// The program's own path on a real sound server: the settings choose the devices, the card
+// becomes the source, every frame drains and decodes it, and the monitor plays.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "audio/wav_writer.h"
+#include "gui/device_services.h"
+#include "gui/headless.h"
+#include "sound_server.h"
+
+namespace velkor {
+namespace {
+
+// Amplitude of one frequency in a stretch of samples at 48000 Hz.
+float amplitude_at(std::span<const float> samples, float hz) {
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double angle = 2.0 * M_PI * hz * static_cast<double>(i) / 48000.0;
+        re += samples[i] * std::cos(angle);
+        im += samples[i] * std::sin(angle);
+    }
+    return static_cast<float>(2.0 * std::hypot(re, im) / static_cast<double>(samples.size()));
+}
+
+TEST(AppLive, CardChosenInTheSettingsIsDecodedAndTheMonitorPlaysTheFilteredSignal) {
+    test::TempDir data;
+    ::unsetenv("APPDATA");
+    ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+    test::HeadlessApp headless(StartupOptions{}, install_device_services);
+    AppState& app = *headless.app;
+
+    app.settings.input_device = test::kTestSinkMonitorName;
+    app.settings.output_device = test::kMonitorSinkName;
+    start_card(app);
+    ASSERT_TRUE(std::holds_alternative<CardSource>(app.source)) << app.status_message->text;
+    EXPECT_EQ(app.source_label, std::string(test::kTestSinkMonitorName) + " (48000 Hz)");
+    app.settings.sound = SoundMode::Filtered;
+    sync_settings(app); // the mode changed: the monitor output opens on the chosen device
+    ASSERT_TRUE(app.engine->output_sink);
+
+    const std::string text = "CQ DE QQ0QQQ K";
+    std::vector<float> audio(5512, 0.0f);
+    const std::vector<float> keyed = test::keyed_text("VVV " + text, 25.0f, 700.0f);
+    const std::vector<float> other = test::tone(1500.0f, 0.3f, keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) audio.push_back(keyed[i] + other[i]);
+    audio.resize(audio.size() + 11025, 0.0f);
+    const auto wav = test::server_folder() / "app-live.wav";
+    ASSERT_FALSE(write_wav_file(wav, audio));
+
+    test::Recorder monitor(test::kMonitorSink, test::server_folder() / "app-monitor.raw");
+    test::Child player(test::play_command(test::kTestSink, wav));
+    const auto start = std::chrono::steady_clock::now();
+    const double seconds = static_cast<double>(audio.size()) / 11025.0 + 20.0;
+    while (app.engine->text.find(text) == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        headless.frame();
+    }
+    EXPECT_EQ(player.wait_exit(), 0);
+    EXPECT_NE(app.engine->text.find(text), std::string::npos) << app.engine->text;
+
+    const std::vector<float> played = monitor.finish();
+    ASSERT_GT(played.size(), 48000u);
+    // The loudest second of the monitor: the keyed tone is there, the 1500 Hz one is not.
+    float best = 0.0f, other_level = 0.0f;
+    for (size_t start_sample = 0; start_sample + 48000 <= played.size(); start_sample += 24000) {
+        const std::span<const float> second(played.data() + start_sample, 48000);
+        const float level = amplitude_at(second, 700.0f);
+        if (level > best) {
+            best = level;
+            other_level = amplitude_at(second, 1500.0f);
+        }
+    }
+    EXPECT_GT(best, 0.05f);
+    EXPECT_LT(other_level, best / 20.0f);
+}
+
+} // namespace
+} // namespace velkor
