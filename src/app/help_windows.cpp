@@ -92,7 +92,7 @@ void secondary_window(const char* title, const char* id, bool& open, float width
 
 } // namespace
 
-void handle_settings_requests(AppState& app, const SettingsRequests& requests) {
+void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
     if (requests.restart_input) start_card(app);
     if (requests.reopen_output) {
         app.engine->output_sink.reset(); // closes the stream and drops what was queued
@@ -110,7 +110,7 @@ void show_secondary_windows(AppState& app) {
                          if (!app.device_names) app.device_names = app.services.list_devices();
                          settings_requests = show_settings_window_body(app, *app.device_names);
                      });
-    handle_settings_requests(app, settings_requests);
+    apply_settings_requests(app, settings_requests);
     std::optional<std::string> pending_send;
     secondary_window(tr(app, "Esercitazione CW", "CW practice"), "practice", app.practice_open,
                      430.0f, [&] { pending_send = show_practice_window_body(app); });
