@@ -13,6 +13,7 @@
 namespace velkor {
 namespace {
 
+using test::amplitude_at;
 using test::feed;
 using test::keyed_text;
 using test::TempDir;
@@ -31,17 +32,6 @@ std::vector<float> joined(const std::vector<std::vector<float>>& blocks) {
     std::vector<float> all;
     for (const auto& block : blocks) all.insert(all.end(), block.begin(), block.end());
     return all;
-}
-
-// Amplitude of one frequency in a stretch of samples (Goertzel-style correlation).
-float amplitude_at(std::span<const float> samples, float hz) {
-    double re = 0.0, im = 0.0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double angle = 2.0 * M_PI * hz * static_cast<double>(i) / 11025.0;
-        re += samples[i] * std::cos(angle);
-        im += samples[i] * std::sin(angle);
-    }
-    return static_cast<float>(2.0 * std::hypot(re, im) / static_cast<double>(samples.size()));
 }
 
 struct EngineTest : ::testing::Test {

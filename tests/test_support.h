@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ inline std::vector<float> tone(float hz, float amplitude, size_t count, float ra
     for (size_t i = 0; i < count; ++i)
         out[i] = amplitude * std::sin(kTwoPi * hz * static_cast<float>(i) / rate);
     return out;
+}
+
+// Amplitude of one frequency in a stretch of samples (a single-bin correlation).
+inline float amplitude_at(std::span<const float> samples, float hz, float rate = 11025.0f) {
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double angle = 2.0 * M_PI * hz * static_cast<double>(i) / rate;
+        re += samples[i] * std::cos(angle);
+        im += samples[i] * std::sin(angle);
+    }
+    return static_cast<float>(2.0 * std::hypot(re, im) / static_cast<double>(samples.size()));
 }
 
 inline std::vector<float> demo_audio(double seconds) {

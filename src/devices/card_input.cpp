@@ -26,10 +26,6 @@ int capture_callback(void*, void* input, unsigned frames, double, RtAudioStreamS
     return 0;
 }
 
-std::string library_error(const std::exception& e) {
-    return e.what();
-}
-
 } // namespace
 
 CardInput::CardInput() = default;
@@ -66,33 +62,15 @@ Result<CardInput> open_input(const std::string& name, InputChannel channel) {
     const unsigned rate = device->info.preferredSampleRate;
     stream->layout = CaptureLayout{*format, channels, channel};
 
-    RtAudio::StreamParameters parameters;
-    parameters.deviceId = device->id;
-    parameters.nChannels = channels;
-    RtAudio::StreamOptions options;
-    options.streamName = "VELKOR";
-    unsigned frames = kStreamBufferFrames;
-    try {
-        audio.openStream(nullptr, &parameters, to_rtaudio_format(*format), rate, &frames,
-                         capture_callback, stream.get(), &options, discard_stream_error);
-    } catch (const std::exception& e) {
-        return Result<CardInput>::failure("Ingresso: " + library_error(e));
-    }
-    if (!audio.isStreamOpen()) return Result<CardInput>::failure("Ingresso: stream not opened");
-
-    if (frames == 0) frames = kStreamBufferFrames;
+    StreamRequest request{Direction::Capture,  device->id,       channels,    *format, rate,
+                          kStreamBufferFrames, capture_callback, stream.get()};
+    if (const ErrorText error = open_stream(audio, request))
+        return Result<CardInput>::failure("Ingresso: " + *error);
     stream->queue = std::make_unique<BlockQueue>(
-        block_queue_slots(static_cast<float>(rate), frames, kBlockQueueSeconds), frames);
-
-    StreamErrorCapture start_error;
-    try {
-        audio.startStream();
-    } catch (const std::exception& e) {
-        return Result<CardInput>::failure("Ingresso: " + library_error(e));
-    }
-    if (!audio.isStreamRunning())
-        return Result<CardInput>::failure(
-            "Ingresso: " + (start_error.text.empty() ? "stream not started" : start_error.text));
+        block_queue_slots(static_cast<float>(rate), request.frames, kBlockQueueSeconds),
+        request.frames);
+    if (const ErrorText error = start_stream(audio))
+        return Result<CardInput>::failure("Ingresso: " + *error);
 
     CardInput input;
     input.stream = std::move(stream);

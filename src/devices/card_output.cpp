@@ -69,31 +69,13 @@ Result<std::unique_ptr<OutputSink>> open_output(const std::string& name) {
     const unsigned rate = device->info.preferredSampleRate;
     auto state = std::make_unique<PlaybackState>(static_cast<float>(rate), *format, channels);
 
-    RtAudio::StreamParameters parameters;
-    parameters.deviceId = device->id;
-    parameters.nChannels = channels;
-    RtAudio::StreamOptions options;
-    options.streamName = "VELKOR";
-    unsigned frames = kStreamBufferFrames;
-    try {
-        audio->openStream(&parameters, nullptr, to_rtaudio_format(*format), rate, &frames,
-                          playback_callback, state.get(), &options, discard_stream_error);
-    } catch (const std::exception& e) {
-        return Opened::failure(std::string("Uscita: ") + e.what());
-    }
-    if (!audio->isStreamOpen()) return Opened::failure("Uscita: stream not opened");
-
-    StreamErrorCapture start_error;
-    try {
-        audio->startStream();
-    } catch (const std::exception& e) {
+    StreamRequest request{Direction::Playback, device->id,        channels,   *format, rate,
+                          kStreamBufferFrames, playback_callback, state.get()};
+    if (const ErrorText error = open_stream(*audio, request))
+        return Opened::failure("Uscita: " + *error);
+    if (const ErrorText error = start_stream(*audio)) {
         close_stream(*audio);
-        return Opened::failure(std::string("Uscita: ") + e.what());
-    }
-    if (!audio->isStreamRunning()) {
-        close_stream(*audio);
-        return Opened::failure(
-            "Uscita: " + (start_error.text.empty() ? "stream not started" : start_error.text));
+        return Opened::failure("Uscita: " + *error);
     }
     return Opened::success(
         std::make_unique<CardOutput>(std::move(audio), std::move(state), static_cast<float>(rate)));

@@ -185,4 +185,35 @@ DeviceNames list_devices() {
     return names;
 }
 
+ErrorText open_stream(RtAudio& audio, StreamRequest& request) {
+    RtAudio::StreamParameters parameters;
+    parameters.deviceId = request.device_id;
+    parameters.nChannels = request.channels;
+    RtAudio::StreamOptions options;
+    options.streamName = "VELKOR";
+    const bool capture = request.direction == Direction::Capture;
+    try {
+        audio.openStream(capture ? nullptr : &parameters, capture ? &parameters : nullptr,
+                         to_rtaudio_format(request.format), request.rate, &request.frames,
+                         request.callback, request.user_data, &options, discard_stream_error);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    if (!audio.isStreamOpen()) return std::string("stream not opened");
+    if (request.frames == 0) request.frames = kStreamBufferFrames;
+    return std::nullopt;
+}
+
+ErrorText start_stream(RtAudio& audio) {
+    StreamErrorCapture start_error;
+    try {
+        audio.startStream();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    if (!audio.isStreamRunning())
+        return start_error.text.empty() ? std::string("stream not started") : start_error.text;
+    return std::nullopt;
+}
+
 } // namespace velkor

@@ -11,6 +11,7 @@
 
 #include "audio/sample_format.h"
 #include "devices/audio_devices.h"
+#include "engine/result.h"
 
 namespace velkor {
 
@@ -57,5 +58,22 @@ void discard_stream_error(RtAudioError::Type type, const std::string& text);
 
 // Stops and closes the stream of `audio` if one is open; never throws.
 void close_stream(RtAudio& audio) noexcept;
+
+// What a stream is opened with; `frames` is the buffer size asked for, then the one granted.
+struct StreamRequest {
+    Direction direction = Direction::Capture;
+    unsigned device_id = 0;
+    unsigned channels = 0;
+    SampleFormat format = SampleFormat::F32;
+    unsigned rate = 0;
+    unsigned frames = kStreamBufferFrames;
+    RtAudioCallback callback = nullptr;
+    void* user_data = nullptr;
+};
+
+// Opens the stream; the library's error text (without a prefix) when it cannot.
+ErrorText open_stream(RtAudio& audio, StreamRequest& request);
+// Starts an open stream; the error text when it does not run.
+ErrorText start_stream(RtAudio& audio);
 
 } // namespace velkor

@@ -15,17 +15,6 @@
 namespace velkor {
 namespace {
 
-// Amplitude of one frequency in a stretch of samples at 48000 Hz.
-float amplitude_at(std::span<const float> samples, float hz) {
-    double re = 0.0, im = 0.0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double angle = 2.0 * M_PI * hz * static_cast<double>(i) / 48000.0;
-        re += samples[i] * std::cos(angle);
-        im += samples[i] * std::sin(angle);
-    }
-    return static_cast<float>(2.0 * std::hypot(re, im) / static_cast<double>(samples.size()));
-}
-
 TEST(AppLive, CardChosenInTheSettingsIsDecodedAndTheMonitorPlaysTheFilteredSignal) {
     test::TempDir data;
     ::unsetenv("APPDATA");
@@ -69,10 +58,10 @@ TEST(AppLive, CardChosenInTheSettingsIsDecodedAndTheMonitorPlaysTheFilteredSigna
     float best = 0.0f, other_level = 0.0f;
     for (size_t start_sample = 0; start_sample + 48000 <= played.size(); start_sample += 24000) {
         const std::span<const float> second(played.data() + start_sample, 48000);
-        const float level = amplitude_at(second, 700.0f);
+        const float level = test::amplitude_at(second, 700.0f, 48000.0f);
         if (level > best) {
             best = level;
-            other_level = amplitude_at(second, 1500.0f);
+            other_level = test::amplitude_at(second, 1500.0f, 48000.0f);
         }
     }
     EXPECT_GT(best, 0.05f);
