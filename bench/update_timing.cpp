@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui/headless.h"
+#include "ui/headless.h"
 
 int main() {
     velkor::test::HeadlessApp headless;

@@ -4,13 +4,10 @@
 #include <filesystem>
 
 #include "app/commands.h"
-#include "app/input.h"
-#include "app/logbook.h"
 #include "app/logo.h"
-#include "app/theme.h"
-#include "app/views.h"
 #include "audio/wav_reader.h"
 #include "engine/offline_decode.h"
+#include "store/logbook.h"
 
 namespace velkor {
 
@@ -76,36 +73,6 @@ void contest_capture(AppState& app) {
     const std::vector<std::string> words = app.engine->take_words();
     if (app.settings.contest_mode)
         capture_contest_words(words, app.qso_form.call, app.qso_form.rst_r);
-}
-
-void handle_screenshot(AppState& app) {
-    ++app.frame_count;
-    if (app.frame_count >= kScreenshotFrame && !app.screenshot_requested) {
-        app.screenshot_requested = true;
-        app.services.request_screenshot();
-    }
-    std::optional<RgbaImage> image;
-    {
-        std::lock_guard lock(app.screenshot_slot->mutex);
-        image.swap(app.screenshot_slot->image);
-    }
-    if (!image) return;
-    const std::filesystem::path path(*app.screenshot_path);
-    std::error_code ignored;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-    if (image->pixels.size() >= static_cast<size_t>(image->width) * image->height * 4) {
-        if (const ErrorText error = write_png(path, *image))
-            std::fprintf(stderr, "screenshot: %s\n", error->c_str());
-    }
-    app.services.request_close();
-}
-
-void autosave(AppState& app) {
-    const SteadyTime now = app.services.now();
-    if (now - app.autosave_time <= kAutosavePeriod) return;
-    app.autosave_time = now;
-    app.settings.rx_freq = app.engine->rx_freq;
-    save_settings(app.settings);
 }
 
 } // namespace
@@ -190,7 +157,6 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     app->screenshot_path = options.screenshot_path;
     reset_qso_form(app->qso_form);
     app->settings = screenshot_mode(*app) ? Settings{} : load_settings();
-    apply_theme();
     build_engine(*app);
     if (screenshot_mode(*app)) app->screenshot_slot = std::make_shared<ScreenshotSlot>();
     load_logo(*app);
@@ -205,7 +171,7 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     return app;
 }
 
-void update(AppState& app) {
+void take_input(AppState& app) {
     if (app.pacing.running) {
         pump_source(app);
         contest_capture(app);
@@ -213,16 +179,38 @@ void update(AppState& app) {
         discard_waiting_input(app.source);
         app.pacing.restart(app.services.now());
     }
-    if (screenshot_mode(app)) handle_screenshot(app);
-    const ShortcutKeys keys = read_shortcuts();
-    const bool setting_changed = apply_shortcuts(app, keys);
-    if (keys.save_text) save_received_text(app);
-    if (keys.toggle_capture) toggle_capture(app);
-    if (keys.toggle_recording) toggle_recording(app);
-    if (setting_changed) sync_settings(app);
-    show_panels(app);
-    show_secondary_windows(app);
-    if (!screenshot_mode(app)) autosave(app);
+}
+
+void handle_screenshot(AppState& app) {
+    if (!screenshot_mode(app)) return;
+    ++app.frame_count;
+    if (app.frame_count >= kScreenshotFrame && !app.screenshot_requested) {
+        app.screenshot_requested = true;
+        app.services.request_screenshot();
+    }
+    std::optional<RgbaImage> image;
+    {
+        std::lock_guard lock(app.screenshot_slot->mutex);
+        image.swap(app.screenshot_slot->image);
+    }
+    if (!image) return;
+    const std::filesystem::path path(*app.screenshot_path);
+    std::error_code ignored;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+    if (image->pixels.size() >= static_cast<size_t>(image->width) * image->height * 4) {
+        if (const ErrorText error = write_png(path, *image))
+            std::fprintf(stderr, "screenshot: %s\n", error->c_str());
+    }
+    app.services.request_close();
+}
+
+void autosave(AppState& app) {
+    if (screenshot_mode(app)) return;
+    const SteadyTime now = app.services.now();
+    if (now - app.autosave_time <= kAutosavePeriod) return;
+    app.autosave_time = now;
+    app.settings.rx_freq = app.engine->rx_freq;
+    save_settings(app.settings);
 }
 
 void on_exit(AppState& app) {

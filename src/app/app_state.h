@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "app/image.h"
 #include "app/options.h"
-#include "app/settings.h"
-#include "app/settings_mapping.h"
-#include "audio/source.h"
+#include "app/source.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
+#include "store/image.h"
+#include "store/settings.h"
+#include "store/settings_mapping.h"
 
 namespace velkor {
 
@@ -117,8 +117,13 @@ struct AppState {
 
 std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServices services);
 
-// One frame: pump samples, run the engine, handle input, draw every panel.
-void update(AppState& app);
+// The receive part of a frame: takes the samples due from the source and runs the engine
+// over them (or, while paused, throws a card's input away).
+void take_input(AppState& app);
+// In screenshot mode: asks for the capture at the right frame and writes it once it came.
+void handle_screenshot(AppState& app);
+// Saves the settings every 30 s (never in screenshot mode).
+void autosave(AppState& app);
 void on_exit(AppState& app);
 
 void sync_settings(AppState& app);

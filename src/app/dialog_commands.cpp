@@ -3,8 +3,8 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/log_export.h"
-#include "app/saved_text.h"
+#include "store/log_export.h"
+#include "store/saved_text.h"
 
 namespace velkor {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/morse_table.h"
+#include "morse/morse_table.h"
 
 namespace velkor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/sample_rate.h"
+#include "base/sample_rate.h"
 
 namespace velkor {
 

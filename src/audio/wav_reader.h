@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/result.h"
+#include "base/result.h"
 
 namespace velkor {
 

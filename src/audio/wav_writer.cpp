@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/utc_time.h"
 #include "dsp/resampler.h"
-#include "engine/utc_time.h"
 #include "platform/file_io.h"
 
 namespace velkor {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "audio/wav_reader.h"
+#include "base/utc_time.h"
 #include "cli/commands.h"
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
-#include "engine/utc_time.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
 

@@ -9,9 +9,9 @@
 
 #include "audio/block_queue.h"
 #include "audio/capture_conversion.h"
+#include "audio/output_sink.h"
 #include "audio/sample_format.h"
-#include "engine/output_sink.h"
-#include "engine/result.h"
+#include "base/result.h"
 
 namespace velkor {
 

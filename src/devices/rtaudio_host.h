@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "audio/sample_format.h"
+#include "base/result.h"
 #include "devices/audio_devices.h"
-#include "engine/result.h"
 
 namespace velkor {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "dsp/biquad.h"
-#include "dsp/sample_rate.h"
 
 namespace velkor {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "dsp/sample_rate.h"
+#include "base/sample_rate.h"
 
 namespace velkor {
 

@@ -6,7 +6,7 @@
 #include "dsp/channel_filter.h"
 #include "dsp/decoder_params.h"
 #include "dsp/keying_detector.h"
-#include "engine/element_timing.h"
+#include "morse/element_timing.h"
 
 namespace velkor {
 

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cmath>
 
+#include "base/utc_time.h"
+#include "base/utf8.h"
 #include "dsp/frequency_control.h"
-#include "engine/utc_time.h"
-#include "engine/utf8.h"
 #include "platform/file_io.h"
 
 namespace velkor {

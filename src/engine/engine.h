@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "audio/output_sink.h"
 #include "audio/wav_writer.h"
+#include "base/result.h"
 #include "dsp/decoder_params.h"
 #include "dsp/spectrum_analyzer.h"
-#include "engine/callsign.h"
 #include "engine/channel_decoder.h"
-#include "engine/output_sink.h"
-#include "engine/result.h"
 #include "engine/sample_history.h"
 #include "engine/skimmer.h"
 #include "engine/sound_mode.h"
+#include "morse/callsign.h"
 
 namespace velkor {
 

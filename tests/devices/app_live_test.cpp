@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "audio/wav_writer.h"
-#include "gui/device_services.h"
-#include "gui/headless.h"
 #include "sound_server.h"
+#include "ui/headless.h"
+#include "window/device_services.h"
 
 namespace velkor {
 namespace {

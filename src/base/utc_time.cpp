@@ -1,0 +1,29 @@
+#include "base/utc_time.h"
+
+namespace velkor {
+
+uint64_t utc_seconds(std::chrono::system_clock::time_point when) {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+    return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
+}
+
+uint64_t utc_seconds_now() {
+    return utc_seconds(std::chrono::system_clock::now());
+}
+
+UtcDateTime utc_date_time(uint64_t seconds) {
+    using namespace std::chrono;
+    const sys_seconds instant{std::chrono::seconds(static_cast<int64_t>(seconds))};
+    const sys_days day = floor<days>(instant);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::seconds> time{instant - day};
+    return {static_cast<int>(date.year()),
+            static_cast<unsigned>(date.month()),
+            static_cast<unsigned>(date.day()),
+            static_cast<unsigned>(time.hours().count()),
+            static_cast<unsigned>(time.minutes().count()),
+            static_cast<unsigned>(time.seconds().count())};
+}
+
+} // namespace velkor

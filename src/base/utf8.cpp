@@ -1,0 +1,125 @@
+#include "base/utf8.h"
+
+#include <cstdint>
+
+namespace velkor {
+
+namespace {
+
+bool is_continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// Decodes a well-formed sequence; returns false for anything else.
+bool decode(std::string_view text, size_t pos, size_t length, uint32_t& cp) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    if (length == 1) {
+        cp = byte(0);
+        return cp < 0x80;
+    }
+    cp = byte(0) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
+    return true;
+}
+
+// Upper-case form of one code point, or nullptr when it maps to itself.
+const char* special_upper(uint32_t cp) {
+    switch (cp) {
+    case 0x00DF:
+        return "SS"; // ß
+    case 0x0131:
+        return "I"; // dotless i
+    case 0x017F:
+        return "S"; // long s
+    case 0xFB00:
+        return "FF";
+    case 0xFB01:
+        return "FI";
+    case 0xFB02:
+        return "FL";
+    case 0xFB03:
+        return "FFI";
+    case 0xFB04:
+        return "FFL";
+    case 0xFB05:
+    case 0xFB06:
+        return "ST";
+    default:
+        return nullptr;
+    }
+}
+
+uint32_t simple_upper(uint32_t cp) {
+    if (cp >= 'a' && cp <= 'z') return cp - 0x20;
+    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+    if (cp == 0xFF) return 0x178;
+    if (cp == 0xB5) return 0x39C; // micro sign
+    return cp;
+}
+
+} // namespace
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+size_t utf8_sequence_length(std::string_view text, size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    size_t length = 1;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC2 && lead < 0xE0)
+        length = 2;
+    if (length > 1 && lead > 0xF4) length = 1;
+    if (pos + length > text.size()) return 1;
+    for (size_t i = 1; i < length; ++i)
+        if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return 1;
+    return length;
+}
+
+size_t utf8_boundary_at_or_after(std::string_view text, size_t pos) {
+    while (pos < text.size() && is_continuation(static_cast<unsigned char>(text[pos]))) ++pos;
+    return pos < text.size() ? pos : text.size();
+}
+
+std::string utf8_to_upper(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t length = utf8_sequence_length(text, pos);
+        uint32_t cp = 0;
+        if (!decode(text, pos, length, cp) && length == 1) {
+            out.push_back(text[pos]); // stray byte: keep as it is
+        } else if (const char* special = special_upper(cp)) {
+            out += special;
+        } else {
+            append_utf8(out, simple_upper(cp));
+        }
+        pos += length;
+    }
+    return out;
+}
+
+void trim_text_front(std::string& text, size_t limit, size_t keep) {
+    if (text.size() <= limit) return;
+    text.erase(0, utf8_boundary_at_or_after(text, text.size() - keep));
+}
+
+} // namespace velkor

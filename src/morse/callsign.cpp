@@ -1,0 +1,139 @@
+#include "morse/callsign.h"
+
+#include <algorithm>
+
+#include "base/utf8.h"
+
+namespace velkor {
+
+namespace {
+
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_word_char(char c) {
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == '/';
+}
+
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+// Of a portable callsign such as QQ/QQ0QQQ or QQ0QQQ/P the longest piece is the call;
+// between equally long pieces the later one.
+std::string_view main_piece(std::string_view text) {
+    std::string_view best;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = text.find('/', start);
+        const std::string_view piece = text.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (piece.size() >= best.size()) best = piece;
+        if (slash == std::string_view::npos) return best;
+        start = slash + 1;
+    }
+}
+
+// Unicode White_Space characters as UTF-8 sequences (ASCII ones handled separately).
+constexpr std::string_view kWideSpaces[] = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+size_t trailing_space_bytes(std::string_view text) {
+    if (text.empty()) return 0;
+    const char last = text.back();
+    if (last == ' ' || (last >= '\t' && last <= '\r')) return 1;
+    for (std::string_view space : kWideSpaces)
+        if (text.ends_with(space)) return space.size();
+    return 0;
+}
+
+} // namespace
+
+std::string_view trim_word(std::string_view text) {
+    while (!text.empty() && !is_word_char(text.front())) text.remove_prefix(1);
+    while (!text.empty() && !is_word_char(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool is_callsign(std::string_view text) {
+    const std::string_view word = trim_word(text);
+    if (word.size() < 3 || word.size() > 12) return false;
+    const std::string_view piece = main_piece(word);
+    if (piece.size() < 3) return false;
+    int letters = 0;
+    int digits = 0;
+    size_t last_digit = 0;
+    for (size_t i = 0; i < piece.size(); ++i) {
+        if (is_ascii_letter(piece[i])) {
+            ++letters;
+        } else if (is_ascii_digit(piece[i])) {
+            ++digits;
+            last_digit = i;
+        } else {
+            return false;
+        }
+    }
+    if (letters < 2 || digits < 1 || digits > 3) return false;
+    return last_digit != 0 && last_digit != piece.size() - 1;
+}
+
+bool is_report(std::string_view text) {
+    if (text.size() != 3) return false; // upper-casing ASCII never changes the length
+    const auto is_report_char = [](char c) {
+        return is_ascii_digit(c) || c == 'A' || c == 'E' || c == 'N' || c == 'T';
+    };
+    const char first = ascii_upper(text[0]);
+    const char last = ascii_upper(text[2]);
+    if (!std::all_of(text.begin(), text.end(),
+                     [&](char c) { return is_report_char(ascii_upper(c)); }))
+        return false;
+    return (first == '3' || first == '4' || first == '5' || first == 'E') &&
+           (last == '9' || last == 'N');
+}
+
+std::string normalize_report(std::string_view text) {
+    std::string out = utf8_to_upper(text);
+    for (char& c : out) {
+        switch (c) {
+        case 'N':
+            c = '9';
+            break;
+        case 'T':
+            c = '0';
+            break;
+        case 'A':
+            c = '1';
+            break;
+        case 'E':
+            c = '5';
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+std::string_view last_word(std::string_view text) {
+    while (size_t space = trailing_space_bytes(text)) text.remove_suffix(space);
+    const size_t blank = text.rfind(' ');
+    return blank == std::string_view::npos ? text : text.substr(blank + 1);
+}
+
+void capture_contest_words(const std::vector<std::string>& words, std::string& call,
+                           std::string& report_received) {
+    for (const std::string& word : words) {
+        if (is_callsign(word))
+            call = word;
+        else if (is_report(word))
+            report_received = normalize_report(word);
+    }
+}
+
+} // namespace velkor

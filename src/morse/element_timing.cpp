@@ -1,0 +1,97 @@
+#include "morse/element_timing.h"
+
+#include <algorithm>
+
+#include "morse/morse_table.h"
+
+namespace velkor {
+
+namespace {
+
+bool inside(int32_t value, int32_t low, int32_t high) {
+    return low < value && value < high;
+}
+
+} // namespace
+
+void ElementTiming::process(bool key, std::string& text) {
+    const int32_t dot = std::max(dot_len, 1);
+    if (key) {
+        if (!was_down) learn_gap(space_len, dot);
+        ++mark_len;
+        space_len = 0;
+        silence_dots = 0.0f;
+        was_down = true;
+        char_done = false;
+    } else if (was_down) {
+        end_mark(dot);
+    } else {
+        continue_space(dot, text);
+    }
+}
+
+// Only spaces that end with a new mark teach the gap lengths.
+void ElementTiming::learn_gap(int32_t space, int32_t dot) {
+    if (space < 17 * dot / 10) {
+        if (!speed_lock || inside(space, speed_lock->shortest_dot, speed_lock->longest_dot))
+            intra_gap = (intra_gap + 3 * space) / 4;
+    } else if (space < 5 * dot) {
+        letter_gap = (letter_gap + 3 * space) / 4;
+    } else if (space < 20 * dot) {
+        word_gap = (word_gap + 3 * space) / 4;
+    }
+}
+
+void ElementTiming::end_mark(int32_t dot) {
+    const int32_t mark = mark_len;
+    space_len = 1;
+    bool keep_element = true;
+    uint32_t bit = 0;
+    if (mark > 16 * dot / 10) {
+        // A dash counts as three dots in the dot estimate.
+        if (!speed_lock ||
+            inside(mark, 3 * speed_lock->shortest_dot, 3 * speed_lock->longest_dot)) {
+            dot_len = (dot_len + mark) / 4;
+            dash_len = (dash_len + 3 * mark) / 4;
+        }
+        bit = 1;
+    } else if (mark < dot / 2 && word_done && element_bits == 1) {
+        keep_element = false; // an isolated click after a word space must not start an "E"
+    } else if (!speed_lock || inside(mark, speed_lock->shortest_dot, speed_lock->longest_dot)) {
+        dot_len = (dot_len + 3 * mark) / 4;
+    }
+    if (keep_element && element_bits < 256) element_bits = 2 * element_bits + bit;
+    dot_len = std::clamp(dot_len, 30, 8000);
+    mark_len = 0;
+    was_down = false;
+}
+
+void ElementTiming::continue_space(int32_t dot, std::string& text) {
+    if (space_len <= 25 * dot) ++space_len;
+    if (silence_dots <= 10.0f) silence_dots += 1.0f / static_cast<float>(dot);
+
+    if (!char_done && (space_len >= 18 * dot / 10 || space_len >= 15 * intra_gap / 10)) {
+        if (element_bits != 1) {
+            text += decode_pattern(element_bits);
+            word_done = false;
+        }
+        element_bits = 1;
+        char_done = true;
+        ++char_count;
+        if (char_count % 5 == 0) update_wpm();
+        return;
+    }
+    if (space_len == 5 * dot && !word_done) {
+        text += ' ';
+        word_done = true;
+        if (char_count >= 5) update_wpm();
+    }
+}
+
+void ElementTiming::update_wpm() {
+    const int64_t total = 10LL * dot_len + 4LL * dash_len + 9LL * intra_gap + 4LL * letter_gap +
+                          static_cast<int64_t>(word_gap);
+    wpm = total <= 0 ? 0.0f : 661500.0f / static_cast<float>(total);
+}
+
+} // namespace velkor

@@ -1,0 +1,95 @@
+#include "store/log_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file_io.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kAdifHeader = "VELKOR log export\r\n"
+                                         "<ADIF_VER:5>3.1.4 <PROGRAMID:6>VELKOR <EOH>\r\n";
+constexpr std::string_view kCsvHeader = "date;time;call;rst_sent;rst_rcvd;name;qth;band;note\r\n";
+
+std::string without_char(std::string_view text, char removed) {
+    std::string out(text);
+    std::erase(out, removed);
+    return out;
+}
+
+// "<NAME:length>value " with the length in bytes; nothing for an empty value.
+void append_adif_field(std::string& out, std::string_view name, std::string_view value) {
+    if (value.empty()) return;
+    out += '<';
+    out += name;
+    out += ':';
+    out += std::to_string(value.size());
+    out += '>';
+    out += value;
+    out += ' ';
+}
+
+void append_adif_record(std::string& out, const LogEntry& entry) {
+    append_adif_field(out, "CALL", entry.call);
+    append_adif_field(out, "QSO_DATE", without_char(entry.date, '-'));
+    append_adif_field(out, "TIME_ON", without_char(entry.time, ':'));
+    append_adif_field(out, "MODE", "CW");
+    append_adif_field(out, "BAND", entry.band);
+    append_adif_field(out, "RST_SENT", entry.rst_s);
+    append_adif_field(out, "RST_RCVD", entry.rst_r);
+    append_adif_field(out, "NAME", entry.name);
+    append_adif_field(out, "QTH", entry.qth);
+    append_adif_field(out, "COMMENT", entry.note);
+    out += "<EOR>";
+    out += kLineEnd;
+}
+
+void append_csv_line(std::string& out, const LogEntry& entry) {
+    for (const std::string* value : {&entry.date, &entry.time, &entry.call, &entry.rst_s,
+                                     &entry.rst_r, &entry.name, &entry.qth, &entry.band}) {
+        out += *value;
+        out += ';';
+    }
+    std::string note = entry.note;
+    std::replace(note.begin(), note.end(), ';', ',');
+    out += note;
+    out += kLineEnd;
+}
+
+int last_error_or_io() {
+    return errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
+std::string adif_export(std::span<const LogEntry> log) {
+    std::string out(kAdifHeader);
+    for (const LogEntry& entry : log) append_adif_record(out, entry);
+    return out;
+}
+
+std::string csv_export(std::span<const LogEntry> log) {
+    std::string out(kCsvHeader);
+    for (const LogEntry& entry : log) append_csv_line(out, entry);
+    return out;
+}
+
+ErrorText write_text_file(const std::filesystem::path& path, std::string_view bytes) {
+    errno = 0;
+    std::FILE* file = open_file(path, "wb");
+    if (file == nullptr) return system_error_text(last_error_or_io());
+    int error = 0;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
+        error = last_error_or_io();
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0) error = last_error_or_io();
+    if (error == 0) return std::nullopt;
+    return system_error_text(error);
+}
+
+} // namespace velkor

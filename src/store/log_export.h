@@ -1,0 +1,25 @@
+// The log written out for other programs: ADIF (ADI text form) and semicolon-separated CSV,
+// both UTF-8 with CR LF line ends.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "store/settings.h"
+
+namespace velkor {
+
+// The whole ADIF file: the 64-byte header, then one record per entry in list order.
+std::string adif_export(std::span<const LogEntry> log);
+
+// The whole CSV file: the header line, then one line per entry in list order.
+std::string csv_export(std::span<const LogEntry> log);
+
+// Creates the file or replaces its content with `bytes`; the operating system's error text
+// on failure.
+ErrorText write_text_file(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace velkor

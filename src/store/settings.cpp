@@ -1,0 +1,110 @@
+#include "store/settings.h"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "base/utc_time.h"
+#include "platform/environment.h"
+#include "platform/file_io.h"
+#include "platform/file_replace.h"
+#include "store/settings_json.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr std::string_view kFolderName = "VELKOR";
+constexpr std::string_view kEarlierFolderName = "Ostrana";
+constexpr std::string_view kFileName = "settings.json";
+
+std::filesystem::path settings_file() {
+    return settings_dir() / kFileName;
+}
+
+// An earlier installation kept its file under another folder name; take it over once,
+// leaving the original where it is.
+void copy_earlier_settings(const std::filesystem::path& file,
+                           const std::filesystem::path& appdata) {
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) return; // a failed query counts as absent
+    const std::filesystem::path earlier = appdata / kEarlierFolderName / kFileName;
+    if (!std::filesystem::exists(earlier, error)) return;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::filesystem::copy_file(earlier, file, error);
+}
+
+std::optional<Settings> read_settings_file(const std::filesystem::path& file) {
+    const Result<std::vector<uint8_t>> bytes = read_whole_file(file);
+    if (!bytes.ok()) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.value->data()),
+                                bytes.value->size());
+    return parse_settings(text);
+}
+
+std::string two_digits(unsigned value) {
+    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+// settings.json.unreadable-YYYYMMDD-HHMMSS in UTC, with a counter when that name is taken.
+std::filesystem::path backup_name(const std::filesystem::path& file) {
+    const UtcDateTime now = utc_date_time(utc_seconds_now());
+    std::filesystem::path stem = file;
+    stem += ".unreadable-" + std::to_string(now.year) + two_digits(now.month) +
+            two_digits(now.day) + "-" + two_digits(now.hour) + two_digits(now.minute) +
+            two_digits(now.second);
+    std::filesystem::path candidate = stem;
+    std::error_code error;
+    for (int counter = 2; std::filesystem::exists(candidate, error); ++counter) {
+        candidate = stem;
+        candidate += '-';
+        candidate += std::to_string(counter);
+    }
+    return candidate;
+}
+
+// A file that is there but does not read as settings still holds the user's logbook: move it
+// aside before it is replaced. A valid file is the normal case and is left alone.
+ErrorText keep_unreadable_file(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt; // absent, or cannot tell
+    if (read_settings_file(file)) return std::nullopt;
+    std::filesystem::rename(file, backup_name(file), error);
+    if (error) return error.message();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::filesystem::path settings_dir() {
+    if (const auto appdata = environment_path("APPDATA")) return *appdata / kFolderName;
+    // A relative XDG_DATA_HOME is to be ignored.
+    if (const auto data_home = environment_path("XDG_DATA_HOME");
+        data_home && data_home->is_absolute())
+        return *data_home / kFolderName;
+    if (const auto home = environment_path("HOME")) return *home / ".local" / "share" / kFolderName;
+    return kFolderName;
+}
+
+Settings load_settings() {
+    const std::filesystem::path file = settings_file();
+    if (const auto appdata = environment_path("APPDATA")) copy_earlier_settings(file, *appdata);
+    return load_settings_from(file);
+}
+
+Settings load_settings_from(const std::filesystem::path& file) {
+    return read_settings_file(file).value_or(Settings{});
+}
+
+ErrorText save_settings(const Settings& settings) {
+    return save_settings_to(settings, settings_file());
+}
+
+ErrorText save_settings_to(const Settings& settings, const std::filesystem::path& file) {
+    std::error_code ignored; // a folder that cannot be made shows up as the write's error
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    if (ErrorText error = keep_unreadable_file(file)) return error;
+    return replace_file_contents(file, write_settings_json(settings));
+}
+
+} // namespace velkor

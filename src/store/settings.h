@@ -1,0 +1,88 @@
+// The persisted configuration with the logbook, and its file in the per-user data folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "engine/sound_mode.h"
+
+namespace velkor {
+
+// One logged contact; date and time are UTC.
+struct LogEntry {
+    std::string date; // YYYY-MM-DD
+    std::string time; // HH:MM
+    std::string call;
+    std::string rst_s;
+    std::string rst_r;
+    std::string name;
+    std::string qth;
+    std::string band;
+    std::string note;
+    bool operator==(const LogEntry&) const = default;
+};
+
+// Field order is the order of the file.
+struct Settings {
+    bool lang_en = false;
+    float rx_freq = 700.0f;   // Hz
+    float bandwidth = 140.0f; // Hz
+    uint32_t burst_lpm = 200;
+    bool afc = false;
+    float afc_local = 30.0f;   // Hz
+    float afc_global = 150.0f; // Hz
+    bool afc_at_click = true;
+    bool autogtm = false;
+    bool auto_threshold = true;
+    float manual_threshold = 0.02f; // linear envelope units
+    bool noise_limit_on = false;
+    float noise_limit = 0.005f; // linear envelope units
+    bool squelch_on = false;
+    float squelch_db = -55.0f;
+    bool lock = false;
+    uint32_t lock_min = 60;  // letters per minute
+    uint32_t lock_max = 200; // letters per minute
+    bool skimmer = true;
+    float skim_snr = 14.0f;  // dB
+    float font_size = 20.0f; // points
+    uint64_t palette = 0;
+    uint32_t zoom = 1;
+    float wf_min_db = -95.0f;
+    float wf_range_db = 60.0f;
+    std::string input_device;  // empty: the system default
+    uint8_t input_channel = 0; // 0 mono, 1 left, 2 right
+    std::string output_device; // empty: the system default
+    SoundMode sound = SoundMode::Off;
+    float volume = 1.0f;
+    bool always_on_top = false;
+    bool wheel_tuning = true;
+    bool time_marks = true;
+    bool show_side = true;
+    bool show_osc = true;
+    bool contest_mode = false;
+    bool copy_to_clipboard = true;
+    float practice_wpm = 20.0f;
+    float practice_tone = 700.0f; // Hz
+    uint8_t start_source = 0;     // 0 sound card, 1 demonstration generator
+    std::vector<LogEntry> log;
+    bool operator==(const Settings&) const = default;
+};
+
+// The per-user data folder: $APPDATA/VELKOR; elsewhere $XDG_DATA_HOME/VELKOR, else
+// ~/.local/share/VELKOR, else the relative folder VELKOR.
+std::filesystem::path settings_dir();
+
+// The settings file in settings_dir(), first copied over from an earlier installation's
+// folder when there is none yet. Never fails: anything unreadable gives the defaults.
+Settings load_settings();
+Settings load_settings_from(const std::filesystem::path& file);
+
+// Writes the whole record, creating the folder when needed. An existing file that does not
+// read as settings is first kept beside it under a dated name, so its logbook is never lost.
+ErrorText save_settings(const Settings& settings);
+ErrorText save_settings_to(const Settings& settings, const std::filesystem::path& file);
+
+} // namespace velkor

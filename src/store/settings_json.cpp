@@ -1,0 +1,260 @@
+#include "store/settings_json.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <set>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "store/json_reader.h"
+#include "store/json_writer.h"
+
+namespace velkor {
+
+namespace {
+
+using SettingsMember =
+    std::variant<bool Settings::*, float Settings::*, uint8_t Settings::*, uint32_t Settings::*,
+                 uint64_t Settings::*, std::string Settings::*, SoundMode Settings::*,
+                 std::vector<LogEntry> Settings::*>;
+using LogEntryMember = std::string LogEntry::*;
+
+template <class Member> struct NamedField {
+    std::string_view name;
+    Member member;
+};
+
+// The keys of the file, in the order written and in the order of the array form.
+constexpr std::array<NamedField<SettingsMember>, 41> kSettingsFields{{
+    {"lang_en", &Settings::lang_en},
+    {"rx_freq", &Settings::rx_freq},
+    {"bandwidth", &Settings::bandwidth},
+    {"burst_lpm", &Settings::burst_lpm},
+    {"afc", &Settings::afc},
+    {"afc_local", &Settings::afc_local},
+    {"afc_global", &Settings::afc_global},
+    {"afc_at_click", &Settings::afc_at_click},
+    {"autogtm", &Settings::autogtm},
+    {"auto_threshold", &Settings::auto_threshold},
+    {"manual_threshold", &Settings::manual_threshold},
+    {"noise_limit_on", &Settings::noise_limit_on},
+    {"noise_limit", &Settings::noise_limit},
+    {"squelch_on", &Settings::squelch_on},
+    {"squelch_db", &Settings::squelch_db},
+    {"lock", &Settings::lock},
+    {"lock_min", &Settings::lock_min},
+    {"lock_max", &Settings::lock_max},
+    {"skimmer", &Settings::skimmer},
+    {"skim_snr", &Settings::skim_snr},
+    {"font_size", &Settings::font_size},
+    {"palette", &Settings::palette},
+    {"zoom", &Settings::zoom},
+    {"wf_min_db", &Settings::wf_min_db},
+    {"wf_range_db", &Settings::wf_range_db},
+    {"input_device", &Settings::input_device},
+    {"input_channel", &Settings::input_channel},
+    {"output_device", &Settings::output_device},
+    {"sound", &Settings::sound},
+    {"volume", &Settings::volume},
+    {"always_on_top", &Settings::always_on_top},
+    {"wheel_tuning", &Settings::wheel_tuning},
+    {"time_marks", &Settings::time_marks},
+    {"show_side", &Settings::show_side},
+    {"show_osc", &Settings::show_osc},
+    {"contest_mode", &Settings::contest_mode},
+    {"copy_to_clipboard", &Settings::copy_to_clipboard},
+    {"practice_wpm", &Settings::practice_wpm},
+    {"practice_tone", &Settings::practice_tone},
+    {"start_source", &Settings::start_source},
+    {"log", &Settings::log},
+}};
+
+constexpr std::array<NamedField<LogEntryMember>, 9> kLogEntryFields{{
+    {"date", &LogEntry::date},
+    {"time", &LogEntry::time},
+    {"call", &LogEntry::call},
+    {"rst_s", &LogEntry::rst_s},
+    {"rst_r", &LogEntry::rst_r},
+    {"name", &LogEntry::name},
+    {"qth", &LogEntry::qth},
+    {"band", &LogEntry::band},
+    {"note", &LogEntry::note},
+}};
+
+// A forgotten entry would leave an empty name and a null member behind.
+static_assert(std::ranges::none_of(kSettingsFields, [](const auto& f) { return f.name.empty(); }));
+
+constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};
+
+// Reading one value into its field: false when the JSON type or the range does not fit.
+
+bool read_value(const JsonValue& json, bool& out) {
+    const bool* value = std::get_if<bool>(&json.data);
+    if (value == nullptr) return false;
+    out = *value;
+    return true;
+}
+
+bool read_value(const JsonValue& json, float& out) {
+    const JsonNumber* number = std::get_if<JsonNumber>(&json.data);
+    if (number == nullptr) return false;
+    const std::optional<float> value = float_from_json(*number);
+    if (!value) return false;
+    out = *value;
+    return true;
+}
+
+template <class Unsigned>
+requires std::is_unsigned_v<Unsigned>
+bool read_value(const JsonValue& json, Unsigned& out) {
+    const JsonNumber* number = std::get_if<JsonNumber>(&json.data);
+    if (number == nullptr) return false;
+    const std::optional<uint64_t> value = unsigned_from_json(*number);
+    if (!value || *value > std::numeric_limits<Unsigned>::max()) return false;
+    out = static_cast<Unsigned>(*value);
+    return true;
+}
+
+bool read_value(const JsonValue& json, std::string& out) {
+    const std::string* value = std::get_if<std::string>(&json.data);
+    if (value == nullptr) return false;
+    out = *value;
+    return true;
+}
+
+bool read_value(const JsonValue& json, SoundMode& out) {
+    const std::string* value = std::get_if<std::string>(&json.data);
+    if (value == nullptr) return false;
+    for (size_t i = 0; i < kSoundModeNames.size(); ++i) {
+        if (*value == kSoundModeNames[i]) {
+            out = static_cast<SoundMode>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Record, class Member>
+bool read_members(const JsonObject& object, std::span<const NamedField<Member>> fields,
+                  Record& record);
+
+bool read_value(const JsonValue& json, std::vector<LogEntry>& out) {
+    const JsonArray* entries = std::get_if<JsonArray>(&json.data);
+    if (entries == nullptr) return false;
+    out.clear();
+    for (const JsonValue& entry : *entries) {
+        const JsonObject* object = std::get_if<JsonObject>(&entry.data);
+        if (object == nullptr) return false;
+        LogEntry log_entry;
+        if (!read_members<LogEntry, LogEntryMember>(*object, kLogEntryFields, log_entry))
+            return false;
+        out.push_back(std::move(log_entry));
+    }
+    return true;
+}
+
+bool read_field(Settings& settings, const SettingsMember& member, const JsonValue& json) {
+    return std::visit([&](auto pointer) { return read_value(json, settings.*pointer); }, member);
+}
+
+bool read_field(LogEntry& entry, LogEntryMember member, const JsonValue& json) {
+    return read_value(json, entry.*member);
+}
+
+// Keys in any order; unknown keys are skipped, a repeated key spoils the whole record.
+template <class Record, class Member>
+bool read_members(const JsonObject& object, std::span<const NamedField<Member>> fields,
+                  Record& record) {
+    std::set<std::string_view> seen;
+    for (const auto& [key, value] : object) {
+        if (!seen.insert(key).second) return false;
+        for (const NamedField<Member>& field : fields) {
+            if (field.name == key && !read_field(record, field.member, value)) return false;
+        }
+    }
+    return true;
+}
+
+// The older form: values in key order without the keys; missing trailing values keep their
+// defaults.
+std::optional<Settings> settings_from_array(const JsonArray& values) {
+    if (values.size() > kSettingsFields.size()) return std::nullopt;
+    Settings settings;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!read_field(settings, kSettingsFields[i].member, values[i])) return std::nullopt;
+    }
+    return settings;
+}
+
+std::optional<Settings> settings_from_object(const JsonObject& object) {
+    Settings settings;
+    if (!read_members<Settings, SettingsMember>(object, kSettingsFields, settings))
+        return std::nullopt;
+    return settings;
+}
+
+// Writing: each field as JSON text; nested objects need the indentation of their level.
+
+constexpr int kLogEntryIndent = 4;
+
+std::string written_value(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string written_value(float value) {
+    return json_float(value);
+}
+
+template <class Unsigned>
+requires std::is_unsigned_v<Unsigned> std::string written_value(Unsigned value) {
+    return std::to_string(static_cast<uint64_t>(value));
+}
+
+std::string written_value(const std::string& value) {
+    return json_string(value);
+}
+
+std::string written_value(SoundMode value) {
+    return json_string(kSoundModeNames[static_cast<size_t>(value)]);
+}
+
+std::string written_value(const LogEntry& entry) {
+    std::vector<JsonMember> members;
+    for (const NamedField<LogEntryMember>& field : kLogEntryFields)
+        members.emplace_back(field.name, json_string(entry.*field.member));
+    return json_object_lines(members, kLogEntryIndent);
+}
+
+std::string written_value(const std::vector<LogEntry>& log) {
+    std::vector<std::string> entries;
+    for (const LogEntry& entry : log) entries.push_back(written_value(entry));
+    return json_array_lines(entries, kLogEntryIndent - 2);
+}
+
+} // namespace
+
+std::optional<Settings> parse_settings(std::string_view json) {
+    const std::optional<JsonValue> document = parse_json(json);
+    if (!document) return std::nullopt;
+    if (const JsonObject* object = std::get_if<JsonObject>(&document->data))
+        return settings_from_object(*object);
+    if (const JsonArray* values = std::get_if<JsonArray>(&document->data))
+        return settings_from_array(*values);
+    return std::nullopt;
+}
+
+std::string write_settings_json(const Settings& settings) {
+    std::vector<JsonMember> members;
+    for (const NamedField<SettingsMember>& field : kSettingsFields) {
+        members.emplace_back(
+            field.name, std::visit([&](auto pointer) { return written_value(settings.*pointer); },
+                                   field.member));
+    }
+    return json_object_lines(members, 0);
+}
+
+} // namespace velkor

@@ -1,0 +1,30 @@
+#include "store/settings_mapping.h"
+
+namespace velkor {
+
+EngineSettings engine_settings_from(const Settings& settings) {
+    EngineSettings engine;
+    engine.params.noise_limit =
+        settings.noise_limit_on ? std::optional(settings.noise_limit) : std::nullopt;
+    engine.params.lock = settings.lock;
+    engine.params.lock_min = settings.lock_min;
+    engine.params.lock_max = settings.lock_max;
+    engine.params.bandwidth = settings.bandwidth;
+    engine.params.burst_lpm = settings.burst_lpm;
+    engine.params.manual_threshold = settings.manual_threshold;
+    engine.params.auto_threshold = settings.auto_threshold;
+    engine.afc_local = settings.afc_local;
+    engine.afc_global = settings.afc_global;
+    engine.squelch_db = settings.squelch_db;
+    engine.skim_snr = settings.skim_snr;
+    engine.volume = settings.volume;
+    engine.afc = settings.afc;
+    engine.autogtm = settings.autogtm;
+    engine.squelch_on = settings.squelch_on;
+    engine.skimmer = settings.skimmer;
+    engine.time_marks = settings.time_marks;
+    engine.sound = settings.sound;
+    return engine;
+}
+
+} // namespace velkor

@@ -1,0 +1,76 @@
+#include "ui/input.h"
+
+#include <array>
+#include <vector>
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "ui/views/views.h"
+
+namespace velkor {
+
+namespace {
+
+// Key codes of letters and digits are their ASCII codes in the window's key numbering.
+struct QueuedPress {
+    int key;
+    bool ctrl;
+    bool alt;
+};
+std::vector<QueuedPress> queued_presses;
+
+bool pressed(int key, bool ctrl, bool alt) {
+    const ImGuiIO& io = ImGui::GetIO();
+    for (const QueuedPress& press : queued_presses)
+        if (press.key == key && press.ctrl == ctrl && press.alt == alt) return true;
+    return io.KeyCtrl == ctrl && io.KeyAlt == alt && ImGui::IsKeyPressed(key, false);
+}
+
+constexpr std::array<uint32_t, 5> kZoomKeys = {1, 2, 4, 6, 10};
+
+} // namespace
+
+void note_key_press(int key, bool ctrl, bool alt) {
+    queued_presses.push_back({key, ctrl, alt});
+}
+
+ShortcutKeys read_shortcuts() {
+    ShortcutKeys keys;
+    keys.toggle_afc = pressed('A', false, true);
+    keys.toggle_auto_threshold = pressed('R', false, true);
+    keys.toggle_lock = pressed('K', false, true);
+    keys.toggle_filtered = pressed('F', true, false);
+    keys.clear_text = pressed('D', false, true);
+    keys.go_to_strongest = pressed('G', false, true);
+    for (size_t i = 0; i < kZoomKeys.size(); ++i)
+        if (pressed('1' + static_cast<int>(i), false, true)) keys.zoom = kZoomKeys[i];
+    keys.save_text = pressed('S', true, false);
+    keys.toggle_capture = pressed('L', false, true);
+    keys.toggle_recording = pressed('V', false, true);
+    queued_presses.clear();
+    return keys;
+}
+
+bool apply_shortcuts(AppState& app, const ShortcutKeys& keys) {
+    Settings& settings = app.settings;
+    bool changed = false;
+    const auto toggle = [&](bool pressed_now, bool& flag) {
+        if (!pressed_now) return;
+        flag = !flag;
+        changed = true;
+    };
+    toggle(keys.toggle_afc, settings.afc);
+    toggle(keys.toggle_auto_threshold, settings.auto_threshold);
+    toggle(keys.toggle_lock, settings.lock);
+    if (keys.toggle_filtered) {
+        settings.sound = settings.sound == SoundMode::Off ? SoundMode::Filtered : SoundMode::Off;
+        changed = true;
+    }
+    if (keys.clear_text) clear_text(app);
+    if (keys.go_to_strongest) app.engine->go_to_strongest();
+    if (keys.zoom) settings.zoom = *keys.zoom;
+    return changed;
+}
+
+} // namespace velkor

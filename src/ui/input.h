@@ -1,0 +1,34 @@
+// All reading of keyboard and pointer input happens here, so shortcuts and gestures can be
+// driven by tests and a later toolkit upgrade touches one file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace velkor {
+
+struct AppState;
+
+// The shortcuts pressed in this frame.
+struct ShortcutKeys {
+    bool toggle_afc = false;            // Alt+A
+    bool toggle_auto_threshold = false; // Alt+R
+    bool toggle_lock = false;           // Alt+K
+    bool toggle_filtered = false;       // Ctrl+F
+    bool clear_text = false;            // Alt+D
+    bool go_to_strongest = false;       // Alt+G
+    std::optional<uint32_t> zoom;       // Alt+1 .. Alt+5
+    bool save_text = false;             // Ctrl+S
+    bool toggle_capture = false;        // Alt+L
+    bool toggle_recording = false;      // Alt+V
+};
+
+// A key press seen by the window's own key callback: short presses can fall between two
+// polls of the toolkit, so they are queued here and read with the frame's shortcuts.
+void note_key_press(int key, bool ctrl, bool alt);
+
+ShortcutKeys read_shortcuts();
+// Applies the shortcuts; true when a setting changed (the caller then syncs once).
+bool apply_shortcuts(AppState& app, const ShortcutKeys& keys);
+
+} // namespace velkor

@@ -1,0 +1,238 @@
+// The menu bar: every command of the window that is not bound to a view.
+#include <array>
+#include <cstdio>
+#include <imgui.h>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "ui/panels.h"
+#include "ui/views/views.h"
+
+namespace velkor {
+
+namespace {
+
+enum class MenuAction {
+    None,
+    Wav,
+    Capture,
+    Record,
+    Minute,
+    Save,
+    Clear,
+    Folder,
+    Card,
+    Demo,
+    Practice
+};
+
+struct MenuResult {
+    MenuAction action = MenuAction::None;
+    bool setting_changed = false;
+};
+
+constexpr std::array<float, 12> kBandwidths = {10,  20,  30,  70,   100,  140,
+                                               250, 280, 600, 1000, 2000, 3000};
+constexpr std::array<uint32_t, 13> kBurstSpeeds = {5,   10,   25,   50,   100,  200, 300,
+                                                   500, 1000, 1500, 2500, 3000, 5000};
+constexpr std::array<uint32_t, 5> kZooms = {1, 2, 4, 6, 10};
+constexpr std::array<uint32_t, 4> kFileSpeeds = {1, 2, 4, 8};
+
+std::string with_key(const char* label, const char* key) {
+    return std::string(label) + "   " + key;
+}
+
+void button(const char* label, MenuAction action, MenuResult& result) {
+    if (ImGui::MenuItem(label)) result.action = action;
+}
+
+void file_menu(AppState& app, MenuResult& result) {
+    if (!ImGui::BeginMenu("File")) return;
+    button(tr(app, "Decodifica da file WAV…", "Decode from WAV file…"), MenuAction::Wav, result);
+    const std::string capture =
+        app.engine->capture
+            ? with_key(tr(app, "Chiudi file di cattura", "Close capture file"), "Alt+L")
+            : with_key(tr(app, "Apri file di cattura…", "Open capture file…"), "Alt+L");
+    button(capture.c_str(), MenuAction::Capture, result);
+    result.setting_changed |= ImGui::MenuItem(tr(app, "Orari nel file di cattura (ogni minuto)",
+                                                 "Time marks in capture file (every minute)"),
+                                              nullptr, &app.settings.time_marks);
+    const std::string record =
+        app.engine->recording
+            ? with_key(tr(app, "Ferma registrazione WAV", "Stop WAV recording"), "Alt+V")
+            : with_key(tr(app, "Registra audio WAV…", "Record WAV audio…"), "Alt+V");
+    button(record.c_str(), MenuAction::Record, result);
+    button(tr(app, "Salva ultimo minuto di audio", "Save last minute of audio"), MenuAction::Minute,
+           result);
+    ImGui::Separator();
+    button(with_key(tr(app, "Salva testo…", "Save text…"), "Ctrl+S").c_str(), MenuAction::Save,
+           result);
+    button(with_key(tr(app, "Pulisci testo", "Clear text"), "Alt+D").c_str(), MenuAction::Clear,
+           result);
+    button(tr(app, "Apri cartella dati", "Open data folder"), MenuAction::Folder, result);
+    ImGui::Separator();
+    if (ImGui::MenuItem(tr(app, "Esci", "Exit"))) app.services.request_close();
+    ImGui::EndMenu();
+}
+
+void source_menu(AppState& app, MenuResult& result) {
+    if (!ImGui::BeginMenu(tr(app, "Sorgente", "Source"))) return;
+    button(tr(app, "Scheda audio / microfono", "Sound card / microphone"), MenuAction::Card,
+           result);
+    button(tr(app, "Generatore dimostrativo", "Demo generator"), MenuAction::Demo, result);
+    button(tr(app, "Esercitazione (scrivi e ascolta)…", "Practice (type and listen)…"),
+           MenuAction::Practice, result);
+    if (std::holds_alternative<WavFileSource>(app.source)) {
+        ImGui::Separator();
+        ImGui::TextDisabled("%s", tr(app, "Velocità del file", "File speed"));
+        for (const uint32_t factor : kFileSpeeds) {
+            const std::string label = "×" + std::to_string(factor);
+            if (ImGui::RadioButton(label.c_str(), app.pacing.speed == static_cast<float>(factor))) {
+                app.pacing.speed = static_cast<float>(factor);
+                app.pacing.restart(app.services.now());
+            }
+        }
+    }
+    ImGui::EndMenu();
+}
+
+template <class Value, size_t N, class Format>
+void radio_list(const std::array<Value, N>& values, Value& setting, Format format,
+                MenuResult& result) {
+    for (const Value value : values) {
+        if (ImGui::MenuItem(format(value).c_str(), nullptr, setting == value)) {
+            setting = value;
+            result.setting_changed = true;
+        }
+    }
+}
+
+void filters_menu(AppState& app, MenuResult& result) {
+    if (!ImGui::BeginMenu(tr(app, "Filtri", "Filters"))) return;
+    Settings& s = app.settings;
+    if (ImGui::BeginMenu(tr(app, "Filtro principale", "Main filter"))) {
+        radio_list(
+            kBandwidths, s.bandwidth,
+            [](float hz) { return std::to_string(static_cast<int>(hz)) + " Hz"; }, result);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu(tr(app, "Filtro impulsi (burst)", "Burst filter"))) {
+        radio_list(
+            kBurstSpeeds, s.burst_lpm, [](uint32_t lpm) { return std::to_string(lpm) + " LPM"; },
+            result);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu(tr(app, "Uscita audio", "Sound output"))) {
+        const std::array<std::pair<SoundMode, std::string>, 3> modes = {{
+            {SoundMode::Off, tr(app, "Spenta", "Off")},
+            {SoundMode::Raw, tr(app, "Senza filtro", "Without filtering")},
+            {SoundMode::Filtered,
+             with_key(tr(app, "Filtrata (filtro principale)", "Filtered (main filter)"), "Ctrl+F")},
+        }};
+        for (const auto& [mode, label] : modes) {
+            if (ImGui::MenuItem(label.c_str(), nullptr, s.sound == mode)) {
+                s.sound = mode;
+                result.setting_changed = true;
+            }
+        }
+        result.setting_changed |= ImGui::SliderFloat("Volume", &s.volume, 0.0f, 4.0f, "%.2f");
+        ImGui::EndMenu();
+    }
+    ImGui::EndMenu();
+}
+
+void view_menu(AppState& app, MenuResult& result) {
+    if (!ImGui::BeginMenu(tr(app, "Vista", "View"))) return;
+    Settings& s = app.settings;
+    ImGui::MenuItem(tr(app, "Pannello laterale", "Side panel"), nullptr, &s.show_side);
+    ImGui::MenuItem(tr(app, "Oscillogramma", "Oscillogram"), nullptr, &s.show_osc);
+    if (ImGui::BeginMenu("Zoom")) {
+        radio_list(
+            kZooms, s.zoom, [](uint32_t zoom) { return "1:" + std::to_string(zoom); }, result);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu(tr(app, "Colori della cascata", "Waterfall colours"))) {
+        const std::array<const char*, 4> names = {
+            tr(app, "Oceano", "Ocean"), tr(app, "Fuoco", "Fire"), tr(app, "Verde", "Green"),
+            tr(app, "Grigio", "Grey")};
+        for (uint64_t i = 0; i < names.size(); ++i) {
+            if (ImGui::MenuItem(names[i], nullptr, s.palette == i)) {
+                s.palette = i;
+                app.waterfall_rows_drawn.reset(); // redraw at once, even while paused
+            }
+        }
+        ImGui::EndMenu();
+    }
+    if (ImGui::MenuItem(tr(app, "Sempre in primo piano", "Always on top"), nullptr,
+                        &s.always_on_top))
+        app.services.set_always_on_top(s.always_on_top);
+    ImGui::Separator();
+    if (ImGui::MenuItem("Italiano", nullptr, !s.lang_en)) s.lang_en = false;
+    if (ImGui::MenuItem("English", nullptr, s.lang_en)) s.lang_en = true;
+    ImGui::EndMenu();
+}
+
+void help_menu(AppState& app) {
+    if (!ImGui::BeginMenu(tr(app, "Aiuto", "Help"))) return;
+    if (ImGui::MenuItem(tr(app, "Guida rapida e tasti", "Quick guide and keys")))
+        app.guide_open = true;
+    if (ImGui::MenuItem(tr(app, "Informazioni", "About"))) app.about_open = true;
+    ImGui::EndMenu();
+}
+
+void perform(AppState& app, MenuAction action) {
+    switch (action) {
+    case MenuAction::Wav:
+        return choose_wav_file(app);
+    case MenuAction::Capture:
+        return toggle_capture(app);
+    case MenuAction::Record:
+        return toggle_recording(app);
+    case MenuAction::Minute:
+        return save_last_minute(app);
+    case MenuAction::Save:
+        return save_received_text(app);
+    case MenuAction::Clear:
+        return clear_text(app);
+    case MenuAction::Folder:
+        return open_data_folder(app);
+    case MenuAction::Card:
+        return start_card(app);
+    case MenuAction::Demo:
+        return start_demo(app);
+    case MenuAction::Practice:
+        start_practice(app);
+        app.practice_open = true;
+        return;
+    case MenuAction::None:
+        return;
+    }
+}
+
+} // namespace
+
+float show_menu_bar(AppState& app) {
+    MenuResult result;
+    float height = 20.0f;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 4.0f));
+    if (ImGui::BeginMainMenuBar()) {
+        file_menu(app, result);
+        source_menu(app, result);
+        filters_menu(app, result);
+        view_menu(app, result);
+        if (ImGui::MenuItem(tr(app, "Impostazioni", "Settings"))) {
+            app.settings_open = true;
+            app.device_names.reset(); // the window lists the devices afresh
+        }
+        help_menu(app);
+        height = std::max(ImGui::GetWindowSize().y, 20.0f);
+        ImGui::EndMainMenuBar();
+    }
+    ImGui::PopStyleVar();
+    perform(app, result.action);
+    if (result.setting_changed) sync_settings(app);
+    return height;
+}
+
+} // namespace velkor

@@ -1,0 +1,227 @@
+// The side panel: skimmer channels, the callsigns heard and the logbook, one tab at a time.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <imgui.h>
+#include <vector>
+
+#include "app/app_state.h"
+#include "base/utc_time.h"
+#include "morse/callsign.h"
+#include "ui/panels.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/widgets.h"
+
+namespace velkor {
+
+namespace {
+
+ImVec4 colour(uint32_t hex) {
+    return ImGui::ColorConvertU32ToFloat4(rgb(hex));
+}
+
+void strong(const char* text, uint32_t hex) {
+    ImGui::PushFont(fonts().bold);
+    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::TextColored(colour(hex), "%s", text);
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+}
+
+void tab_bar(AppState& app) {
+    const std::pair<SideTab, const char*> tabs[] = {
+        {SideTab::Skimmer, "Skimmer"},
+        {SideTab::Heard, tr(app, "Nominativi", "Callsigns")},
+        {SideTab::Log, tr(app, "Registro", "Log")},
+    };
+    ImGui::PushFont(fonts().bold);
+    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    for (const auto& [tab, label] : tabs) {
+        if (tab != SideTab::Skimmer) ImGui::SameLine();
+        const ImVec2 size = ImGui::CalcTextSize(label);
+        if (ImGui::Selectable(label, app.side_tab == tab, 0, size)) app.side_tab = tab;
+    }
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+    ImGui::Separator();
+}
+
+// The last `count` characters (not bytes) of a text.
+std::string_view last_characters(std::string_view text, size_t count) {
+    size_t start = text.size();
+    for (size_t seen = 0; seen < count && start > 0; ++seen) {
+        do --start;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+    }
+    return text.substr(start);
+}
+
+// Words of the channel text in a wrapping paragraph, callsigns in amber.
+void channel_paragraph(std::string_view text, float wrap) {
+    const float size = 13.0f;
+    const float space = text_size(fonts().ui, size, " ").x;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    float x = 0.0f, y = 0.0f;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        const float width = text_size(fonts().ui, size, piece).x;
+        if (x > 0.0f && x + width > wrap) {
+            x = 0.0f;
+            y += size + 2.0f;
+        }
+        draw_text(list, fonts().ui, size, ImVec2(origin.x + x, origin.y + y),
+                  is_callsign(piece) ? rgb(0xFBBF24) : rgb(0xD2DCEB), piece);
+        x += width + space;
+        start = end + 1;
+    }
+    ImGui::Dummy(ImVec2(wrap, y + size));
+}
+
+// A card drawn as a group over its own background: the toolkit's child windows cannot
+// size themselves to their content.
+bool skimmer_card(const SkimmerChannel& channel, float rx_freq) {
+    const bool near = std::fabs(channel.decoder.frequency() - rx_freq) < 20.0f;
+    const float width = ImGui::GetContentRegionAvail().x;
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->ChannelsSplit(2);
+    list->ChannelsSetCurrent(1);
+    ImGui::PushID(static_cast<int>(channel.id));
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + 8.0f, top_left.y + 8.0f));
+    ImGui::BeginGroup();
+    ImGui::PushItemWidth(width - 16.0f);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(channel.decoder.frequency()));
+    strong(text, 0xFBBF24);
+    ImGui::SameLine();
+    const float wpm = channel.decoder.wpm();
+    if (wpm > 0.0f)
+        std::snprintf(text, sizeof text, "%.0f WPM", static_cast<double>(wpm));
+    else
+        std::snprintf(text, sizeof text, "-- WPM");
+    ImGui::TextColored(colour(0x38BDF8), "%s", text);
+    ImGui::SameLine();
+    ImGui::TextColored(colour(0x8C98AC), "%.0f dB", static_cast<double>(channel.snr));
+    if (channel.decoder.detector.key) {
+        ImGui::SameLine();
+        ImGui::TextColored(colour(0x4ADE80), "ON");
+    }
+    channel_paragraph(last_characters(channel.text, 160), width - 16.0f);
+    ImGui::PopItemWidth();
+    ImGui::EndGroup();
+    const ImVec2 bottom_right(top_left.x + width, ImGui::GetItemRectMax().y + 8.0f);
+    list->ChannelsSetCurrent(0);
+    list->AddRectFilled(top_left, bottom_right, near ? rgb(0x262416) : rgb(0x181F2D), 8.0f);
+    list->AddRect(top_left, bottom_right, near ? rgb(0xFBBF24) : rgb(0x283246), 8.0f, 0, 1.0f);
+    list->ChannelsMerge();
+    ImGui::SetCursorScreenPos(top_left);
+    const bool clicked = ImGui::InvisibleButton("card", ImVec2(width, bottom_right.y - top_left.y));
+    ImGui::PopID();
+    ImGui::Dummy(ImVec2(0.0f, 4.0f - ImGui::GetStyle().ItemSpacing.y));
+    return clicked;
+}
+
+void skimmer_tab(AppState& app) {
+    Settings& s = app.settings;
+    bool changed = ImGui::Checkbox(tr(app, "Decodifica multipla (fino a 5 segnali)",
+                                      "Multi-channel decoder (up to 5 signals)"),
+                                   &s.skimmer);
+    ImGui::TextUnformatted(tr(app, "Sensibilità", "Sensitivity"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(-1.0f);
+    changed |= ImGui::SliderFloat("##skim_snr", &s.skim_snr, 6.0f, 30.0f, "%.0f dB");
+    if (changed) sync_settings(app);
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x8C98AC));
+    ImGui::TextWrapped("%s",
+                       tr(app, "Segnali entro ±800 Hz dalla frequenza RX. Clic per sintonizzare.",
+                          "Signals within ±800 Hz of the RX frequency. Click to tune."));
+    ImGui::PopStyleColor();
+    ImGui::Dummy(ImVec2(0.0f, 4.0f - ImGui::GetStyle().ItemSpacing.y));
+    ImGui::BeginChild("skimmer_cards");
+    const Engine& engine = *app.engine;
+    if (engine.skimmer_channels.empty())
+        ImGui::TextColored(colour(0x8C98AC), "%s",
+                           tr(app, "Nessun segnale abbastanza forte.", "No signal strong enough."));
+    std::optional<float> tune_to;
+    for (const SkimmerChannel& channel : engine.skimmer_channels)
+        if (skimmer_card(channel, engine.rx_freq)) tune_to = channel.decoder.frequency();
+    ImGui::EndChild();
+    if (tune_to) app.engine->set_rx_freq(*tune_to, true);
+}
+
+// Most recently heard first, then the most often heard; ties keep the callsign order.
+std::vector<HeardStation> sorted_heard(const std::map<std::string, HeardStation>& heard) {
+    std::vector<HeardStation> stations;
+    stations.reserve(heard.size());
+    for (const auto& [call, station] : heard) stations.push_back(station);
+    std::stable_sort(stations.begin(), stations.end(),
+                     [](const HeardStation& a, const HeardStation& b) {
+                         if (a.last_seen != b.last_seen) return a.last_seen > b.last_seen;
+                         return a.count > b.count;
+                     });
+    return stations;
+}
+
+void heard_tab(AppState& app) {
+    const std::vector<HeardStation> stations = sorted_heard(app.engine->heard);
+    ImGui::Text("%zu %s", stations.size(), tr(app, "nominativi ascoltati", "callsigns heard"));
+    ImGui::SameLine();
+    if (ImGui::Button(tr(app, "Svuota", "Clear"))) app.engine->heard.clear();
+    ImGui::BeginChild("heard_table");
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 2.0f));
+    if (ImGui::BeginTable("heard", 5, ImGuiTableFlags_SizingFixedFit)) {
+        for (const char* heading : {tr(app, "Nominativo", "Callsign"), "UTC", "Hz", "WPM", "×"}) {
+            ImGui::TableNextColumn();
+            strong(heading, 0xDCDCDC);
+        }
+        for (const HeardStation& station : stations) {
+            ImGui::TableNextColumn();
+            ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
+            const bool clicked = ImGui::Selectable(station.call.c_str());
+            ImGui::PopStyleColor();
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip(
+                    "%s", tr(app, "Clic: al registro e sintonizza", "Click: to log and tune"));
+            const UtcDateTime when = utc_date_time(station.last_seen);
+            ImGui::TableNextColumn();
+            ImGui::Text("%02u:%02u", when.hour, when.minute);
+            ImGui::TableNextColumn();
+            ImGui::Text("%.0f", static_cast<double>(station.freq));
+            ImGui::TableNextColumn();
+            if (station.wpm > 0.0f)
+                ImGui::Text("%.0f", static_cast<double>(station.wpm));
+            else
+                ImGui::TextUnformatted("-");
+            ImGui::TableNextColumn();
+            ImGui::Text("%u", station.count);
+            if (clicked) {
+                app.qso_form.call = station.call;
+                app.engine->set_rx_freq(station.freq, true);
+                app.side_tab = SideTab::Log;
+            }
+        }
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
+}
+
+} // namespace
+
+void show_side_panel(AppState& app) {
+    tab_bar(app);
+    switch (app.side_tab) {
+    case SideTab::Skimmer:
+        return skimmer_tab(app);
+    case SideTab::Heard:
+        return heard_tab(app);
+    case SideTab::Log:
+        return show_log_tab(app);
+    }
+}
+
+} // namespace velkor

@@ -1,0 +1,127 @@
+// The indicator row at the top of the toolbar and the status bar at the bottom.
+#include <cmath>
+#include <cstdio>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "base/utc_time.h"
+#include "ui/panels.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/widgets.h"
+
+namespace velkor {
+
+namespace {
+
+void indicator(const char* caption, const char* value, ImU32 colour) {
+    ImFont* ui = fonts().ui;
+    ImFont* bold = fonts().bold;
+    const ImVec2 caption_size = text_size(ui, 10.0f, caption);
+    const ImVec2 value_size = text_size(bold, 18.0f, value);
+    const ImVec2 size(std::max(caption_size.x, value_size.x) + 20.0f,
+                      caption_size.y + value_size.y + 6.0f);
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(size);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->AddRectFilled(top_left, ImVec2(top_left.x + size.x, top_left.y + size.y), rgb(0x181F2D),
+                        8.0f);
+    draw_text(list, ui, 10.0f, ImVec2(top_left.x + 10.0f, top_left.y + 3.0f), rgb(0x8C98AC),
+              caption);
+    draw_text(list, bold, 18.0f, ImVec2(top_left.x + 10.0f, top_left.y + 3.0f + caption_size.y),
+              colour, value);
+    ImGui::SameLine();
+}
+
+ImU32 level_colour(float db) {
+    if (db > -3.0f) return rgb(0xF87171);
+    if (db > -40.0f) return rgb(0x4ADE80);
+    return rgb(0x8C98AC);
+}
+
+void separated(const char* text, ImU32 colour = rgb(0xDCDCDC)) {
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text);
+    ImGui::SameLine();
+    ImGui::TextDisabled("|");
+    ImGui::SameLine();
+}
+
+} // namespace
+
+void show_indicator_row(AppState& app) {
+    if (app.logo_texture != 0) {
+        ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture), ImVec2(46.0f, 46.0f));
+        ImGui::SameLine();
+    }
+    ImGui::PushFont(fonts().bold);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x38BDF8)), "VELKOR");
+    ImGui::PopFont();
+    ImGui::SameLine(0.0f, 16.0f);
+
+    const Engine& engine = *app.engine;
+    const float wpm = engine.main_decoder.wpm();
+    char wpm_text[16] = "--", lpm_text[16] = "--", freq_text[24], level_text[24], utc_text[16];
+    if (wpm > 0.0f) {
+        std::snprintf(wpm_text, sizeof wpm_text, "%.0f", static_cast<double>(wpm));
+        std::snprintf(lpm_text, sizeof lpm_text, "%.0f", static_cast<double>(5.0f * wpm));
+    }
+    std::snprintf(freq_text, sizeof freq_text, "%.0f Hz", static_cast<double>(engine.rx_freq));
+    std::snprintf(level_text, sizeof level_text, "%.0f dB",
+                  static_cast<double>(engine.input_level_db));
+    const uint64_t day_seconds = utc_seconds_now() % 86400;
+    std::snprintf(utc_text, sizeof utc_text, "%02u:%02u", static_cast<unsigned>(day_seconds / 3600),
+                  static_cast<unsigned>(day_seconds / 60 % 60));
+    const bool key = engine.main_decoder.detector.key;
+
+    indicator("WPM", wpm_text, rgb(0x38BDF8));
+    indicator("LPM", lpm_text, rgb(0x38BDF8));
+    indicator(tr(app, "Frequenza", "Frequency"), freq_text, rgb(0xFBBF24));
+    indicator(tr(app, "Tasto", "Key"), key ? "ON" : "--", key ? rgb(0x4ADE80) : rgb(0x8C98AC));
+    indicator(tr(app, "Ingresso", "Input"), level_text, level_colour(engine.input_level_db));
+    indicator("UTC", utc_text, rgb(0xDCDCDC));
+    ImGui::NewLine();
+}
+
+void show_status_bar(AppState& app) {
+    const Engine& engine = *app.engine;
+    const Settings& settings = app.settings;
+    char text[512];
+    std::snprintf(text, sizeof text, "MF: %.0f Hz", static_cast<double>(settings.bandwidth));
+    separated(text);
+    std::snprintf(text, sizeof text, "Burst: %u LPM", settings.burst_lpm);
+    separated(text);
+    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(engine.rx_freq));
+    separated(text);
+    std::snprintf(text, sizeof text, "%s: %.1f dB%s", tr(app, "Soglia", "Threshold"),
+                  static_cast<double>(amplitude_db(engine.main_decoder.detector.threshold)),
+                  settings.auto_threshold ? " (auto)" : "");
+    separated(text);
+    if (engine.capture)
+        std::snprintf(text, sizeof text, "%s %s", tr(app, "Cattura:", "Capture:"),
+                      engine.capture->path.filename().string().c_str());
+    else
+        std::snprintf(text, sizeof text, "%s —", tr(app, "Cattura:", "Capture:"));
+    separated(text);
+    const char* label = app.source_label.empty() ? tr(app, "Nessuna sorgente", "No source")
+                                                 : app.source_label.c_str();
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s", label);
+    if (const auto* file = std::get_if<WavFileSource>(&app.source)) {
+        ImGui::SameLine();
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x464646)), "|");
+        ImGui::SameLine();
+        const float fraction = static_cast<float>(file->position) /
+                               static_cast<float>(std::max<size_t>(file->samples.size(), 1));
+        ImGui::ProgressBar(fraction, ImVec2(140.0f, 0.0f), file->file_name.c_str());
+    }
+    if (app.status_message) {
+        const auto age = app.services.now() - app.status_message->set_at;
+        if (std::chrono::duration_cast<std::chrono::seconds>(age).count() <= 5) {
+            const float width = ImGui::CalcTextSize(app.status_message->text.c_str()).x;
+            ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width,
+                                     ImGui::GetCursorPosX() + 16.0f));
+            ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s",
+                               app.status_message->text.c_str());
+        }
+    }
+}
+
+} // namespace velkor

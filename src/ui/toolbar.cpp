@@ -1,0 +1,134 @@
+// The toolbar's control row: start/pause, the decoder switches, speed lock, replay, recording.
+#include <algorithm>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "ui/panels.h"
+#include "ui/widgets/widgets.h"
+
+namespace velkor {
+
+namespace {
+
+struct ToolbarRequests {
+    bool setting_changed = false;
+    bool go_to_strongest = false;
+    bool replay = false;
+    bool save_last_minute = false;
+    bool toggle_recording = false;
+};
+
+void tooltip(const char* text) {
+    if (text && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+// A pill-shaped switch: filled when on.
+void toggle(const char* label, bool& value, const char* hint, ToolbarRequests& requests) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 14.0f);
+    ImGui::PushStyleColor(ImGuiCol_Button, value ? rgb(0x0E7490) : rgb(0x20293A));
+    ImGui::PushStyleColor(ImGuiCol_Text, value ? rgb(0xFFFFFF) : rgb(0xC8C8C8));
+    if (ImGui::Button(label, ImVec2(0.0f, 28.0f))) {
+        value = !value;
+        requests.setting_changed = true;
+    }
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar();
+    tooltip(hint);
+    ImGui::SameLine();
+}
+
+void separator() {
+    ImGui::TextDisabled("|");
+    ImGui::SameLine();
+}
+
+void speed_lock_limits(AppState& app, ToolbarRequests& requests) {
+    Settings& s = app.settings;
+    ImGui::SetNextItemWidth(90.0f);
+    requests.setting_changed |= ImGui::DragScalar("##lock_min", ImGuiDataType_U32, &s.lock_min,
+                                                  1.0f, nullptr, nullptr, "%u LPM");
+    s.lock_min = std::clamp<uint32_t>(s.lock_min, 10, 1000);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("–");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(90.0f);
+    requests.setting_changed |= ImGui::DragScalar("##lock_max", ImGuiDataType_U32, &s.lock_max,
+                                                  1.0f, nullptr, nullptr, "%u LPM");
+    s.lock_max = std::clamp<uint32_t>(s.lock_max, 15, 1500);
+    keep_lock_limits_apart(s);
+    ImGui::SameLine();
+    if (ImGui::Button("centra")) {
+        center_lock_limits(s, app.engine->main_decoder.wpm());
+        requests.setting_changed = true;
+    }
+    tooltip(tr(app, "Centra i limiti sulla velocità attuale",
+               "Center the limits on the current speed"));
+    ImGui::SameLine();
+}
+
+} // namespace
+
+void show_control_row(AppState& app) {
+    ToolbarRequests requests;
+    Settings& s = app.settings;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 6.0f));
+    const std::string run_label = app.pacing.running
+                                      ? std::string("|| ") + tr(app, "Pausa", "Pause")
+                                      : std::string("> ") + tr(app, "Avvia", "Start");
+    if (ImGui::Button(run_label.c_str(), ImVec2(84.0f, 28.0f)))
+        app.pacing.running = !app.pacing.running;
+    ImGui::SameLine();
+    separator();
+    toggle("AFC", s.afc,
+           tr(app, "Correzione automatica di frequenza (Alt+A)",
+              "Automatic frequency control (Alt+A)"),
+           requests);
+    if (ImGui::Button("GTM", ImVec2(44.0f, 28.0f))) requests.go_to_strongest = true;
+    tooltip(tr(app, "Vai al segnale più forte (Alt+G)", "Go to the strongest signal (Alt+G)"));
+    ImGui::SameLine();
+    toggle("Auto GTM", s.autogtm,
+           tr(app, "Dopo una pausa lunga salta al segnale più forte",
+              "After a long pause jump to the strongest signal"),
+           requests);
+    toggle(
+        tr(app, "Soglia auto", "Auto threshold"), s.auto_threshold,
+        tr(app, "Soglia del rivelatore automatica (Alt+R)", "Automatic detector threshold (Alt+R)"),
+        requests);
+    toggle("Squelch", s.squelch_on,
+           tr(app, "Decodifica solo sopra la linea gialla (Shift+trascina sullo spettro)",
+              "Decode only above the yellow line (Shift+drag on the spectrum)"),
+           requests);
+    separator();
+    toggle(tr(app, "Blocca vel.", "Speed lock"), s.lock,
+           tr(app, "Limita la velocità tra minimo e massimo (Alt+K)",
+              "Keep speed between min and max (Alt+K)"),
+           requests);
+    if (s.lock) speed_lock_limits(app, requests);
+    separator();
+    if (ImGui::Button(tr(app, "Riascolta 10 s", "Replay 10 s"), ImVec2(0.0f, 28.0f)))
+        requests.replay = true;
+    ImGui::SameLine();
+    if (ImGui::Button(tr(app, "Salva ultimo minuto", "Save last minute"), ImVec2(0.0f, 28.0f)))
+        requests.save_last_minute = true;
+    tooltip(tr(app, "Salva gli ultimi 60 secondi in un file WAV",
+               "Save the last 60 seconds to a WAV file"));
+    ImGui::SameLine();
+    const bool recording = app.engine->recording.has_value();
+    if (recording) ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xF87171));
+    if (ImGui::Button(recording ? tr(app, "REC in corso", "Recording")
+                                : tr(app, "Registra", "Record"),
+                      ImVec2(0.0f, 28.0f)))
+        requests.toggle_recording = true;
+    if (recording) ImGui::PopStyleColor();
+    tooltip("Alt+V");
+    ImGui::PopStyleVar();
+
+    if (requests.go_to_strongest) app.engine->go_to_strongest();
+    if (requests.replay) replay_last_ten_seconds(app);
+    if (requests.save_last_minute) save_last_minute(app);
+    if (requests.toggle_recording) toggle_recording(app);
+    if (requests.setting_changed) sync_settings(app);
+}
+
+} // namespace velkor

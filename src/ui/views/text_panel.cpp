@@ -1,0 +1,200 @@
+// The received text: callsigns in amber, search hits highlighted, words picked by clicks.
+#include <algorithm>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "app/app_state.h"
+#include "base/utf8.h"
+#include "morse/callsign.h"
+#include "ui/views/text_layout.h"
+#include "ui/views/views.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/widgets.h"
+
+namespace velkor {
+
+namespace {
+
+struct PickAction {
+    const char* key;
+    const char* italian;
+    const char* english;
+};
+
+constexpr PickAction kPickActions[] = {
+    {"call", "→ Nominativo", "→ Callsign"}, {"rst", "→ RST ricevuto", "→ RST received"},
+    {"name", "→ Nome", "→ Name"},           {"qth", "→ QTH", "→ QTH"},
+    {"note", "→ Note", "→ Note"},           {"copy", "Copia", "Copy"},
+};
+
+std::string_view trim_pick(std::string_view word) {
+    const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!word.empty() && is_space(word.front())) word.remove_prefix(1);
+    while (!word.empty() && is_space(word.back())) word.remove_suffix(1);
+    while (!word.empty() && (word.front() == '[' || word.front() == ']')) word.remove_prefix(1);
+    while (!word.empty() && (word.back() == '[' || word.back() == ']')) word.remove_suffix(1);
+    return word;
+}
+
+void show_header(AppState& app, bool& clear_requested, bool& save_requested) {
+    ImGui::PushFont(fonts().bold);
+    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xDCDCDC)), "%s",
+                       tr(app, "Testo ricevuto", "Received text"));
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+    ImGui::SameLine(0.0f, 12.0f);
+    ImGui::SetNextItemWidth(150.0f);
+    ImGui::InputTextWithHint("##search", tr(app, "cerca…", "search…"), &app.search_text);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(140.0f);
+    ImGui::SliderFloat(tr(app, "carattere", "font"), &app.settings.font_size, 12.0f, 36.0f, "%.0f");
+    ImGui::SameLine();
+    if (ImGui::Button(tr(app, "Copia tutto", "Copy all")))
+        ImGui::SetClipboardText(app.engine->text.c_str());
+    ImGui::SameLine();
+    if (ImGui::Button(tr(app, "Pulisci", "Clear"))) clear_requested = true;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Alt+D");
+    ImGui::SameLine();
+    if (ImGui::Button(tr(app, "Salva…", "Save…"))) save_requested = true;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Ctrl+S");
+}
+
+ImU32 word_colour(WordKind kind) {
+    switch (kind) {
+    case WordKind::SearchHit:
+        return rgb(0x000000);
+    case WordKind::Callsign:
+        return rgb(0xFBBF24);
+    case WordKind::Unknown:
+        return rgb(0x788296);
+    default:
+        return rgb(0xE2E8F0);
+    }
+}
+
+void draw_layout(ImDrawList* list, const TextLayout& layout, std::string_view text, ImVec2 origin,
+                 float size) {
+    for (const LaidOutRun& run : layout.runs) {
+        const ImVec2 position(origin.x + run.x, origin.y + run.y);
+        if (run.kind == WordKind::SearchHit)
+            list->AddRectFilled(position,
+                                ImVec2(position.x + run.width, position.y + layout.line_height),
+                                rgb(0x38BDF8));
+        draw_text(list, fonts().mono, size, position, word_colour(run.kind),
+                  text.substr(run.begin, run.end - run.begin));
+    }
+}
+
+void show_context_menu(AppState& app, std::string_view picked_now) {
+    if (!picked_now.empty()) {
+        app.context_word = std::string(picked_now);
+        ImGui::OpenPopup("word_menu");
+    }
+    if (!ImGui::BeginPopup("word_menu")) return;
+    ImGui::PushFont(fonts().bold);
+    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s",
+                       app.context_word.c_str());
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+    for (const PickAction& action : kPickActions) {
+        if (ImGui::Button(tr(app, action.italian, action.english))) {
+            pick_word(app, app.context_word, action.key);
+            ImGui::CloseCurrentPopup();
+        }
+    }
+    ImGui::EndPopup();
+}
+
+void show_body(AppState& app) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(0x0A0E18));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
+    ImGui::BeginChild("received_text",
+                      ImVec2(0.0f, std::max(ImGui::GetContentRegionAvail().y, 20.0f)), false,
+                      ImGuiWindowFlags_AlwaysUseWindowPadding);
+
+    const std::string_view tail = displayed_tail(app.engine->text);
+    const float size = app.settings.font_size;
+    const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
+    if (tail.empty()) {
+        ImGui::PushFont(fonts().ui);
+        ImGui::SetWindowFontScale(16.0f / 15.0f);
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s",
+                           tr(app, "In ascolto… il testo decodificato apparirà qui.",
+                              "Listening… decoded text will appear here."));
+        ImGui::SetWindowFontScale(1.0f);
+        ImGui::PopFont();
+    } else {
+        const float wrap = std::max(ImGui::GetContentRegionAvail().x - 28.0f, 100.0f);
+        const TextLayout layout =
+            lay_out_text(tail, app.search_text, wrap, size, [&](std::string_view piece) {
+                return text_size(fonts().mono, size, piece).x;
+            });
+        const ImVec2 origin = ImGui::GetCursorScreenPos();
+        ImGui::InvisibleButton(
+            "text", ImVec2(ImGui::GetContentRegionAvail().x, std::max(layout.height, 20.0f)),
+            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+        draw_layout(ImGui::GetWindowDrawList(), layout, tail, origin, size);
+        const ImVec2 p = ImGui::GetIO().MousePos;
+        const ImVec2 local(p.x - origin.x, p.y - origin.y);
+        std::string_view right_picked;
+        if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
+            pick_word(app, word_at(layout, tail, local.x, local.y));
+        else if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
+            right_picked = word_at(layout, tail, local.x, local.y);
+        show_context_menu(app, right_picked);
+        if (at_end) ImGui::SetScrollHereY(1.0f);
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+}
+
+} // namespace
+
+void clear_text(AppState& app) {
+    app.engine->text.clear();
+    for (SkimmerChannel& channel : app.engine->skimmer_channels) channel.text.clear();
+}
+
+void pick_word(AppState& app, std::string_view raw_word, std::string_view action) {
+    const std::string word(trim_pick(raw_word));
+    if (word.empty()) return;
+    if (action.empty()) action = is_callsign(word) ? "call" : is_report(word) ? "rst" : "copy";
+    QsoForm& form = app.qso_form;
+    if (action == "copy") {
+        ImGui::SetClipboardText(word.c_str());
+        set_status(app, std::string(tr(app, "Copiato:", "Copied:")) + " " + word);
+        return;
+    }
+    if (action == "call")
+        form.call = word;
+    else if (action == "rst")
+        form.rst_r = normalize_report(word);
+    else if (action == "name")
+        form.name = word;
+    else if (action == "qth")
+        form.qth = word;
+    else if (action == "note")
+        form.note += (form.note.empty() ? "" : " ") + word;
+    if (app.settings.copy_to_clipboard) ImGui::SetClipboardText(word.c_str());
+    app.settings.show_side = true;
+    app.side_tab = SideTab::Log;
+    set_status(app, word + " → " + tr(app, "registro", "log"));
+}
+
+void show_text_panel(AppState& app) {
+    bool clear_requested = false;
+    bool save_requested = false;
+    show_header(app, clear_requested, save_requested);
+    if (clear_requested) clear_text(app);
+    // Saving the text needs the file dialogs, which come with the commands of the File menu.
+    (void)save_requested;
+    show_body(app);
+}
+
+} // namespace velkor

@@ -1,0 +1,19 @@
+// The three views of the central panel: waterfall block, oscillogram and received text.
+#pragma once
+
+#include <string_view>
+
+namespace velkor {
+
+struct AppState;
+
+void show_waterfall_view(AppState& app);
+void show_oscillogram(AppState& app);
+void show_text_panel(AppState& app);
+
+// Picks a word of the received text into the QSO form or the clipboard; an empty action
+// chooses by the word (callsign, report, else copy).
+void pick_word(AppState& app, std::string_view word, std::string_view action = {});
+void clear_text(AppState& app);
+
+} // namespace velkor

@@ -1,0 +1,320 @@
+#include "ui/views/waterfall_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "ui/views/views.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/pointer.h"
+#include "ui/widgets/widgets.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr int kImageWidth = kUsedBins;
+constexpr int kImageHeight = 240;
+constexpr uint32_t kBackground = 0xFF1E0A06; // #060A1E as little-endian RGBA
+constexpr float kFullSpan = 2831.6162f;
+constexpr float kScaleHeight = 20.0f;
+
+constexpr PaletteStop kOcean[] = {{0.00f, 6, 10, 30},
+                                  {0.30f, 20, 40, 140},
+                                  {0.55f, 20, 170, 210},
+                                  {0.78f, 250, 220, 60},
+                                  {1.00f, 255, 255, 255}};
+constexpr PaletteStop kFire[] = {{0.00f, 0, 0, 0},
+                                 {0.35f, 120, 10, 10},
+                                 {0.60f, 230, 90, 10},
+                                 {0.85f, 255, 210, 60},
+                                 {1.00f, 255, 255, 230}};
+constexpr PaletteStop kGreen[] = {
+    {0.00f, 2, 8, 4}, {0.50f, 20, 140, 60}, {0.80f, 140, 240, 120}, {1.00f, 240, 255, 240}};
+constexpr PaletteStop kGrey[] = {{0.00f, 8, 8, 10}, {1.00f, 245, 245, 250}};
+
+uint8_t channel_between(uint8_t from, uint8_t to, float f) {
+    const float value = static_cast<float>(from) + (static_cast<float>(to) - from) * f;
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+}
+
+// Geometry of the block for one frame.
+struct Block {
+    ImVec2 top_left;
+    float width = 0.0f;
+    float height = 0.0f;
+    float spectrum_height = 0.0f;
+    FrequencyRange range;
+
+    float bottom() const { return top_left.y + height; }
+    float right() const { return top_left.x + width; }
+    float scale_top() const { return top_left.y + spectrum_height; }
+    float scale_bottom() const { return scale_top() + kScaleHeight; }
+    float x_of(float hz) const {
+        return top_left.x + (hz - range.left) / (range.right - range.left) * width;
+    }
+    float frequency_at(float x) const {
+        return range.left + (x - top_left.x) / width * (range.right - range.left);
+    }
+};
+
+float spectrum_y(const Block& block, float db, const Settings& settings) {
+    const float fraction =
+        std::clamp((db - settings.wf_min_db) / (settings.wf_range_db + 10.0f), 0.0f, 1.0f);
+    return block.scale_top() - fraction * (block.spectrum_height - 6.0f);
+}
+
+void update_texture(AppState& app) {
+    const SpectrumAnalyzer& spectrum = app.engine->spectrum;
+    if (app.waterfall_texture != 0 && app.waterfall_rows_drawn == spectrum.row_count) return;
+    const std::array<uint32_t, 256> palette =
+        build_palette_table(palette_stops(app.settings.palette));
+    render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
+                     app.waterfall_image);
+    app.waterfall_texture = app.services.upload_texture(app.waterfall_texture, app.waterfall_image);
+    app.waterfall_rows_drawn = spectrum.row_count;
+}
+
+void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
+    const SpectrumAnalyzer& spectrum = app.engine->spectrum;
+    std::vector<ImVec2> smoothed, peaks;
+    smoothed.reserve(kUsedBins);
+    peaks.reserve(kUsedBins);
+    for (int bin = kFirstBin; bin <= kLastBin; ++bin) {
+        const float hz = static_cast<float>(bin) * kBinWidth;
+        if (hz < block.range.left - kBinWidth || hz > block.range.right + kBinWidth) continue;
+        const float x = block.x_of(hz);
+        smoothed.emplace_back(
+            x, spectrum_y(block, amplitude_db(spectrum.smoothed[bin]), app.settings));
+        peaks.emplace_back(x,
+                           spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), app.settings));
+    }
+    for (const ImVec2& point : smoothed)
+        list->AddLine(point, ImVec2(point.x, block.scale_top()), rgb(0x38BDF8, 36), 2.0f);
+    list->AddPolyline(peaks.data(), static_cast<int>(peaks.size()), IM_COL32(250, 204, 21, 110), 0,
+                      1.0f);
+    list->AddPolyline(smoothed.data(), static_cast<int>(smoothed.size()), rgb(0x38BDF8), 0, 1.6f);
+}
+
+void draw_scale(ImDrawList* list, const Block& block) {
+    list->AddRectFilled(ImVec2(block.top_left.x, block.scale_top()),
+                        ImVec2(block.right(), block.scale_bottom()), rgb(0x141A28));
+    const float step = tick_step(block.range.right - block.range.left);
+    for (float hz = std::ceil(block.range.left / step) * step; hz <= block.range.right;
+         hz += step) {
+        const float x = block.x_of(hz);
+        const float major_step = 5.0f * step;
+        const bool major = std::fabs(hz - std::round(hz / major_step) * major_step) < 0.5f;
+        list->AddLine(ImVec2(x, block.scale_top()),
+                      ImVec2(x, block.scale_top() + (major ? 7.0f : 4.0f)), rgb(0x8C98AC), 1.0f);
+        if (!major) continue;
+        char label[16];
+        std::snprintf(label, sizeof label, "%.0f", static_cast<double>(hz));
+        const ImVec2 size = text_size(fonts().ui, 11.0f, label);
+        draw_text(list, fonts().ui, 11.0f,
+                  ImVec2(x - size.x / 2.0f, block.scale_bottom() - 2.0f - size.y), rgb(0x8C98AC),
+                  label);
+    }
+}
+
+void draw_markers(ImDrawList* list, const Block& block, const AppState& app) {
+    const Settings& settings = app.settings;
+    const Engine& engine = *app.engine;
+    const ImVec2 top = block.top_left;
+    const float half_band = std::max(settings.bandwidth, 8.0f) / 2.0f;
+    list->AddRectFilled(ImVec2(block.x_of(engine.rx_freq - half_band), top.y),
+                        ImVec2(block.x_of(engine.rx_freq + half_band), block.bottom()),
+                        rgb(0xFBBF24, 26));
+    const float rx = block.x_of(engine.rx_freq);
+    list->AddLine(ImVec2(rx, top.y), ImVec2(rx, block.bottom()), rgb(0xFBBF24), 1.5f);
+    const float middle = (block.scale_top() + block.scale_bottom()) / 2.0f;
+    if (settings.afc) {
+        list->AddLine(ImVec2(block.x_of(engine.afc_center - settings.afc_global), middle),
+                      ImVec2(block.x_of(engine.afc_center + settings.afc_global), middle),
+                      rgb(0x4ADE80, 140), 2.0f);
+        const float centre = block.x_of(engine.afc_center);
+        list->AddLine(ImVec2(centre, block.scale_top()), ImVec2(centre, block.scale_bottom()),
+                      rgb(0x4ADE80), 1.0f);
+    }
+    if (app.tx_marker) {
+        const float tx = block.x_of(*app.tx_marker);
+        list->AddLine(ImVec2(tx, block.scale_top()), ImVec2(tx, block.scale_bottom()),
+                      rgb(0xF87171), 4.0f);
+    }
+    if (settings.squelch_on) {
+        const float y = spectrum_y(block, settings.squelch_db, settings);
+        list->AddLine(ImVec2(top.x, y), ImVec2(block.right(), y), rgb(0xFBBF24), 1.0f);
+    }
+    for (const SkimmerChannel& channel : engine.skimmer_channels) {
+        const float x = block.x_of(channel.decoder.frequency());
+        if (x < top.x || x > block.right()) continue;
+        list->AddTriangleFilled(ImVec2(x - 5.0f, top.y + 4.0f), ImVec2(x + 5.0f, top.y + 4.0f),
+                                ImVec2(x, top.y + 14.0f), rgb(0x4ADE80));
+        std::string_view tail = channel.text;
+        // The last ten characters (not bytes), trimmed.
+        size_t start = tail.size();
+        for (int count = 0; count < 10 && start > 0; ++count) {
+            do --start;
+            while (start > 0 && (static_cast<unsigned char>(tail[start]) & 0xC0) == 0x80);
+        }
+        tail.remove_prefix(start);
+        while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+        while (!tail.empty() && tail.back() == ' ') tail.remove_suffix(1);
+        draw_text(list, fonts().ui, 11.0f, ImVec2(x + 7.0f, top.y + 2.0f), rgb(0xBEF2C8), tail);
+    }
+    char zoom_label[32];
+    std::snprintf(zoom_label, sizeof zoom_label, "Zoom 1:%u", settings.zoom);
+    const ImVec2 size = text_size(fonts().ui, 11.0f, zoom_label);
+    draw_text(list, fonts().ui, 11.0f, ImVec2(block.right() - 8.0f - size.x, top.y + 4.0f),
+              rgb(0x8C98AC), zoom_label);
+}
+
+void draw_pointer(ImDrawList* list, const Block& block) {
+    const float x = ImGui::GetIO().MousePos.x;
+    list->AddLine(ImVec2(x, block.top_left.y), ImVec2(x, block.bottom()),
+                  IM_COL32(255, 255, 255, 50), 1.0f);
+    char label[32];
+    std::snprintf(label, sizeof label, "%.0f Hz", static_cast<double>(block.frequency_at(x)));
+    const ImVec2 size = text_size(fonts().ui, 12.0f, label);
+    draw_text(list, fonts().ui, 12.0f, ImVec2(x + 6.0f, block.scale_top() - 2.0f - size.y),
+              IM_COL32_WHITE, label);
+}
+
+void handle_wheel(AppState& app) {
+    app.wheel_accumulator += wheel_points();
+    float rx = app.engine->rx_freq;
+    bool stepped = false;
+    while (std::fabs(app.wheel_accumulator) >= 40.0f) {
+        const float direction = app.wheel_accumulator > 0.0f ? 1.0f : -1.0f;
+        rx = std::clamp(rx + direction * kBinWidth, kMinTuneHz, kMaxTuneHz);
+        app.wheel_accumulator -= direction * 40.0f;
+        stepped = true;
+    }
+    if (stepped) app.engine->set_rx_freq(rx, true);
+}
+
+void handle_pointer(AppState& app, const Block& block, bool hovered) {
+    const Settings& settings = app.settings;
+    if (hovered && settings.wheel_tuning) handle_wheel(app);
+    const ImVec2 p = ImGui::GetIO().MousePos;
+    if (shift_held() && ImGui::IsItemActive() &&
+        ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
+        app.settings.squelch_db = std::clamp(
+            settings.wf_min_db + (block.scale_top() - p.y) / (block.spectrum_height - 6.0f) *
+                                     (settings.wf_range_db + 10.0f),
+            -120.0f, 0.0f);
+        sync_settings(app);
+        return;
+    }
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && !shift_held()) {
+        if (ctrl_held()) {
+            app.tx_marker = block.frequency_at(p.x);
+            return;
+        }
+        const bool in_scale = p.y >= block.scale_top() && p.y <= block.scale_bottom();
+        app.engine->tune_by_click(block.frequency_at(p.x), settings.afc_at_click && !in_scale);
+    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
+        app.tx_marker = block.frequency_at(p.x);
+    }
+}
+
+} // namespace
+
+std::array<uint32_t, 256> build_palette_table(std::span<const PaletteStop> stops) {
+    std::array<uint32_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        const float t = static_cast<float>(i) / 255.0f;
+        size_t k = 0;
+        while (k + 2 < stops.size() && t > stops[k + 1].position) ++k;
+        const PaletteStop& a = stops[k];
+        const PaletteStop& b = stops[k + 1];
+        const float gap = b.position - a.position;
+        const float f = gap == 0.0f ? 0.0f : std::clamp((t - a.position) / gap, 0.0f, 1.0f);
+        table[i] = IM_COL32(channel_between(a.red, b.red, f), channel_between(a.green, b.green, f),
+                            channel_between(a.blue, b.blue, f), 255);
+    }
+    return table;
+}
+
+std::span<const PaletteStop> palette_stops(uint64_t palette) {
+    switch (palette) {
+    case 1:
+        return kFire;
+    case 2:
+        return kGreen;
+    case 3:
+        return kGrey;
+    default:
+        return kOcean;
+    }
+}
+
+FrequencyRange visible_range(float rx_freq, uint32_t zoom) {
+    if (zoom < 2) return {kMinTuneHz, kMaxTuneHz};
+    const float span = kFullSpan / static_cast<float>(zoom);
+    const float left = std::min(std::max(rx_freq - span / 2.0f, kMinTuneHz), kMaxTuneHz - span);
+    return {left, left + span};
+}
+
+float tick_step(float span) {
+    if (span > 1200.0f) return 100.0f;
+    if (span > 400.0f) return 50.0f;
+    return 10.0f;
+}
+
+void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
+                      const std::array<uint32_t, 256>& palette, RgbaImage& image) {
+    image.width = kImageWidth;
+    image.height = kImageHeight;
+    image.pixels.resize(static_cast<size_t>(kImageWidth) * kImageHeight * 4);
+    auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
+    std::fill(pixels, pixels + kImageWidth * kImageHeight, kBackground);
+    const float span = std::max(range_db, 10.0f);
+    for (size_t r = 0; r < std::min<size_t>(spectrum.rows_held(), kImageHeight); ++r) {
+        const std::span<const float> row = spectrum.row(r);
+        for (int c = 0; c < kImageWidth; ++c) {
+            const float v = row[static_cast<size_t>(c)];
+            const auto index =
+                static_cast<size_t>(std::clamp((v - min_db) / span, 0.0f, 1.0f) * 255.0f);
+            pixels[r * kImageWidth + static_cast<size_t>(c)] = palette[index];
+        }
+    }
+}
+
+void show_waterfall_view(AppState& app) {
+    update_texture(app);
+    Block block;
+    block.top_left = ImGui::GetCursorScreenPos();
+    block.width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    block.height = std::clamp(0.45f * block.width, 200.0f, 440.0f);
+    block.spectrum_height = std::max(0.36f * block.height, 70.0f);
+    block.range = visible_range(app.engine->rx_freq, app.settings.zoom);
+
+    ImGui::InvisibleButton("waterfall", ImVec2(block.width, block.height),
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    const bool hovered = ImGui::IsItemHovered();
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->AddRectFilled(block.top_left, ImVec2(block.right(), block.bottom()), rgb(0x080C16), 8.0f);
+    const float u0 = (block.range.left - kMinTuneHz) / kFullSpan;
+    const float u1 = (block.range.right - kMinTuneHz) / kFullSpan;
+    list->AddImage(reinterpret_cast<ImTextureID>(app.waterfall_texture),
+                   ImVec2(block.top_left.x, block.scale_bottom()),
+                   ImVec2(block.right(), block.bottom()), ImVec2(u0, 0.0f), ImVec2(u1, 1.0f));
+    draw_spectrum(list, block, app);
+    draw_scale(list, block);
+    draw_markers(list, block, app);
+    if (hovered) {
+        draw_pointer(list, block);
+        ImGui::SetTooltip("%s",
+                          tr(app,
+                             "Clic: sintonizza · Clic destro: marcatore TX · Rotella: sintonia "
+                             "fine · Shift+trascina: livello squelch",
+                             "Click: tune · Right click: TX marker · Wheel: fine tuning · "
+                             "Shift+drag: squelch level"));
+    }
+    handle_pointer(app, block, hovered);
+}
+
+} // namespace velkor

@@ -1,0 +1,18 @@
+// Text drawing at an explicit size, so views need not push and pop fonts.
+#include "ui/widgets/widgets.h"
+
+#include <cfloat>
+#include <imgui.h>
+
+namespace velkor {
+
+void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
+               std::string_view text) {
+    list->AddText(font, size, position, colour, text.data(), text.data() + text.size());
+}
+
+ImVec2 text_size(ImFont* font, float size, std::string_view text) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+} // namespace velkor

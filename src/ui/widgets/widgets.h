@@ -1,0 +1,21 @@
+// Small drawing helpers shared by every view and panel: colours and text at a given size.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include <imgui.h>
+
+namespace velkor {
+
+// 8-bit sRGB colour #RRGGBB with an alpha value.
+constexpr ImU32 rgb(uint32_t hex, uint32_t alpha = 255) {
+    return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, alpha);
+}
+
+// Text drawn at a given size with one of the baked fonts.
+void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
+               std::string_view text);
+ImVec2 text_size(ImFont* font, float size, std::string_view text);
+
+} // namespace velkor

@@ -1,0 +1,155 @@
+// The settings window: devices, start source, tuning, detector, waterfall and the save button.
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "ui/widgets/fonts.h"
+#include "ui/windows/windows.h"
+
+namespace velkor {
+
+namespace {
+
+void heading(const char* text) {
+    ImGui::PushFont(fonts().bold);
+    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::TextUnformatted(text);
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+}
+
+bool begin_grid(const char* id) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
+    const bool open = ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit);
+    if (!open) ImGui::PopStyleVar();
+    return open;
+}
+
+void end_grid() {
+    ImGui::EndTable();
+    ImGui::PopStyleVar();
+    ImGui::Separator();
+}
+
+void label_cell(const char* label) {
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label);
+    ImGui::TableNextColumn();
+}
+
+// A device list: "Default" (the empty name) first, then every device; a click stores the
+// name and asks for the device to be opened again, even when it was already chosen.
+bool device_combo(AppState& app, const char* id, std::string& device,
+                  const std::vector<std::string>& names) {
+    const char* default_label = tr(app, "Predefinita", "Default");
+    bool clicked = false;
+    ImGui::SetNextItemWidth(280.0f);
+    if (!ImGui::BeginCombo(id, device.empty() ? default_label : device.c_str())) return false;
+    if (ImGui::Selectable(default_label, device.empty())) {
+        device.clear();
+        clicked = true;
+    }
+    for (const std::string& name : names) {
+        if (ImGui::Selectable(name.c_str(), device == name)) {
+            device = name;
+            clicked = true;
+        }
+    }
+    ImGui::EndCombo();
+    return clicked;
+}
+
+void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& requests) {
+    heading("Audio");
+    if (!begin_grid("audio")) return;
+    Settings& s = app.settings;
+    label_cell(tr(app, "Scheda di ingresso", "Input card"));
+    requests.restart_input |= device_combo(app, "##input_device", s.input_device, devices.inputs);
+    label_cell(tr(app, "Canale di ingresso", "Input channel"));
+    const char* channels[] = {"Mono", tr(app, "Sinistro", "Left"), tr(app, "Destro", "Right")};
+    for (uint8_t channel = 0; channel < 3; ++channel) {
+        if (channel > 0) ImGui::SameLine();
+        if (ImGui::RadioButton(channels[channel], s.input_channel == channel)) {
+            s.input_channel = channel;
+            requests.restart_input = true;
+        }
+    }
+    label_cell(tr(app, "Scheda di uscita", "Output card"));
+    requests.reopen_output |=
+        device_combo(app, "##output_device", s.output_device, devices.outputs);
+    label_cell(tr(app, "All'avvio usa", "At start use"));
+    if (ImGui::RadioButton(tr(app, "Scheda audio", "Sound card"), s.start_source == 0))
+        s.start_source = 0;
+    ImGui::SameLine();
+    if (ImGui::RadioButton(tr(app, "Generatore demo", "Demo generator"), s.start_source == 1))
+        s.start_source = 1;
+    end_grid();
+}
+
+void tuning_section(AppState& app, SettingsRequests& requests) {
+    heading(tr(app, "Sintonia", "Tuning"));
+    if (!begin_grid("tuning")) return;
+    Settings& s = app.settings;
+    label_cell(tr(app, "Deviazione AFC locale", "Local AFC deviation"));
+    requests.settings_changed |= ImGui::SliderFloat("##afc_local", &s.afc_local, 5.0f, 200.0f,
+                                                    "%.0f Hz", ImGuiSliderFlags_AlwaysClamp);
+    label_cell(tr(app, "Deviazione AFC globale", "Global AFC deviation"));
+    requests.settings_changed |= ImGui::SliderFloat("##afc_global", &s.afc_global, 20.0f, 800.0f,
+                                                    "%.0f Hz", ImGuiSliderFlags_AlwaysClamp);
+    label_cell("");
+    requests.settings_changed |=
+        ImGui::Checkbox(tr(app, "AFC al clic del mouse", "AFC at mouse click"), &s.afc_at_click);
+    label_cell("");
+    ImGui::Checkbox(tr(app, "Rotella del mouse per sintonizzare", "Use mouse wheel for tuning"),
+                    &s.wheel_tuning);
+    end_grid();
+}
+
+void detector_section(AppState& app, SettingsRequests& requests) {
+    heading(tr(app, "Rivelatore", "Detector"));
+    if (!begin_grid("detector")) return;
+    Settings& s = app.settings;
+    label_cell("");
+    requests.settings_changed |=
+        ImGui::Checkbox(tr(app, "Limite manuale della soglia automatica (clic sull'oscillogramma)",
+                           "Manual auto-threshold limit (click the oscillogram)"),
+                        &s.noise_limit_on);
+    label_cell("Squelch");
+    requests.settings_changed |= ImGui::SliderFloat("##squelch_db", &s.squelch_db, -120.0f, 0.0f,
+                                                    "%.0f dB", ImGuiSliderFlags_AlwaysClamp);
+    end_grid();
+}
+
+void waterfall_section(AppState& app) {
+    heading(tr(app, "Cascata", "Waterfall"));
+    if (!begin_grid("waterfall")) return;
+    Settings& s = app.settings;
+    bool changed = false;
+    label_cell(tr(app, "Livello del nero", "Black level"));
+    changed |= ImGui::SliderFloat("##wf_min_db", &s.wf_min_db, -140.0f, -30.0f, "%.0f dB",
+                                  ImGuiSliderFlags_AlwaysClamp);
+    label_cell(tr(app, "Contrasto", "Contrast"));
+    changed |= ImGui::SliderFloat("##wf_range_db", &s.wf_range_db, 20.0f, 100.0f, "%.0f dB",
+                                  ImGuiSliderFlags_AlwaysClamp);
+    // The whole picture is rebuilt from the stored rows with the new colours.
+    if (changed) app.waterfall_rows_drawn.reset();
+    end_grid();
+}
+
+} // namespace
+
+SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices) {
+    SettingsRequests requests;
+    audio_section(app, devices, requests);
+    tuning_section(app, requests);
+    detector_section(app, requests);
+    waterfall_section(app);
+    ImGui::Checkbox(tr(app, "Copia negli appunti le parole prese dal testo",
+                       "Copy caught words to the clipboard"),
+                    &app.settings.copy_to_clipboard);
+    ImGui::Dummy(ImVec2(0.0f, 6.0f - ImGui::GetStyle().ItemSpacing.y));
+    requests.save = ImGui::Button(tr(app, "Salva impostazioni", "Save settings"));
+    return requests;
+}
+
+} // namespace velkor

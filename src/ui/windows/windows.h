@@ -1,0 +1,20 @@
+// The secondary windows: settings, practice, quick guide and About.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace velkor {
+
+struct AppState;
+struct DeviceLists;
+struct SettingsRequests;
+
+void show_secondary_windows(AppState& app);
+SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices);
+// After the settings window: restart the input, reopen the output, save, then sync.
+void apply_settings_requests(AppState& app, const SettingsRequests& requests);
+// The practice window's body; returns the text to send when a button asked for it.
+std::optional<std::string> show_practice_window_body(AppState& app);
+
+} // namespace velkor

@@ -1,0 +1,199 @@
+// The native window: GLFW and OpenGL 3 under the toolkit, frame pacing and screen capture.
+#include "window/main_window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include "app/app_state.h"
+#include "app/logo.h"
+#include "ui/frame.h"
+#include "ui/input.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/theme.h"
+#include "window/device_services.h"
+#include "window/window_level.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr auto kFramePeriod = std::chrono::milliseconds(30);
+
+struct Window {
+    GLFWwindow* handle = nullptr;
+    bool capture_requested = false;
+};
+
+void on_glfw_error(int code, const char* text) {
+    std::fprintf(stderr, "velkor: GLFW %d: %s\n", code, text);
+}
+
+// Queues shortcut presses so a press and release between two frames is not lost.
+void on_key(GLFWwindow*, int key, int, int action, int mods) {
+    if (action == GLFW_PRESS)
+        note_key_press(key, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0);
+}
+
+TextureId upload_texture(TextureId id, const RgbaImage& image) {
+    GLuint texture = static_cast<GLuint>(id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.pixels.data());
+    } else {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, image.pixels.data());
+    }
+    return texture;
+}
+
+// The rendered frame from the back buffer, top row first.
+RgbaImage read_back_buffer(GLFWwindow* window) {
+    RgbaImage image;
+    glfwGetFramebufferSize(window, &image.width, &image.height);
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    std::vector<uint8_t> flipped(image.pixels.size());
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((image.height - 1 - y) * row));
+    image.pixels.swap(flipped);
+    return image;
+}
+
+void set_icon(GLFWwindow* window) {
+    const std::optional<RgbaImage> logo = decode_png({kLogoPng, kLogoPngSize});
+    if (!logo) return;
+    RgbaImage icon = resize_lanczos3(*logo, 64, 64);
+    GLFWimage glfw_icon{icon.width, icon.height, icon.pixels.data()};
+    glfwSetWindowIcon(window, 1, &glfw_icon);
+}
+
+GLFWwindow* create_window(const StartupOptions& options) {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    const bool unattended = options.screenshot_path.has_value();
+    // Created hidden so the window level is in place before the window manager sees it.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUSED, unattended ? GLFW_FALSE : GLFW_TRUE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, unattended ? GLFW_FALSE : GLFW_TRUE);
+    GLFWwindow* window = glfwCreateWindow(1320, 840, "VELKOR", nullptr, nullptr);
+    if (!window) return nullptr;
+    glfwSetWindowSizeLimits(window, 900, 560, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    set_icon(window);
+    if (unattended) keep_window_below(window);
+    glfwShowWindow(window);
+    return window;
+}
+
+AppServices window_services(Window& window) {
+    AppServices services;
+    services.upload_texture = upload_texture;
+    services.dialogs = make_native_file_dialogs();
+    install_device_services(services);
+    services.request_screenshot = [&window] { window.capture_requested = true; };
+    services.request_close = [&window] { glfwSetWindowShouldClose(window.handle, GLFW_TRUE); };
+    services.set_always_on_top = [&window](bool on) {
+        glfwSetWindowAttrib(window.handle, GLFW_FLOATING, on ? GLFW_TRUE : GLFW_FALSE);
+    };
+    return services;
+}
+
+void render_frame(Window& window, AppState& app) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    // An unattended picture must not depend on where the pointer happens to be.
+    if (app.screenshot_path) ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    ImGui::NewFrame();
+    update(app);
+    ImGui::Render();
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window.handle, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.047f, 0.063f, 0.102f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (window.capture_requested && app.screenshot_slot) {
+        window.capture_requested = false;
+        RgbaImage image = read_back_buffer(window.handle);
+        std::lock_guard lock(app.screenshot_slot->mutex);
+        app.screenshot_slot->image = std::move(image);
+    }
+    glfwSwapBuffers(window.handle);
+}
+
+// The next frame is due one period after this one began; input events wake it earlier.
+void wait_for_next_frame(std::chrono::steady_clock::time_point frame_start) {
+    const auto deadline = frame_start + kFramePeriod;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < deadline)
+        glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
+    else
+        glfwPollEvents();
+}
+
+} // namespace
+
+int run_main_window(const StartupOptions& options) {
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) {
+        std::fprintf(stderr, "velkor: cannot open a window (no display?)\n");
+        return 1;
+    }
+    Window window;
+    window.handle = create_window(options);
+    if (!window.handle) {
+        std::fprintf(stderr, "velkor: cannot create the window or its OpenGL 3.3 context\n");
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(window.handle);
+    glfwSwapInterval(0);
+    // Installed before the toolkit's backend, which chains to it.
+    glfwSetKeyCallback(window.handle, on_key);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    load_fonts();
+    ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    {
+        apply_theme();
+        std::unique_ptr<AppState> app = make_app_state(options, window_services(window));
+        while (!glfwWindowShouldClose(window.handle)) {
+            const auto frame_start = std::chrono::steady_clock::now();
+            render_frame(window, *app);
+            wait_for_next_frame(frame_start);
+        }
+        on_exit(*app);
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window.handle);
+    glfwTerminate();
+    return 0;
+}
+
+} // namespace velkor

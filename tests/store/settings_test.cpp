@@ -1,0 +1,502 @@
+#include "store/settings.h"
+#include "store/settings_json.h"
+#include "store/settings_mapping.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_io.h"
+#include "test_support.h"
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// With VELKOR_SETTINGS_CORPUS_DIR set, every fixture becomes a seed for the fuzzer.
+void add_to_corpus(const std::string& name, const std::string& json) {
+    const char* directory = std::getenv("VELKOR_SETTINGS_CORPUS_DIR");
+    if (directory == nullptr || *directory == '\0') return;
+    fs::create_directories(directory);
+    std::string file_name = name;
+    for (char& c : file_name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    std::ofstream(fs::path(directory) / (file_name + ".json"), std::ios::binary) << json;
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const std::string kDefaultsJson = R"({
+  "lang_en": false,
+  "rx_freq": 700.0,
+  "bandwidth": 140.0,
+  "burst_lpm": 200,
+  "afc": false,
+  "afc_local": 30.0,
+  "afc_global": 150.0,
+  "afc_at_click": true,
+  "autogtm": false,
+  "auto_threshold": true,
+  "manual_threshold": 0.02,
+  "noise_limit_on": false,
+  "noise_limit": 0.005,
+  "squelch_on": false,
+  "squelch_db": -55.0,
+  "lock": false,
+  "lock_min": 60,
+  "lock_max": 200,
+  "skimmer": true,
+  "skim_snr": 14.0,
+  "font_size": 20.0,
+  "palette": 0,
+  "zoom": 1,
+  "wf_min_db": -95.0,
+  "wf_range_db": 60.0,
+  "input_device": "",
+  "input_channel": 0,
+  "output_device": "",
+  "sound": "Off",
+  "volume": 1.0,
+  "always_on_top": false,
+  "wheel_tuning": true,
+  "time_marks": true,
+  "show_side": true,
+  "show_osc": true,
+  "contest_mode": false,
+  "copy_to_clipboard": true,
+  "practice_wpm": 20.0,
+  "practice_tone": 700.0,
+  "start_source": 0,
+  "log": []
+})";
+
+// Every field away from its default and from every other field, so a key read into or
+// written from the wrong field cannot go unnoticed.
+Settings every_field_changed() {
+    Settings s;
+    s.lang_en = true;
+    s.rx_freq = 1234.5f;
+    s.bandwidth = 95.25f;
+    s.burst_lpm = 333;
+    s.afc = true;
+    s.afc_local = 31.5f;
+    s.afc_global = 151.5f;
+    s.afc_at_click = false;
+    s.autogtm = true;
+    s.auto_threshold = false;
+    s.manual_threshold = 0.125f;
+    s.noise_limit_on = true;
+    s.noise_limit = 0.0075f;
+    s.squelch_on = true;
+    s.squelch_db = -42.5f;
+    s.lock = true;
+    s.lock_min = 61;
+    s.lock_max = 201;
+    s.skimmer = false;
+    s.skim_snr = 9.75f;
+    s.font_size = 22.0f;
+    s.palette = 18446744073709551615u;
+    s.zoom = 4294967295u;
+    s.wf_min_db = -101.0f;
+    s.wf_range_db = 1e-7f;
+    s.input_device = "Line In (USB Audio)";
+    s.input_channel = 255;
+    s.output_device = "Speakers \"2\"";
+    s.sound = SoundMode::Filtered;
+    s.volume = 1e20f;
+    s.always_on_top = true;
+    s.wheel_tuning = false;
+    s.time_marks = false;
+    s.show_side = false;
+    s.show_osc = false;
+    s.contest_mode = true;
+    s.copy_to_clipboard = false;
+    s.practice_wpm = 27.5f;
+    s.practice_tone = 650.0f;
+    s.start_source = 1;
+    s.log = {{"2024-03-09", "18:42", "IK2ABC", "599", "5\"7\"9", "Mário \\ Ñoño", "Bolzano/Bozen",
+              "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀"},
+             {"", "", "DL1XYZ", "", "", "", "", "", ""}};
+    return s;
+}
+
+TEST(Settings, WritesTheDefaultsExactly) {
+    EXPECT_EQ(write_settings_json(Settings{}), kDefaultsJson);
+    add_to_corpus("defaults", kDefaultsJson);
+}
+
+TEST(Settings, WritesLogEntriesExactly) {
+    Settings settings;
+    settings.log = every_field_changed().log;
+    const std::string expected_log = R"("log": [
+    {
+      "date": "2024-03-09",
+      "time": "18:42",
+      "call": "IK2ABC",
+      "rst_s": "599",
+      "rst_r": "5\"7\"9",
+      "name": "Mário \\ Ñoño",
+      "qth": "Bolzano/Bozen",
+      "band": "40m",
+      "note": "line1\nline2\ttab\u0001 \u001f \b\f\r € 😀"
+    },
+    {
+      "date": "",
+      "time": "",
+      "call": "DL1XYZ",
+      "rst_s": "",
+      "rst_r": "",
+      "name": "",
+      "qth": "",
+      "band": "",
+      "note": ""
+    }
+  ]
+})";
+    std::string expected = kDefaultsJson;
+    expected.replace(expected.find(R"("log": [])"), std::string::npos, expected_log);
+    EXPECT_EQ(write_settings_json(settings), expected);
+    add_to_corpus("log_entries", expected);
+}
+
+TEST(Settings, EveryFieldSurvivesWritingAndReading) {
+    const Settings settings = every_field_changed();
+    const std::string json = write_settings_json(settings);
+    EXPECT_EQ(parse_settings(json), settings);
+    add_to_corpus("every_field_changed", json);
+}
+
+// Every key's value in record order, as an older version wrote the file.
+const std::string kArrayFormValues =
+    R"(false, 700, 140, 200, false, 30, 150, true, false, true, 0.02, false, 0.005, false,
+       -55, false, 60, 200, true, 14, 20, 0, 1, -95, 60, "", 0, "", "Off", 1.0, false,
+       true, true, true, true, false, true, 20, 700, 1, [{"call": "F5XYZ"}])";
+
+struct ReadCase {
+    std::string name;
+    std::string json;
+    std::function<void(Settings&)> expected_changes;
+};
+
+TEST(Settings, ReadsPartialReorderedAndOlderForms) {
+    const ReadCase cases[] = {
+        {"some keys", R"({"zoom": 4, "lang_en": true})",
+         [](Settings& s) { s.zoom = 4, s.lang_en = true; }},
+        {"empty object", "{}", [](Settings&) {}},
+        {"whitespace around", " \t\r\n{\"afc\": true}\n\r\t ", [](Settings& s) { s.afc = true; }},
+        {"unknown key with nested value",
+         R"({"future": {"a": [1, {"b": null}], "a": "repeated inside"}, "skimmer": false})",
+         [](Settings& s) { s.skimmer = false; }},
+        {"integer for a float", R"({"rx_freq": 800})", [](Settings& s) { s.rx_freq = 800.0f; }},
+        {"exponent for a float", R"({"volume": 25e-2})", [](Settings& s) { s.volume = 0.25f; }},
+        {"float too small to keep", R"({"noise_limit": 1e-50})",
+         [](Settings& s) { s.noise_limit = 0.0f; }},
+        {"largest integers", R"({"input_channel": 255, "palette": 18446744073709551615})",
+         [](Settings& s) { s.input_channel = 255, s.palette = 18446744073709551615u; }},
+        {"sound", R"({"sound": "Raw"})", [](Settings& s) { s.sound = SoundMode::Raw; }},
+        {"escaped key", R"({"\u007a\u006fom": 2})", [](Settings& s) { s.zoom = 2; }},
+        {"log entry missing note and with an unknown key",
+         R"({"log": [{"call": "OK1AB", "band": "20m", "rig": "home-made"}]})",
+         [](Settings& s) {
+             s.log = {{"", "", "OK1AB", "", "", "", "", "20m", ""}};
+         }},
+        {"short array", R"([true, 800, 150])",
+         [](Settings& s) { s.lang_en = true, s.rx_freq = 800.0f, s.bandwidth = 150.0f; }},
+        {"empty array", "[]", [](Settings&) {}},
+        {"full array", "[" + kArrayFormValues + "]",
+         [](Settings& s) {
+             s.start_source = 1;
+             s.log = {{"", "", "F5XYZ", "", "", "", "", "", ""}};
+         }},
+    };
+    for (const ReadCase& c : cases) {
+        Settings expected;
+        c.expected_changes(expected);
+        EXPECT_EQ(parse_settings(c.json), expected) << c.name;
+        add_to_corpus("valid " + c.name, c.json);
+    }
+}
+
+TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"repeated key", R"({"zoom": 2, "zoom": 2})"},
+        {"repeated unknown key", R"({"x": 1, "x": 1})"},
+        {"bool as number", R"({"afc": 1})"},
+        {"string for a float", R"({"rx_freq": "700"})"},
+        {"null for a float", R"({"rx_freq": null})"},
+        {"number for a text", R"({"input_device": 3})"},
+        {"sound in lower case", R"({"sound": "off"})"},
+        {"sound as index", R"({"sound": 1})"},
+        {"fraction in an integer field", R"({"zoom": 2.0})"},
+        {"exponent in an integer field", R"({"zoom": 2e0})"},
+        {"300 in a u8 field", R"({"input_channel": 300})"},
+        {"256 in a u8 field", R"({"start_source": 256})"},
+        {"u32 overflow", R"({"lock_max": 4294967296})"},
+        {"u64 overflow", R"({"palette": 18446744073709551616})"},
+        {"negative integer", R"({"lock_min": -1})"},
+        {"minus zero integer", R"({"zoom": -0})"},
+        {"float beyond f32", R"({"volume": 1e39})"},
+        {"trailing garbage", R"({"zoom": 2} x)"},
+        {"two values", R"({} {})"},
+        {"empty file", ""},
+        {"only whitespace", " \n\t\r "},
+        {"top-level number", "42"},
+        {"top-level string", R"("settings")"},
+        {"top-level null", "null"},
+        {"array longer than the record", "[" + kArrayFormValues + ", 0]"},
+        {"array element of the wrong type", R"([false, "700"])"},
+        {"log not an array", R"({"log": {}})"},
+        {"log entry not an object", R"({"log": ["IK2ABC"]})"},
+        {"log entry as array", R"({"log": [["2024-03-09"]]})"},
+        {"log entry with a number", R"({"log": [{"call": "IK2ABC", "rst_s": 599}]})"},
+        {"log entry with null", R"({"log": [{"note": null}]})"},
+        {"log entry repeated key", R"({"log": [{"call": "A", "call": "B"}]})"},
+        {"valid record then a broken log", R"({"zoom": 4, "log": [{"call": "A"}, 1]})"},
+    };
+    for (const auto& [name, json] : cases) {
+        EXPECT_FALSE(parse_settings(json)) << name;
+        add_to_corpus("invalid " + name, json);
+    }
+}
+
+TEST(Settings, MapsTheDecoderAndEngineFields) {
+    const Settings settings = every_field_changed();
+    const EngineSettings engine = engine_settings_from(settings);
+    EXPECT_EQ(engine.params.noise_limit, std::optional(0.0075f));
+    EXPECT_TRUE(engine.params.lock);
+    EXPECT_EQ(engine.params.lock_min, 61u);
+    EXPECT_EQ(engine.params.lock_max, 201u);
+    EXPECT_EQ(engine.params.bandwidth, 95.25f);
+    EXPECT_EQ(engine.params.burst_lpm, 333u);
+    EXPECT_EQ(engine.params.manual_threshold, 0.125f);
+    EXPECT_FALSE(engine.params.auto_threshold);
+    EXPECT_EQ(engine.afc_local, 31.5f);
+    EXPECT_EQ(engine.afc_global, 151.5f);
+    EXPECT_EQ(engine.squelch_db, -42.5f);
+    EXPECT_EQ(engine.skim_snr, 9.75f);
+    EXPECT_EQ(engine.volume, 1e20f);
+    EXPECT_TRUE(engine.afc);
+    EXPECT_TRUE(engine.autogtm);
+    EXPECT_TRUE(engine.squelch_on);
+    EXPECT_FALSE(engine.skimmer);
+    EXPECT_FALSE(engine.time_marks);
+    EXPECT_EQ(engine.sound, SoundMode::Filtered);
+
+    Settings limit_off = settings;
+    limit_off.noise_limit_on = false;
+    EXPECT_EQ(engine_settings_from(limit_off).params.noise_limit, std::nullopt);
+    // The defaults of both sides agree, except where the record's own default rules.
+    EngineSettings from_defaults = engine_settings_from(Settings{});
+    EXPECT_EQ(from_defaults.squelch_db, -55.0f);
+    EXPECT_EQ(from_defaults.params.noise_limit, std::nullopt);
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path file = dir / "settings.json";
+
+    std::vector<fs::path> backups() const {
+        std::vector<fs::path> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path))
+            if (entry.path().filename().string().starts_with("settings.json.unreadable-"))
+                found.push_back(entry.path());
+        return found;
+    }
+};
+
+TEST_F(SettingsFile, MissingFolderGivesDefaultsAndTheFirstSaveCreatesIt) {
+    const fs::path nested = dir / "a" / "VELKOR" / "settings.json";
+    EXPECT_EQ(load_settings_from(nested), Settings{});
+    const Settings settings = every_field_changed();
+    EXPECT_EQ(save_settings_to(settings, nested), std::nullopt);
+    EXPECT_EQ(test::read_text_file(nested), write_settings_json(settings));
+    EXPECT_EQ(load_settings_from(nested), settings);
+    EXPECT_FALSE(fs::exists(dir / "a" / "VELKOR" / "settings.json.tmp"));
+}
+
+TEST_F(SettingsFile, InvalidFileGivesDefaultsAndIsKeptAsABackupOnce) {
+    const std::string broken = R"({"zoom": 2.0, "log": [{"call": "IK2ABC", "note": "first QSO"}]})";
+    write_file(file, broken);
+    EXPECT_EQ(load_settings_from(file), Settings{});
+
+    Settings settings;
+    settings.zoom = 6;
+    ASSERT_EQ(save_settings_to(settings, file), std::nullopt);
+    settings.zoom = 10;
+    ASSERT_EQ(save_settings_to(settings, file), std::nullopt);
+
+    const std::vector<fs::path> kept = backups();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(test::read_text_file(kept.front()), broken);
+    // settings.json.unreadable-YYYYMMDD-HHMMSS
+    const std::string suffix = kept.front().filename().string().substr(25);
+    ASSERT_EQ(suffix.size(), 15u) << suffix;
+    EXPECT_EQ(suffix[8], '-');
+    EXPECT_EQ(load_settings_from(file), settings);
+
+    // A second broken file within the same second must not overwrite the first backup.
+    write_file(file, "not json");
+    ASSERT_EQ(save_settings_to(settings, file), std::nullopt);
+    EXPECT_EQ(backups().size(), 2u);
+}
+
+#ifndef _WIN32
+// Without read permission the file cannot be read, but it can still be moved aside.
+TEST_F(SettingsFile, UnreadableFileIsKeptAsABackup) {
+    write_file(file, kDefaultsJson);
+    fs::permissions(file, fs::perms::none);
+    if (read_whole_file(file).ok()) GTEST_SKIP() << "running with rights that ignore permissions";
+    EXPECT_EQ(load_settings_from(file), Settings{});
+    ASSERT_EQ(save_settings_to(Settings{}, file), std::nullopt);
+    ASSERT_EQ(backups().size(), 1u);
+    fs::permissions(backups().front(), fs::perms::owner_read);
+    EXPECT_EQ(test::read_text_file(backups().front()), kDefaultsJson);
+}
+
+// Cuts every write short past `limit` bytes, as a full disk would.
+struct FileSizeLimit {
+    rlimit previous{};
+    void (*previous_handler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{limit, previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+};
+
+TEST_F(SettingsFile, SaveCutShortLeavesThePreviousFileWhole) {
+    Settings old_settings;
+    old_settings.log = every_field_changed().log;
+    ASSERT_EQ(save_settings_to(old_settings, file), std::nullopt);
+    const std::string old_bytes = test::read_text_file(file);
+
+    Settings bigger = old_settings;
+    bigger.log.resize(200, old_settings.log.front());
+    ErrorText error;
+    {
+        const FileSizeLimit limit(old_bytes.size() + 100);
+        error = save_settings_to(bigger, file);
+    }
+    EXPECT_EQ(error, system_error_text(EFBIG));
+    EXPECT_EQ(test::read_text_file(file), old_bytes);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_TRUE(backups().empty());
+
+    EXPECT_EQ(save_settings_to(bigger, file), std::nullopt); // the next save succeeds
+    EXPECT_EQ(load_settings_from(file), bigger);
+}
+#endif
+
+TEST_F(SettingsFile, TemporaryFileThatCannotBeMadeLeavesThePreviousFileWhole) {
+    ASSERT_EQ(save_settings_to(Settings{}, file), std::nullopt);
+    fs::create_directory(dir / "settings.json.tmp");
+    EXPECT_EQ(save_settings_to(every_field_changed(), file), system_error_text(EISDIR));
+    EXPECT_EQ(test::read_text_file(file), kDefaultsJson);
+    EXPECT_TRUE(fs::is_directory(dir / "settings.json.tmp"));
+}
+
+TEST_F(SettingsFile, SaveFailureGivesTheSystemText) {
+    write_file(dir / "occupied", "a file where the folder should be");
+    EXPECT_EQ(save_settings_to(Settings{}, dir / "occupied" / "settings.json"),
+              system_error_text(ENOTDIR));
+}
+
+// Sets environment variables for one test and puts the previous values back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            if (saved_[i])
+                setenv(kNames[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+    }
+    void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+
+private:
+    static constexpr const char* kNames[] = {"APPDATA", "XDG_DATA_HOME", "HOME"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(SettingsDir, FollowsTheEnvironment) {
+    struct Case {
+        std::string appdata, data_home, home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/w/AppData/Roaming", "/x/data", "/h", "/w/AppData/Roaming/VELKOR"},
+        {"", "/x/data", "/h", "/x/data/VELKOR"},
+        {"", "relative/data", "/h", "/h/.local/share/VELKOR"},
+        {"", "", "/h", "/h/.local/share/VELKOR"},
+        {"", "", "", "VELKOR"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment environment;
+        if (!c.appdata.empty()) environment.set("APPDATA", c.appdata);
+        if (!c.data_home.empty()) environment.set("XDG_DATA_HOME", c.data_home);
+        if (!c.home.empty()) environment.set("HOME", c.home);
+        EXPECT_EQ(settings_dir(), c.expected) << c.appdata << "|" << c.data_home << "|" << c.home;
+    }
+}
+
+TEST(SettingsDir, TakesOverAnEarlierInstallationOnce) {
+    const test::TempDir appdata;
+    ScopedEnvironment environment;
+    environment.set("APPDATA", appdata.path.string());
+    const fs::path earlier = appdata / "Ostrana" / "settings.json";
+    fs::create_directories(earlier.parent_path());
+    write_file(earlier, R"({"zoom": 4, "log": [{"call": "IK2ABC"}]})");
+
+    const Settings loaded = load_settings();
+    EXPECT_EQ(loaded.zoom, 4u);
+    ASSERT_EQ(loaded.log.size(), 1u);
+    EXPECT_TRUE(fs::exists(appdata / "VELKOR" / "settings.json"));
+    EXPECT_TRUE(fs::exists(earlier));
+
+    Settings changed = loaded;
+    changed.zoom = 6;
+    ASSERT_EQ(save_settings(changed), std::nullopt);
+    write_file(earlier, R"({"zoom": 10})");
+    EXPECT_EQ(load_settings(), changed); // the copy is made only while there is no file
+}
+
+TEST(SettingsDir, WithoutAnyFileGivesDefaults) {
+    const test::TempDir data_home;
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", data_home.path.string());
+    EXPECT_EQ(load_settings(), Settings{});
+    EXPECT_FALSE(fs::exists(data_home / "VELKOR"));
+    ASSERT_EQ(save_settings(Settings{}), std::nullopt);
+    EXPECT_EQ(test::read_text_file(data_home / "VELKOR" / "settings.json"), kDefaultsJson);
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,90 @@
+// Shared pieces of the command tests: scripted file dialogs, a normal run on a temporary
+// data folder, and clicks on the texts the user sees.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <imgui.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_dialog.h"
+#include "test_support.h"
+#include "ui/headless.h"
+#include "ui/screen_text.h"
+
+namespace velkor::test {
+
+// Answers every dialog with `answer` and keeps the requests.
+struct ScriptedDialogs : FileDialogs {
+    DialogResult answer{DialogOutcome::Cancelled, {}, {}};
+    std::vector<SaveFileRequest> saves;
+    std::vector<OpenFileRequest> opens;
+
+    void choose(const std::filesystem::path& path) { answer = {DialogOutcome::Chosen, path, {}}; }
+    DialogResult save_file(const SaveFileRequest& request) override {
+        saves.push_back(request);
+        return answer;
+    }
+    DialogResult open_file(const OpenFileRequest& request) override {
+        opens.push_back(request);
+        return answer;
+    }
+};
+
+// Clicks the centre of the first place where `text` was drawn in the last frame.
+inline ::testing::AssertionResult click_text(HeadlessApp& headless, std::string_view text,
+                                             std::string_view window = {}, int button = 0) {
+    const std::optional<ImRect> box = find_text(text, window);
+    if (!box)
+        return ::testing::AssertionFailure()
+               << "\"" << text << "\" not drawn in " << window << ":\n"
+               << screen_dump(window);
+    headless.click(box->GetCenter(), button);
+    return ::testing::AssertionSuccess();
+}
+
+// Opens a menu of the menu bar by its title; the next frames draw its items.
+inline ::testing::AssertionResult open_menu(HeadlessApp& headless, std::string_view title) {
+    return click_text(headless, title, "##MainMenuBar");
+}
+
+// Closes any open menu by clicking an empty spot of the status bar.
+inline void close_menus(HeadlessApp& headless) {
+    const ImGuiWindow* status = ImGui::FindWindowByName("status");
+    headless.click(ImVec2(status->Pos.x + status->Size.x - 4.0f, status->Pos.y + 4.0f));
+}
+
+// The application in screenshot mode (default settings, nothing saved) or in a normal run
+// whose data folder is a fresh temporary folder.
+struct CommandTest : ::testing::Test {
+    TempDir data;
+    std::unique_ptr<HeadlessApp> headless;
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+
+    void SetUp() override {
+        ::unsetenv("APPDATA");
+        ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+    }
+    AppState& start(StartupOptions options = {"unused-screenshot.png", std::nullopt}) {
+        headless = std::make_unique<HeadlessApp>(std::move(options));
+        headless->app->services.dialogs = dialogs;
+        // The top panels size themselves from their content in the first frames.
+        headless->frame();
+        headless->frame();
+        return *headless->app;
+    }
+    AppState& start_normal_run(std::optional<std::string> wav = std::nullopt) {
+        return start(StartupOptions{std::nullopt, std::move(wav)});
+    }
+    AppState& app() { return *headless->app; }
+    std::string status() const {
+        const auto& message = headless->app->status_message;
+        return message ? message->text : std::string();
+    }
+};
+
+} // namespace velkor::test

@@ -1,0 +1,253 @@
+// The commands that write files: the text capture file, the saved received text, the WAV
+// recording and the last minute of audio, with their dialogs and messages in both languages.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+
+#include "app/commands.h"
+#include "audio/wav_writer.h"
+#include "platform/file_io.h"
+#include "ui/command_fixture.h"
+
+namespace velkor {
+namespace {
+
+using test::click_text;
+using test::CommandTest;
+using test::open_menu;
+
+uint32_t le32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The sample count of a complete 16-bit mono 11025 Hz file whose header matches its length.
+size_t complete_wav_samples(const std::filesystem::path& path) {
+    const std::string bytes = test::read_text_file(path);
+    EXPECT_GE(bytes.size(), 44u);
+    if (bytes.size() < 44) return 0;
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(bytes, 24), 11025u);
+    EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(le32(bytes, 40), bytes.size() - 44);
+    return (bytes.size() - 44) / 2;
+}
+
+struct Language {
+    bool english;
+    const char* name;
+};
+constexpr Language kLanguages[] = {{false, "it"}, {true, "en"}};
+
+using CaptureTest = CommandTest;
+
+TEST_F(CaptureTest, AltLOpensAndClosesTheCaptureFile) {
+    AppState& app = start();
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        app.settings.lang_en = language.english;
+        dialogs->saves.clear();
+        const std::filesystem::path path = data / (std::string("capture-") + language.name);
+        dialogs->choose(path);
+        headless->press_key('L', false, true);
+        ASSERT_EQ(dialogs->saves.size(), 1u);
+        const SaveFileRequest& request = dialogs->saves[0];
+        EXPECT_EQ(request.title,
+                  language.english ? "Text capture file" : "File di cattura del testo");
+        EXPECT_EQ(request.filter.name, "Text");
+        EXPECT_EQ(request.filter.extensions, std::vector<std::string>{"txt"});
+        EXPECT_EQ(request.proposed_name, "cattura.txt");
+        ASSERT_TRUE(app.engine->capture);
+        EXPECT_EQ(app.engine->capture->path, path);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        ASSERT_TRUE(open_menu(*headless, "File"));
+        EXPECT_TRUE(test::shows(language.english ? "Close capture file   Alt+L"
+                                                 : "Chiudi file di cattura   Alt+L",
+                                "##Menu_00"));
+        test::close_menus(*headless);
+
+        headless->press_key('L', false, true);
+        EXPECT_FALSE(app.engine->capture);
+        EXPECT_EQ(status(), language.english ? "Capture file closed" : "File di cattura chiuso");
+        EXPECT_EQ(dialogs->saves.size(), 1u); // closing asks nothing
+    }
+}
+
+TEST_F(CaptureTest, CancelDoesNothingAndAnUnopenableFileShowsTheSystemError) {
+    AppState& app = start();
+    headless->press_key('L', false, true); // cancelled
+    EXPECT_FALSE(app.engine->capture);
+    EXPECT_FALSE(app.status_message);
+
+    std::ofstream(data / "plain") << "a file, not a folder";
+    dialogs->choose(data / "plain" / "cattura.txt");
+    headless->press_key('L', false, true);
+    EXPECT_FALSE(app.engine->capture);
+    EXPECT_EQ(status(), system_error_text(ENOTDIR));
+}
+
+using SaveTextTest = CommandTest;
+
+TEST_F(SaveTextTest, WritesTheTextWithCrLfAndReportsThePath) {
+    AppState& app = start();
+    app.pacing.running = false; // the received text stays as set
+    const struct {
+        bool english;
+        const char* text;
+        const char* file;
+        const char* label;
+    } cases[] = {
+        {false, "CQ CQ DE QQ0QQQ\nQQ0QQQ DE QQ1AAA K", "CQ CQ DE QQ0QQQ\r\nQQ0QQQ DE QQ1AAA K",
+         "Salvato:"},
+        {true, "", "", "Saved:"},
+        {false, "\n\nTU\n", "\r\n\r\nTU\r\n", "Salvato:"},
+    };
+    const std::filesystem::path path = data / "ricevuto.txt";
+    std::ofstream(path) << "an older and much longer content";
+    dialogs->choose(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        app.settings.lang_en = c.english;
+        app.engine->text = c.text;
+        dialogs->saves.clear();
+        headless->press_key('S', true, false);
+        ASSERT_EQ(dialogs->saves.size(), 1u);
+        EXPECT_EQ(dialogs->saves[0].title,
+                  c.english ? "Save received text" : "Salva il testo ricevuto");
+        EXPECT_EQ(dialogs->saves[0].filter.name, "Text");
+        EXPECT_EQ(dialogs->saves[0].filter.extensions, std::vector<std::string>{"txt"});
+        EXPECT_EQ(dialogs->saves[0].proposed_name, "ricevuto.txt");
+        EXPECT_EQ(test::read_text_file(path), c.file);
+        EXPECT_EQ(status(), std::string(c.label) + " " + path.string());
+        EXPECT_EQ(app.engine->text, c.text);
+    }
+}
+
+TEST_F(SaveTextTest, FailuresShowTheSystemErrorText) {
+    AppState& app = start();
+    app.engine->text = "CQ";
+    std::ofstream(data / "plain") << "a file, not a folder";
+    dialogs->choose(data / "plain" / "ricevuto.txt");
+    headless->press_key('S', true, false);
+    EXPECT_EQ(status(), system_error_text(ENOTDIR));
+
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+    const std::filesystem::path locked = data / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+    dialogs->choose(locked / "ricevuto.txt");
+    headless->press_key('S', true, false);
+    EXPECT_EQ(status(), system_error_text(EACCES));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+using RecordingTest = CommandTest;
+
+TEST_F(RecordingTest, AltVStartsAndStopsACompleteRecording) {
+    AppState& app = start();
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        app.settings.lang_en = language.english;
+        dialogs->saves.clear();
+        const std::filesystem::path path = data / (std::string("rec-") + language.name + ".wav");
+        dialogs->choose(path);
+        headless->press_key('V', false, true);
+        ASSERT_EQ(dialogs->saves.size(), 1u);
+        EXPECT_EQ(dialogs->saves[0].title,
+                  language.english ? "Record received audio" : "Registra l'audio ricevuto");
+        EXPECT_EQ(dialogs->saves[0].filter.name, "WAV");
+        EXPECT_EQ(dialogs->saves[0].filter.extensions, std::vector<std::string>{"wav"});
+        EXPECT_EQ(dialogs->saves[0].proposed_name, "registrazione.wav");
+        ASSERT_TRUE(app.engine->recording);
+        EXPECT_TRUE(test::shows(language.english ? "Recording" : "REC in corso", "toolbar"));
+        ASSERT_TRUE(open_menu(*headless, "File"));
+        EXPECT_TRUE(test::shows(language.english ? "Stop WAV recording   Alt+V"
+                                                 : "Ferma registrazione WAV   Alt+V",
+                                "##Menu_00"));
+        test::close_menus(*headless);
+        for (int i = 0; i < 20; ++i) headless->frame();
+
+        headless->press_key('V', false, true);
+        EXPECT_FALSE(app.engine->recording);
+        EXPECT_EQ(status(),
+                  std::string(language.english ? "Recording saved:" : "Registrazione salvata:") +
+                      " " + path.string());
+        // At least the 25 frames of 30 ms that ran while recording.
+        EXPECT_GE(complete_wav_samples(path), 25u * 330u);
+        EXPECT_TRUE(test::shows(language.english ? "Record" : "Registra", "toolbar"));
+        EXPECT_EQ(dialogs->saves.size(), 1u);
+    }
+}
+
+TEST_F(RecordingTest, AFileThatCannotBeCreatedStartsNothing) {
+    AppState& app = start();
+    std::ofstream(data / "plain") << "a file, not a folder";
+    dialogs->choose(data / "plain" / "registrazione.wav");
+    ASSERT_TRUE(click_text(*headless, "Registra", "toolbar"));
+    ASSERT_EQ(dialogs->saves.size(), 1u);
+    EXPECT_FALSE(app.engine->recording);
+    EXPECT_EQ(status(), system_error_text(ENOTDIR));
+}
+
+using LastMinuteTest = CommandTest;
+
+TEST_F(LastMinuteTest, SavesTheHistoryIntoTheWavesFolder) {
+    AppState& app = start_normal_run();
+    app.pacing.running = false;
+    test::feed(*app.engine, test::demo_audio(20.0));
+    const size_t held = app.engine->last_seconds(60.0f).size();
+    EXPECT_NEAR(static_cast<double>(held), 220500.0, 2000.0);
+    const std::filesystem::path waves = settings_dir() / "Waves";
+    ASSERT_FALSE(std::filesystem::exists(waves));
+
+    const struct {
+        bool english;
+        const char* window;
+        const char* control;
+        const char* label;
+    } cases[] = {
+        {false, "toolbar", "Salva ultimo minuto", "Ultimo minuto salvato in"},
+        {true, "##Menu_00", "Save last minute of audio", "Last minute saved to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        app.settings.lang_en = c.english;
+        headless->frame();
+        if (std::string_view(c.window) == "##Menu_00") {
+            ASSERT_TRUE(open_menu(*headless, "File"));
+        }
+        const std::string earliest = last_minute_file_name(std::chrono::system_clock::now());
+        ASSERT_TRUE(click_text(*headless, c.control, c.window));
+        const std::string latest = last_minute_file_name(std::chrono::system_clock::now());
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(waves))
+            files.push_back(entry.path());
+        ASSERT_EQ(files.size(), 1u); // a save in the same second replaces the file
+        const std::string name = files[0].filename().string();
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(cw_\d{8}_\d{6}\.wav)"))) << name;
+        EXPECT_GE(name, earliest);
+        EXPECT_LE(name, latest);
+        EXPECT_EQ(status(), std::string(c.label) + " " + files[0].string());
+        EXPECT_EQ(complete_wav_samples(files[0]), held);
+        std::filesystem::remove(files[0]);
+    }
+}
+
+TEST_F(LastMinuteTest, AWavesFolderThatCannotBeMadeShowsTheSystemError) {
+    start_normal_run();
+    std::filesystem::create_directories(settings_dir());
+    std::ofstream(settings_dir() / "Waves") << "a file, not a folder";
+    ASSERT_TRUE(click_text(*headless, "Salva ultimo minuto", "toolbar"));
+    EXPECT_EQ(status(), system_error_text(ENOTDIR));
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,108 @@
+// The frame cycle with a WAV file: real-time pacing, end of file, pause, contest capture,
+// and the settings saved at exit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "audio/wav_writer.h"
+#include "test_support.h"
+#include "ui/headless.h"
+
+namespace velkor {
+namespace {
+
+struct FrameCycleTest : ::testing::Test {
+    test::TempDir data;
+    std::string wav_path;
+    std::unique_ptr<test::HeadlessApp> headless;
+
+    void SetUp() override {
+        ::unsetenv("APPDATA");
+        ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+        wav_path = (data / "keyed.wav").string();
+        ASSERT_FALSE(write_wav_file(wav_path, test::keyed_text("VVV CQ DE DL1ABC 5NN K", 30.0f)));
+    }
+    AppState& start(std::optional<std::string> wav) {
+        headless =
+            std::make_unique<test::HeadlessApp>(StartupOptions{std::nullopt, std::move(wav)});
+        return *headless->app;
+    }
+};
+
+TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
+    AppState& app = start(wav_path);
+    ASSERT_TRUE(std::holds_alternative<WavFileSource>(app.source));
+    EXPECT_EQ(app.source_label, "File: keyed.wav");
+    const size_t length = std::get<WavFileSource>(app.source).samples.size();
+
+    headless->frame();
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u); // 30 ms
+    headless->now += std::chrono::seconds(5);                      // the window was blocked
+    headless->frame();
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u + 2756u);
+
+    app.pacing.running = false;
+    for (int i = 0; i < 20; ++i) headless->frame();
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u + 2756u);
+    app.pacing.running = true;
+    headless->frame();
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u + 2756u + 330u);
+
+    app.pacing.speed = 8.0f;
+    while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
+    EXPECT_EQ(app.source_label, "Nessuna sorgente");
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Fine del file");
+    EXPECT_GT(length, 0u);
+    for (int i = 0; i < 100; ++i) headless->frame(); // 2 s of silence: the last word comes out
+    EXPECT_NE(app.engine->text.find("CQ DE DL1ABC 5NN"), std::string::npos) << app.engine->text;
+}
+
+TEST_F(FrameCycleTest, ContestModeFillsCallAndReportFromDecodedWords) {
+    AppState& app = start(wav_path);
+    app.settings.contest_mode = true;
+    // Skimmer callsigns reach the form too; a channel born on this same signal mid-word
+    // would offer a garbled one, so this checks the main decoder's words alone.
+    app.settings.skimmer = false;
+    sync_settings(app);
+    app.pacing.speed = 8.0f;
+    for (int i = 0; i < 400; ++i) headless->frame();
+    EXPECT_EQ(app.qso_form.call, "DL1ABC") << app.engine->text;
+    EXPECT_EQ(app.qso_form.rst_r, "599");
+}
+
+TEST_F(FrameCycleTest, ExitSavesTheTunedFrequencyAndKeepsTheLog) {
+    AppState& app = start(std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<GeneratorSource>(app.source)); // no card: the demo
+    app.settings.log.push_back(
+        LogEntry{"2026-12-14", "14:00", "DL1ABC", "599", "579", "HANS", "BERLIN", "40m", "first"});
+    app.engine->set_rx_freq(1040.0f, true);
+    on_exit(app);
+    const Settings saved = load_settings();
+    EXPECT_FLOAT_EQ(saved.rx_freq, 1040.0f);
+    ASSERT_EQ(saved.log.size(), 1u);
+    EXPECT_EQ(saved.log[0].call, "DL1ABC");
+}
+
+TEST(ScreenshotMode, NeverReadsOrWritesTheSettings) {
+    test::TempDir data;
+    ::unsetenv("APPDATA");
+    ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+    std::filesystem::create_directories(data / "VELKOR");
+    {
+        std::ofstream(data / "VELKOR" / "settings.json")
+            << R"({"lang_en": true, "rx_freq": 900.0})";
+    }
+    test::HeadlessApp headless; // screenshot mode
+    EXPECT_FALSE(headless.app->settings.lang_en);
+    EXPECT_FLOAT_EQ(headless.app->engine->rx_freq, 700.0f);
+    headless.now += std::chrono::seconds(40); // past an autosave period
+    headless.frame();
+    on_exit(*headless.app);
+    EXPECT_EQ(test::read_text_file(data / "VELKOR" / "settings.json"),
+              R"({"lang_en": true, "rx_freq": 900.0})");
+    EXPECT_FALSE(headless.app->engine->text.empty()); // the pre-roll decoded 40 s of demo
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,104 @@
+// The settings window: device lists read once per opening, clicks that restart the input or
+// reopen the output even on the current choice, and its requests applied in order.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "test_support.h"
+#include "ui/windows/windows.h"
+
+namespace velkor {
+namespace {
+
+struct FakeInput : LiveInput {
+    std::string name = "USB CODEC";
+    const std::string& device_name() const override { return name; }
+    float sample_rate() const override { return 48000.0f; }
+    void drain(std::vector<float>&) override {}
+};
+
+struct NullOutput : OutputSink {
+    void push_monitor(std::span<const float>) override {}
+};
+
+// Devices that only note what was asked of them, in order.
+struct DeviceLog {
+    std::vector<std::string> calls;
+    int listings = 0;
+
+    void install(AppServices& services) {
+        services.list_devices = [this] {
+            ++listings;
+            return DeviceLists{{"Line In", "USB CODEC"}, {"Speakers"}};
+        };
+        services.open_input = [this](const std::string& name, uint8_t channel) {
+            calls.push_back("input " + name + " " + std::to_string(channel));
+            return Result<std::unique_ptr<LiveInput>>::success(std::make_unique<FakeInput>());
+        };
+        services.open_output = [this](const std::string& name) {
+            calls.push_back("output " + name);
+            return Result<std::unique_ptr<OutputSink>>::success(std::make_unique<NullOutput>());
+        };
+    }
+};
+
+struct SettingsWindowTest : ::testing::Test {
+    test::TempDir data;
+    DeviceLog devices;
+    std::unique_ptr<test::HeadlessApp> headless;
+
+    void SetUp() override {
+        ::unsetenv("APPDATA");
+        ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+        headless = std::make_unique<test::HeadlessApp>(
+            StartupOptions{}, [this](AppServices& services) { devices.install(services); });
+        devices.calls.clear(); // the start-up card
+        headless->app->settings_open = true;
+        headless->frame();
+        headless->frame();
+    }
+};
+
+TEST_F(SettingsWindowTest, PickingTheCurrentChannelStillRestartsTheInput) {
+    ASSERT_TRUE(test::click_text(*headless, "Mono", "###settings"));
+    ASSERT_TRUE(test::click_text(*headless, "Sinistro", "###settings"));
+    EXPECT_EQ(devices.calls, (std::vector<std::string>{"input  0", "input  1"}));
+    EXPECT_EQ(headless->app->source_label, "USB CODEC (48000 Hz)");
+    EXPECT_EQ(devices.listings, 1); // the lists are kept while the window stays open
+}
+
+TEST_F(SettingsWindowTest, TheMenuButtonListsTheDevicesAfresh) {
+    ASSERT_TRUE(test::click_text(*headless, "Impostazioni", "##MainMenuBar"));
+    headless->frame();
+    EXPECT_EQ(devices.listings, 2);
+}
+
+TEST_F(SettingsWindowTest, RequestsRunInOrderAndSaveReportsIt) {
+    AppState& app = *headless->app;
+    app.settings.sound = SoundMode::Raw; // the monitor is wanted, so the output reopens
+    const uint64_t syncs = app.settings_syncs;
+    apply_settings_requests(app, SettingsRequests{true, true, true, true});
+    EXPECT_EQ(devices.calls, (std::vector<std::string>{"input  0", "output "}));
+    EXPECT_TRUE(std::filesystem::exists(data / "VELKOR" / "settings.json"));
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Impostazioni salvate");
+    EXPECT_EQ(app.settings_syncs, syncs + 1);
+
+    app.settings.sound = SoundMode::Off;
+    sync_settings(app);
+    devices.calls.clear();
+    apply_settings_requests(app, SettingsRequests{false, true, false, false});
+    EXPECT_TRUE(devices.calls.empty()); // nothing to play: the output stays closed
+    EXPECT_FALSE(app.engine->output_sink);
+}
+
+TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {
+    AppState& app = *headless->app;
+    const bool card = std::holds_alternative<CardSource>(app.source);
+    ASSERT_TRUE(test::click_text(*headless, "Generatore demo", "###settings"));
+    EXPECT_EQ(app.settings.start_source, 1u);
+    EXPECT_EQ(std::holds_alternative<CardSource>(app.source), card);
+    EXPECT_TRUE(devices.calls.empty());
+}
+
+} // namespace
+} // namespace velkor

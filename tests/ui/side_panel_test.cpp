@@ -1,0 +1,222 @@
+// The side panel driven through the toolkit: the QSO form and log table, the callsigns
+// heard, the skimmer cards, and the contest capture that fills the form.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "store/logbook.h"
+#include "ui/command_fixture.h"
+#include "ui/widgets/widgets.h"
+
+namespace velkor {
+namespace {
+
+using test::click_text;
+using test::CommandTest;
+using test::find_all_text;
+using test::find_text;
+
+using LogTabTest = CommandTest;
+
+TEST_F(LogTabTest, AddTrimsTheCallsignKeepsTheBandAndSavesAtOnce) {
+    AppState& app = start_normal_run();
+    app.pacing.running = false;
+    ASSERT_TRUE(click_text(*headless, "Registro", "side"));
+    ASSERT_EQ(app.side_tab, SideTab::Log);
+
+    for (const char* blank : {"", "   "}) {
+        app.qso_form.call = blank;
+        ASSERT_TRUE(click_text(*headless, "+ Aggiungi QSO", "side"));
+        EXPECT_TRUE(app.settings.log.empty()) << "'" << blank << "'";
+    }
+
+    app.qso_form.call = "  qq0abc ";
+    app.qso_form.rst_s = "579";
+    app.qso_form.name = "Hans  ";
+    app.qso_form.qth = " Berlin";
+    app.qso_form.band = "40m";
+    app.qso_form.note = "first";
+    ASSERT_TRUE(click_text(*headless, "+ Aggiungi QSO", "side"));
+    ASSERT_EQ(app.settings.log.size(), 1u);
+    const LogEntry& entry = app.settings.log[0];
+    EXPECT_EQ(entry.call, "QQ0ABC");
+    EXPECT_EQ(entry.rst_s, "579");
+    EXPECT_EQ(entry.rst_r, "599");
+    EXPECT_EQ(entry.name, "Hans  ");
+    EXPECT_EQ(entry.qth, " Berlin");
+    EXPECT_EQ(entry.band, "40m");
+    EXPECT_EQ(entry.note, "first");
+    EXPECT_EQ(entry.date.size(), 10u);
+    EXPECT_EQ(entry.time.size(), 5u);
+    const auto expect_reset = [&app] {
+        EXPECT_EQ(app.qso_form.call, "");
+        EXPECT_EQ(app.qso_form.name, "");
+        EXPECT_EQ(app.qso_form.qth, "");
+        EXPECT_EQ(app.qso_form.note, "");
+        EXPECT_EQ(app.qso_form.rst_s, "599");
+        EXPECT_EQ(app.qso_form.rst_r, "599");
+        EXPECT_EQ(app.qso_form.band, "40m");
+    };
+    expect_reset();
+    const Settings saved = load_settings();
+    ASSERT_EQ(saved.log.size(), 1u);
+    EXPECT_EQ(saved.log[0].call, "QQ0ABC");
+    EXPECT_EQ(saved.log[0].name, "Hans  ");
+
+    app.qso_form.call = "QQ9ZZZ";
+    app.qso_form.rst_r = "339";
+    app.qso_form.name = "Ugo";
+    ASSERT_TRUE(click_text(*headless, "Pulisci modulo", "side"));
+    expect_reset();
+    EXPECT_EQ(app.settings.log.size(), 1u);
+    EXPECT_TRUE(test::shows("1 QSO", "side"));
+}
+
+TEST_F(LogTabTest, TableListsNewestFirstAndDeletesTheRowClicked) {
+    AppState& app = start_normal_run();
+    app.pacing.running = false;
+    app.side_tab = SideTab::Log;
+    for (const char* call : {"QQ1AAA", "QQ2BBB", "QQ3CCC"})
+        app.settings.log.push_back(
+            LogEntry{"2026-12-13", "08:15", call, "599", "579", "Ugo", "Roma", "20m", ""});
+    headless->frame();
+    headless->frame(); // the table fits its columns in its first frame
+    const float first = find_text("QQ3CCC", "log_table")->Min.y;
+    const float second = find_text("QQ2BBB", "log_table")->Min.y;
+    const float third = find_text("QQ1AAA", "log_table")->Min.y;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(find_all_text("12-13 08:15", "log_table").size(), 3u);
+    EXPECT_TRUE(test::shows("599/579", "log_table"));
+    EXPECT_TRUE(test::shows("Ugo Roma", "log_table"));
+
+    const std::vector<ImRect> deletes = find_all_text("x", "log_table");
+    ASSERT_EQ(deletes.size(), 3u) << test::screen_dump("log_table");
+    headless->click(deletes[1].GetCenter());
+    ASSERT_EQ(app.settings.log.size(), 2u);
+    EXPECT_EQ(app.settings.log[0].call, "QQ1AAA");
+    EXPECT_EQ(app.settings.log[1].call, "QQ3CCC");
+    const Settings saved = load_settings();
+    ASSERT_EQ(saved.log.size(), 2u);
+    EXPECT_EQ(saved.log[0].call, "QQ1AAA");
+    EXPECT_EQ(saved.log[1].call, "QQ3CCC");
+}
+
+using HeardTest = CommandTest;
+
+TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
+    AppState& app = start();
+    app.pacing.running = false;
+    app.engine->heard.clear();
+    const HeardStation stations[] = {
+        {"QQ1AAA", 10, 100, 1, 900.0f, 20.0f},
+        {"QQ2BBB", 10, 200, 1, 1234.0f, 0.0f},
+        {"QQ3CCC", 10, 200, 5, 1500.0f, 25.0f},
+        {"QQ0ZZZ", 10, 100, 1, 1600.0f, 18.0f},
+    };
+    for (const HeardStation& station : stations) app.engine->heard[station.call] = station;
+    ASSERT_TRUE(click_text(*headless, "Nominativi", "side"));
+    headless->frame(); // the table fits its columns in its first frame
+    EXPECT_TRUE(test::shows("4 nominativi ascoltati", "side"));
+    std::vector<std::pair<float, std::string>> rows;
+    for (const HeardStation& station : stations) {
+        const auto box = find_text(station.call, "heard_table");
+        ASSERT_TRUE(box) << station.call << "\n" << test::screen_dump("side");
+        rows.emplace_back(box->Min.y, station.call);
+    }
+    std::sort(rows.begin(), rows.end());
+    const std::vector<std::string> order = {rows[0].second, rows[1].second, rows[2].second,
+                                            rows[3].second};
+    EXPECT_EQ(order, (std::vector<std::string>{"QQ3CCC", "QQ2BBB", "QQ0ZZZ", "QQ1AAA"}));
+
+    app.qso_form.call = "QQ9OLD";
+    app.qso_form.name = "Ugo";
+    ASSERT_TRUE(click_text(*headless, "QQ2BBB", "heard_table"));
+    EXPECT_EQ(app.qso_form.call, "QQ2BBB");
+    EXPECT_EQ(app.qso_form.name, "Ugo");
+    EXPECT_FLOAT_EQ(app.engine->rx_freq, 1234.0f);
+    EXPECT_FLOAT_EQ(app.engine->afc_center, 1234.0f);
+    EXPECT_EQ(app.side_tab, SideTab::Log);
+    headless->frame();
+    EXPECT_TRUE(test::shows("+ Aggiungi QSO", "side"));
+}
+
+// The bounding box of the vertices drawn in exactly one colour.
+std::optional<ImRect> colour_box(ImU32 colour, std::string_view window) {
+    std::optional<ImRect> box;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        if (!list->_OwnerName ||
+            std::string_view(list->_OwnerName).find(window) == std::string_view::npos)
+            continue;
+        for (const ImDrawVert& vertex : list->VtxBuffer) {
+            if (vertex.col != colour) continue;
+            if (!box) box = ImRect(vertex.pos, vertex.pos);
+            box->Add(vertex.pos);
+        }
+    }
+    return box;
+}
+
+using SkimmerTabTest = CommandTest;
+
+TEST_F(SkimmerTabTest, CardsCloserThanTwentyHertzAreHighlightedAndAClickTunes) {
+    AppState& app = start();
+    app.pacing.running = false;
+    Engine& engine = *app.engine;
+    engine.set_rx_freq(700.0f, true);
+    engine.skimmer_channels.clear();
+    for (const float hz : {712.0f, 720.0f})
+        engine.skimmer_channels.push_back(
+            SkimmerChannel{ChannelDecoder(hz, engine.settings.params, false), "CQ QQ0QQQ",
+                           engine.next_channel_id++, 0, 20.0f});
+    headless->frame();
+    const auto near = find_text("712 Hz", "skimmer_cards");
+    const auto far = find_text("720 Hz", "skimmer_cards");
+    ASSERT_TRUE(near && far) << test::screen_dump("side");
+    EXPECT_TRUE(test::shows("-- WPM", "skimmer_cards"));
+
+    const auto highlighted_fill = colour_box(rgb(0x262416), "skimmer_cards");
+    const auto plain_fill = colour_box(rgb(0x181F2D), "skimmer_cards");
+    ASSERT_TRUE(highlighted_fill && plain_fill);
+    EXPECT_TRUE(highlighted_fill->Contains(near->GetCenter()));
+    EXPECT_FALSE(highlighted_fill->Contains(far->GetCenter()));
+    EXPECT_TRUE(plain_fill->Contains(far->GetCenter()));
+    EXPECT_FALSE(plain_fill->Contains(near->GetCenter()));
+
+    headless->click(ImVec2(far->Max.x + 60.0f, far->GetCenter().y));
+    EXPECT_FLOAT_EQ(engine.rx_freq, 720.0f);
+    EXPECT_FLOAT_EQ(engine.afc_center, 720.0f);
+}
+
+using ContestTest = CommandTest;
+
+TEST_F(ContestTest, DecodedWordsFillCallAndReportOnlyInContestModeWhileRunning) {
+    const struct {
+        bool contest, running;
+        const char* call;
+        const char* report;
+        size_t words_left;
+    } cases[] = {
+        {true, true, "QQ0QQQ", "599", 0},
+        {false, true, "", "", 0},
+        {true, false, "", "", 5},
+    };
+    AppState& app = start();
+    app.source = IdleSource{}; // only the words below
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.contest << c.running);
+        app.settings.contest_mode = c.contest;
+        app.pacing.running = c.running;
+        app.qso_form.call.clear();
+        app.qso_form.rst_r.clear();
+        app.engine->words = {"CQ", "TEST", "QQ0QQQ", "5NN", "TU"};
+        headless->frame();
+        EXPECT_EQ(app.qso_form.call, c.call);
+        EXPECT_EQ(app.qso_form.rst_r, c.report);
+        EXPECT_EQ(app.engine->words.size(), c.words_left);
+    }
+}
+
+} // namespace
+} // namespace velkor

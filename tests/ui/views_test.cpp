@@ -1,0 +1,232 @@
+// The views driven through the toolkit without a window: pointer gestures on the waterfall,
+// the oscillogram and the received text, shortcuts, and word picking.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/headless.h"
+#include "ui/views/views.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/widgets.h"
+
+namespace velkor {
+namespace {
+
+constexpr float kBin = 5.383301f;
+
+// Where the views lie in the frame just drawn, from the central panel's position.
+struct Geometry {
+    float left, top, width, height, spectrum_height;
+
+    float x_of(float hz) const { return left + (hz - 172.26563f) / 2831.6162f * width; }
+    float scale_middle() const { return top + spectrum_height + 10.0f; }
+    float waterfall_middle() const { return top + (spectrum_height + 20.0f + height) / 2.0f; }
+    float oscillogram_top() const { return top + height + 6.0f; }
+};
+
+Geometry geometry() {
+    const ImGuiWindow* central = ImGui::FindWindowByName("central");
+    Geometry g{};
+    g.left = central->Pos.x + 10.0f;
+    g.top = central->Pos.y + 10.0f;
+    g.width = central->Size.x - 20.0f;
+    g.height = std::clamp(0.45f * g.width, 200.0f, 440.0f);
+    g.spectrum_height = std::max(0.36f * g.height, 70.0f);
+    return g;
+}
+
+struct ViewsTest : ::testing::Test {
+    test::HeadlessApp headless;
+    AppState& app = *headless.app;
+    Geometry g;
+
+    void SetUp() override {
+        // The top panels size themselves from their content in the first frame.
+        headless.frame();
+        headless.frame();
+        g = geometry();
+    }
+};
+
+TEST_F(ViewsTest, WaterfallClickTunesAndSnapsToThePeak) {
+    // A click 10 Hz beside the 1040 Hz station snaps onto its strongest bin.
+    headless.click(ImVec2(g.x_of(1030.0f), g.waterfall_middle()));
+    EXPECT_NEAR(app.engine->rx_freq, 1039.0f, kBin);
+    EXPECT_FLOAT_EQ(app.engine->rx_freq / kBin, std::round(app.engine->rx_freq / kBin));
+    EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+}
+
+TEST_F(ViewsTest, ClickInTheScaleStripTunesWithoutSnapping) {
+    const float x = g.x_of(1030.0f);
+    headless.click(ImVec2(x, g.scale_middle()));
+    // Within a pixel's worth of Hz of the pointer (the toolkit rounds positions), and not
+    // moved to the bin centre of the strong station beside it.
+    EXPECT_NEAR(app.engine->rx_freq, 1030.0f, 2831.6162f / g.width * 1.5f);
+    EXPECT_GT(std::fabs(app.engine->rx_freq - 1038.977f), 1.0f);
+    EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+}
+
+TEST_F(ViewsTest, RightClickAndCtrlClickSetTheTxMarkerOnly) {
+    const float rx = app.engine->rx_freq;
+    headless.click(ImVec2(g.x_of(1500.0f), g.waterfall_middle()), 1);
+    ASSERT_TRUE(app.tx_marker);
+    EXPECT_NEAR(*app.tx_marker, 1500.0f, 3.0f);
+
+    ImGui::GetIO().KeyCtrl = true;
+    headless.click(ImVec2(g.x_of(2000.0f), g.waterfall_middle()));
+    ImGui::GetIO().KeyCtrl = false;
+    EXPECT_NEAR(*app.tx_marker, 2000.0f, 3.0f);
+    EXPECT_EQ(app.engine->rx_freq, rx);
+}
+
+TEST_F(ViewsTest, ShiftDragSetsTheSquelchLevelWithinItsLimits) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyShift = true;
+    headless.move_to(ImVec2(g.x_of(800.0f), g.top + 60.0f));
+    io.MouseDown[0] = true;
+    headless.frame();
+    headless.move_to(ImVec2(g.x_of(800.0f), g.top + g.height + 200.0f)); // far below the block
+    EXPECT_FLOAT_EQ(app.settings.squelch_db, -120.0f);
+    headless.move_to(ImVec2(g.x_of(800.0f), g.top - 300.0f)); // far above
+    EXPECT_FLOAT_EQ(app.settings.squelch_db, 0.0f);
+    const float y = g.top + g.spectrum_height - 0.5f * (g.spectrum_height - 6.0f);
+    headless.move_to(ImVec2(g.x_of(800.0f), y));        // halfway up the spectrum band: -95 + 35
+    EXPECT_NEAR(app.settings.squelch_db, -60.0f, 0.6f); // within a pixel
+    EXPECT_FLOAT_EQ(app.engine->settings.squelch_db, app.settings.squelch_db);
+    io.MouseDown[0] = false;
+    io.KeyShift = false;
+    headless.frame();
+    EXPECT_FLOAT_EQ(app.engine->rx_freq, 700.0f); // a squelch drag does not tune
+}
+
+TEST_F(ViewsTest, WheelStepsOneBinPerFortyPoints) {
+    const struct {
+        float notches;
+        float bins;
+        float remainder;
+    } cases[] = {{3.0f, 3.0f, 0.0f}, {1.25f, 1.0f, 10.0f}, {-2.0f, -2.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notches);
+        app.engine->set_rx_freq(1000.0f, true);
+        app.wheel_accumulator = 0.0f;
+        headless.move_to(ImVec2(g.x_of(1500.0f), g.waterfall_middle()));
+        ImGui::GetIO().MouseWheel = c.notches;
+        headless.frame();
+        EXPECT_NEAR(app.engine->rx_freq, 1000.0f + c.bins * kBin, 0.001f);
+        EXPECT_FLOAT_EQ(app.wheel_accumulator, c.remainder);
+        EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+    }
+}
+
+TEST_F(ViewsTest, OscillogramClickSetsTheManualThresholdOrTheNoiseLimit) {
+    const ImVec2 bottom_margin(g.x_of(1500.0f), g.oscillogram_top() + 74.0f - 6.0f);
+    app.settings.auto_threshold = false;
+    app.settings.manual_threshold = 0.3f;
+    headless.click(bottom_margin);
+    EXPECT_FLOAT_EQ(app.settings.manual_threshold, 0.0f);
+
+    app.settings.auto_threshold = true;
+    headless.click(ImVec2(bottom_margin.x, g.oscillogram_top() + 12.0f)); // full scale
+    EXPECT_TRUE(app.settings.noise_limit_on);
+    EXPECT_NEAR(app.settings.noise_limit, app.scope_scale, app.scope_scale * 0.1f);
+    ASSERT_TRUE(app.engine->settings.params.noise_limit);
+    EXPECT_FLOAT_EQ(*app.engine->settings.params.noise_limit, app.settings.noise_limit);
+}
+
+// The received-text body: its child window and the width of one monospace character.
+struct TextArea {
+    ImVec2 origin;
+    float character;
+};
+
+TextArea text_area(const AppState& app) {
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (std::string_view(window->Name).find("received_text") != std::string_view::npos)
+            return {ImVec2(window->Pos.x + 8.0f, window->Pos.y + 8.0f),
+                    text_size(fonts().mono, app.settings.font_size, "M").x};
+    ADD_FAILURE() << "no received-text window";
+    return {};
+}
+
+TEST_F(ViewsTest, ClickOnACallsignFillsTheFormAndOpensTheLog) {
+    app.engine->text = "CQ DE QQ0QQQ K ";
+    app.settings.show_side = false;
+    headless.frame();
+    const TextArea area = text_area(app);
+    headless.click(ImVec2(area.origin.x + 8.5f * area.character, area.origin.y + 5.0f));
+    EXPECT_EQ(app.qso_form.call, "QQ0QQQ");
+    EXPECT_TRUE(app.settings.show_side);
+    EXPECT_EQ(app.side_tab, SideTab::Log);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "QQ0QQQ → registro");
+    EXPECT_STREQ(ImGui::GetClipboardText(), "QQ0QQQ");
+}
+
+TEST_F(ViewsTest, RightClickOpensTheWordMenuWhoseActionsFillTheForm) {
+    app.engine->text = "NAME HANS QTH BERLIN ";
+    headless.frame();
+    const TextArea area = text_area(app);
+    headless.click(ImVec2(area.origin.x + 6.5f * area.character, area.origin.y + 5.0f), 1);
+    EXPECT_EQ(app.context_word, "HANS");
+    EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
+    pick_word(app, app.context_word, "name");
+    EXPECT_EQ(app.qso_form.name, "HANS");
+}
+
+TEST(PickWord, ChoosesTheActionByTheWordAndFillsTheForm) {
+    test::HeadlessApp headless;
+    AppState& app = *headless.app;
+    app.settings.copy_to_clipboard = false;
+    const struct {
+        const char* word;
+        const char* action;
+        std::string QsoForm::*field;
+        const char* expected;
+    } cases[] = {
+        {"DL1ABC", "", &QsoForm::call, "DL1ABC"},   {" 5NN ", "", &QsoForm::rst_r, "599"},
+        {"[QQ0QQQ]", "", &QsoForm::call, "QQ0QQQ"}, {"HANS", "name", &QsoForm::name, "HANS"},
+        {"ROMA", "qth", &QsoForm::qth, "ROMA"},     {"579", "rst", &QsoForm::rst_r, "579"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        pick_word(app, c.word, c.action);
+        EXPECT_EQ(app.qso_form.*c.field, c.expected);
+    }
+    pick_word(app, "OP", "note");
+    pick_word(app, "JOHN", "note");
+    EXPECT_EQ(app.qso_form.note, "OP JOHN");
+
+    pick_word(app, "HELLO");
+    EXPECT_STREQ(ImGui::GetClipboardText(), "HELLO");
+    EXPECT_EQ(app.status_message->text, "Copiato: HELLO");
+    app.settings.lang_en = true;
+    pick_word(app, "[]");
+    EXPECT_EQ(app.status_message->text, "Copiato: HELLO"); // nothing left: nothing happens
+}
+
+TEST(Shortcuts, ToggleSettingsClearTextAndZoom) {
+    test::HeadlessApp headless;
+    AppState& app = *headless.app;
+    headless.frame();
+    headless.press_key('A', false, true);
+    EXPECT_TRUE(app.settings.afc);
+    EXPECT_TRUE(app.engine->settings.afc);
+    headless.press_key('R', false, true);
+    EXPECT_FALSE(app.settings.auto_threshold);
+    EXPECT_FALSE(app.engine->settings.params.auto_threshold);
+    headless.press_key('F', true, false);
+    EXPECT_EQ(app.settings.sound, SoundMode::Filtered);
+    headless.press_key('F', true, false);
+    EXPECT_EQ(app.settings.sound, SoundMode::Off);
+    headless.press_key('3', false, true);
+    EXPECT_EQ(app.settings.zoom, 4u);
+    ASSERT_FALSE(app.engine->text.empty());
+    headless.press_key('D', false, true);
+    EXPECT_TRUE(app.engine->text.size() < 5u);
+    headless.press_key('A', false, false); // a plain A is no shortcut
+    EXPECT_TRUE(app.settings.afc);
+}
+
+} // namespace
+} // namespace velkor

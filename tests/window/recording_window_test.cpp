@@ -1,0 +1,150 @@
+// The real program in a real window, recording the received audio: Alt+V opens the real save
+// dialog, a path is typed into it, and the window is closed while the recording runs. The
+// file left on disk must be a complete WAV file, and the settings must have been saved.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/settings.h"
+#include "store/settings_json.h"
+#include "test_support.h"
+#include "x_session.h"
+
+extern char** environ;
+
+namespace velkor {
+namespace {
+
+using namespace test;
+
+// ---------------------------------------------------------------------------------------
+// WAV header fields
+
+uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t offset) {
+    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+uint16_t u16_at(const std::vector<uint8_t>& bytes, size_t offset) {
+    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+std::string tag_at(const std::vector<uint8_t>& bytes, size_t offset) {
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(offset + 4));
+}
+
+// ---------------------------------------------------------------------------------------
+
+constexpr char kDialogTitle[] = "Registra l'audio ricevuto";
+
+TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSettings) {
+    test::TempDir dir;
+    XSession session(dir.path);
+    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
+    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+
+    // Start on the demonstration generator whatever sound hardware the machine has. The file
+    // holds only this key, so a save shows as a file with every key.
+    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
+    fs::create_directories(settings_file.parent_path());
+    std::ofstream(settings_file, std::ios::binary) << "{\n  \"start_source\": 1\n}\n";
+
+    const FrameLog frames(session.root() / "frames");
+    ChildProcess velkor({VELKOR_PATH}, frames.environment(session.env()),
+                        session.root() / "velkor.log");
+    ASSERT_TRUE(velkor.started());
+    const auto velkor_log = [&] { return test::read_text_file(dir / "velkor.log"); };
+    const CommandResult search =
+        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VELKOR$"}, 60s);
+    ASSERT_EQ(search.status, 0) << search.output << velkor_log();
+    const std::string window = search.output.substr(0, search.output.find('\n'));
+    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 10, 60s)) << velkor_log();
+
+    // Alt+V in the focused main window opens the save dialog.
+    const CommandResult focus = session.run({"xdotool", "windowactivate", "--sync", window});
+    ASSERT_EQ(focus.status, 0) << focus.output;
+    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 3, 30s)) << velkor_log();
+    const CommandResult keys = session.run({"xdotool", "key", "--clearmodifiers", "alt+v"});
+    ASSERT_EQ(keys.status, 0) << keys.output;
+    const std::string title_pattern = std::string("^") + kDialogTitle + "$";
+    const CommandResult dialog =
+        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", title_pattern}, 60s);
+    ASSERT_EQ(dialog.status, 0) << "no save dialog appeared\n" << dialog.output << velkor_log();
+
+    // The whole proposed name replaced by a path in the temporary folder, then Return. The
+    // dialog itself refuses a folder that does not exist, so the folder is made beforehand.
+    const fs::path wav = session.root() / "recordings" / "take.wav";
+    fs::create_directories(wav.parent_path());
+    for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+             {"xdotool", "search", "--name", title_pattern, "windowactivate", "--sync"},
+             {"xdotool", "key", "--clearmodifiers", "ctrl+a"},
+             {"xdotool", "type", "--delay", "15", wav.string()},
+             {"xdotool", "key", "Return"}}) {
+        const CommandResult result = session.run(step);
+        ASSERT_EQ(result.status, 0) << step[1] << ": " << result.output;
+    }
+    ASSERT_TRUE(poll_until([&] { return fs::exists(wav); }, 60s)) << "the recording did not start\n"
+                                                                  << velkor_log();
+
+    // Let the demonstration band play into the file for several seconds of drawn frames.
+    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 40, 120s)) << velkor_log();
+    ASSERT_TRUE(velkor.running()) << velkor_log();
+
+    // Closing through the window manager sends WM_DELETE_WINDOW, as the close button does.
+    const auto settings_before_close = fs::last_write_time(settings_file);
+    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    ASSERT_EQ(close.status, 0) << close.output;
+    ASSERT_EQ(velkor.wait_for_exit(60s), 0) << velkor_log();
+
+    const std::vector<uint8_t> bytes = read_bytes(wav);
+    ASSERT_GE(bytes.size(), 44u) << "no complete header in " << wav;
+    EXPECT_EQ(tag_at(bytes, 0), "RIFF");
+    EXPECT_EQ(tag_at(bytes, 8), "WAVE");
+    EXPECT_EQ(tag_at(bytes, 12), "fmt ");
+    EXPECT_EQ(u16_at(bytes, 20), 1) << "PCM";
+    EXPECT_EQ(u16_at(bytes, 22), 1) << "channels";
+    EXPECT_EQ(u32_at(bytes, 24), 11025u) << "sample rate";
+    EXPECT_EQ(u16_at(bytes, 34), 16) << "bits per sample";
+    EXPECT_EQ(tag_at(bytes, 36), "data");
+
+    const size_t data_bytes = bytes.size() - 44;
+    ASSERT_EQ(data_bytes % 2, 0u) << "a torn sample at the end: " << bytes.size() << " bytes";
+    const size_t samples = data_bytes / 2;
+    EXPECT_EQ(u32_at(bytes, 4), 36 + 2 * samples)
+        << "RIFF size of a " << bytes.size() << "-byte file";
+    EXPECT_EQ(u32_at(bytes, 40), 2 * samples) << "data size of a " << bytes.size() << "-byte file";
+    EXPECT_GT(samples, 11025u) << "less than a second was recorded";
+    bool any_sound = false;
+    for (size_t i = 0; i < samples && !any_sound; ++i) any_sound = u16_at(bytes, 44 + 2 * i) != 0;
+    EXPECT_TRUE(any_sound) << "the recording holds only silence";
+
+    // The settings were saved on the way out, with every key and the stored choice kept.
+    EXPECT_GT(fs::last_write_time(settings_file), settings_before_close)
+        << "the settings file was not written at exit";
+    const std::string json = test::read_text_file(settings_file);
+    const std::optional<Settings> saved = parse_settings(json);
+    ASSERT_TRUE(saved) << json;
+    EXPECT_EQ(write_settings_json(*saved), json);
+    EXPECT_EQ(saved->start_source, 1);
+}
+
+} // namespace
+} // namespace velkor
