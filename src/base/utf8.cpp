@@ -57,6 +57,13 @@ uint32_t simple_upper(uint32_t cp) {
     return cp;
 }
 
+// The inverse of simple_upper for the capitals of ASCII and Latin-1 (× is no letter).
+uint32_t simple_lower(uint32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
+    return cp;
+}
+
 } // namespace
 
 void append_utf8(std::string& out, uint32_t cp) {
@@ -112,6 +119,22 @@ std::string utf8_to_upper(std::string_view text) {
         } else {
             append_utf8(out, simple_upper(cp));
         }
+        pos += length;
+    }
+    return out;
+}
+
+std::string utf8_to_lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t length = utf8_sequence_length(text, pos);
+        uint32_t cp = 0;
+        if (!decode(text, pos, length, cp) && length == 1)
+            out.push_back(text[pos]); // stray byte: keep as it is
+        else
+            append_utf8(out, simple_lower(cp));
         pos += length;
     }
     return out;

@@ -21,6 +21,10 @@ size_t utf8_boundary_at_or_after(std::string_view text, size_t pos);
 // special mappings such as ß -> SS); every other character is copied unchanged.
 std::string utf8_to_upper(std::string_view text);
 
+// Lower-cases ASCII letters and the accented capitals of Latin-1 (Ä, Ö, Ü, É, Ñ, ...),
+// which covers every letter the Morse table produces; everything else is copied unchanged.
+std::string utf8_to_lower(std::string_view text);
+
 // Keeps only the last part of `text` once it grows past `limit` bytes, so that
 // about `keep` bytes remain and the text starts on a character boundary.
 void trim_text_front(std::string& text, size_t limit, size_t keep);

@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <string>
 
+#include <imgui_internal.h>
+
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "ui/panels.h"
@@ -47,6 +49,22 @@ void button(const char* label, MenuAction action, MenuResult& result) {
     if (ImGui::MenuItem(label)) result.action = action;
 }
 
+// A radio item that toggles in place: the menu stays open, so the choice shows at once and
+// several settings can be changed in one visit.
+bool radio_item(const char* label, bool selected) {
+    ImGui::PushItemFlag(ImGuiItemFlags_SelectableDontClosePopup, true);
+    const bool clicked = ImGui::MenuItem(label, nullptr, selected);
+    ImGui::PopItemFlag();
+    return clicked;
+}
+
+// A check box item, also leaving the menu open.
+bool check_item(const char* label, bool& value) {
+    if (!radio_item(label, value)) return false;
+    value = !value;
+    return true;
+}
+
 void file_menu(AppState& app, MenuResult& result) {
     if (!ImGui::BeginMenu("File")) return;
     button(tr(app, "Decodifica da file WAV…", "Decode from WAV file…"), MenuAction::Wav, result);
@@ -55,9 +73,9 @@ void file_menu(AppState& app, MenuResult& result) {
             ? with_key(tr(app, "Chiudi file di cattura", "Close capture file"), "Alt+L")
             : with_key(tr(app, "Apri file di cattura…", "Open capture file…"), "Alt+L");
     button(capture.c_str(), MenuAction::Capture, result);
-    result.setting_changed |= ImGui::MenuItem(tr(app, "Orari nel file di cattura (ogni minuto)",
-                                                 "Time marks in capture file (every minute)"),
-                                              nullptr, &app.settings.time_marks);
+    result.setting_changed |= check_item(tr(app, "Orari nel file di cattura (ogni minuto)",
+                                            "Time marks in capture file (every minute)"),
+                                         app.settings.time_marks);
     const std::string record =
         app.engine->recording
             ? with_key(tr(app, "Ferma registrazione WAV", "Stop WAV recording"), "Alt+V")
@@ -97,11 +115,18 @@ void source_menu(AppState& app, MenuResult& result) {
     ImGui::EndMenu();
 }
 
+// The long lists of the filters close the menu on a choice; the short ones stay open.
+enum class OnChoice { CloseMenu, KeepOpen };
+
 template <class Value, size_t N, class Format>
 void radio_list(const std::array<Value, N>& values, Value& setting, Format format,
-                MenuResult& result) {
+                OnChoice on_choice, MenuResult& result) {
     for (const Value value : values) {
-        if (ImGui::MenuItem(format(value).c_str(), nullptr, setting == value)) {
+        const std::string label = format(value);
+        const bool clicked = on_choice == OnChoice::KeepOpen
+                                 ? radio_item(label.c_str(), setting == value)
+                                 : ImGui::MenuItem(label.c_str(), nullptr, setting == value);
+        if (clicked) {
             setting = value;
             result.setting_changed = true;
         }
@@ -114,13 +139,14 @@ void filters_menu(AppState& app, MenuResult& result) {
     if (ImGui::BeginMenu(tr(app, "Filtro principale", "Main filter"))) {
         radio_list(
             kBandwidths, s.bandwidth,
-            [](float hz) { return std::to_string(static_cast<int>(hz)) + " Hz"; }, result);
+            [](float hz) { return std::to_string(static_cast<int>(hz)) + " Hz"; },
+            OnChoice::CloseMenu, result);
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu(tr(app, "Filtro impulsi (burst)", "Burst filter"))) {
         radio_list(
             kBurstSpeeds, s.burst_lpm, [](uint32_t lpm) { return std::to_string(lpm) + " LPM"; },
-            result);
+            OnChoice::CloseMenu, result);
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu(tr(app, "Uscita audio", "Sound output"))) {
@@ -131,7 +157,7 @@ void filters_menu(AppState& app, MenuResult& result) {
              with_key(tr(app, "Filtrata (filtro principale)", "Filtered (main filter)"), "Ctrl+F")},
         }};
         for (const auto& [mode, label] : modes) {
-            if (ImGui::MenuItem(label.c_str(), nullptr, s.sound == mode)) {
+            if (radio_item(label.c_str(), s.sound == mode)) {
                 s.sound = mode;
                 result.setting_changed = true;
             }
@@ -143,13 +169,16 @@ void filters_menu(AppState& app, MenuResult& result) {
 }
 
 void view_menu(AppState& app, MenuResult& result) {
-    if (!ImGui::BeginMenu(tr(app, "Vista", "View"))) return;
+    // One identifier in both languages, so that choosing the language leaves the menu open.
+    const std::string title = std::string(tr(app, "Vista", "View")) + "###view_menu";
+    if (!ImGui::BeginMenu(title.c_str())) return;
     Settings& s = app.settings;
-    ImGui::MenuItem(tr(app, "Pannello laterale", "Side panel"), nullptr, &s.show_side);
-    ImGui::MenuItem(tr(app, "Oscillogramma", "Oscillogram"), nullptr, &s.show_osc);
+    check_item(tr(app, "Pannello laterale", "Side panel"), s.show_side);
+    check_item(tr(app, "Oscillogramma", "Oscillogram"), s.show_osc);
     if (ImGui::BeginMenu("Zoom")) {
         radio_list(
-            kZooms, s.zoom, [](uint32_t zoom) { return "1:" + std::to_string(zoom); }, result);
+            kZooms, s.zoom, [](uint32_t zoom) { return "1:" + std::to_string(zoom); },
+            OnChoice::KeepOpen, result);
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu(tr(app, "Colori della cascata", "Waterfall colours"))) {
@@ -157,19 +186,18 @@ void view_menu(AppState& app, MenuResult& result) {
             tr(app, "Oceano", "Ocean"), tr(app, "Fuoco", "Fire"), tr(app, "Verde", "Green"),
             tr(app, "Grigio", "Grey")};
         for (uint64_t i = 0; i < names.size(); ++i) {
-            if (ImGui::MenuItem(names[i], nullptr, s.palette == i)) {
+            if (radio_item(names[i], s.palette == i)) {
                 s.palette = i;
                 app.waterfall_rows_drawn.reset(); // redraw at once, even while paused
             }
         }
         ImGui::EndMenu();
     }
-    if (ImGui::MenuItem(tr(app, "Sempre in primo piano", "Always on top"), nullptr,
-                        &s.always_on_top))
+    if (check_item(tr(app, "Sempre in primo piano", "Always on top"), s.always_on_top))
         app.services.set_always_on_top(s.always_on_top);
     ImGui::Separator();
-    if (ImGui::MenuItem("Italiano", nullptr, !s.lang_en)) s.lang_en = false;
-    if (ImGui::MenuItem("English", nullptr, s.lang_en)) s.lang_en = true;
+    if (radio_item("Italiano", !s.lang_en)) s.lang_en = false;
+    if (radio_item("English", s.lang_en)) s.lang_en = true;
     ImGui::EndMenu();
 }
 

@@ -164,6 +164,24 @@ TEST(TextTrimming, KeepsAboutTheLastPartOnACharacterBoundary) {
     EXPECT_EQ(short_text, "ABC");
 }
 
+TEST(Utf8ToLower, LowersAsciiAndTheAccentedLettersOfTheMorseTable) {
+    const struct {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"CQ DE QQ0QQQ <AR>", "cq de qq0qqq <ar>"},
+        {"ÄÖÜÉ CH", "äöüé ch"},
+        {"ÑÀÞ", "ñàþ"},
+        {"äöüéñ", "äöüéñ"},
+        {"×→…", "×→…"},     // not letters
+        {"A\xC3", "a\xC3"}, // a stray byte stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(utf8_to_lower(c.text), c.lower);
+    }
+}
+
 TEST(TimeMark, IsAnIsoDateAndMinuteBetweenLineBreaks) {
     // 13 December 2026, 07:05:42 UTC
     EXPECT_EQ(time_mark_line(1797145542), "\r\n[2026-12-13 07:05 UTC]\r\n");

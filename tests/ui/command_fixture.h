@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <imgui.h>
 #include <memory>
@@ -47,15 +48,25 @@ inline ::testing::AssertionResult click_text(HeadlessApp& headless, std::string_
     return ::testing::AssertionSuccess();
 }
 
-// Opens a menu of the menu bar by its title; the next frames draw its items.
-inline ::testing::AssertionResult open_menu(HeadlessApp& headless, std::string_view title) {
-    return click_text(headless, title, "##MainMenuBar");
-}
-
 // Closes any open menu by clicking an empty spot of the status bar.
 inline void close_menus(HeadlessApp& headless) {
     const ImGuiWindow* status = ImGui::FindWindowByName("status");
     headless.click(ImVec2(status->Pos.x + status->Size.x - 4.0f, status->Pos.y + 4.0f));
+}
+
+// Whether a menu (or a submenu at `depth`) was drawn in the last frame.
+inline bool menu_shown(int depth = 0) {
+    char name[16];
+    std::snprintf(name, sizeof name, "##Menu_%02d", depth);
+    const ImGuiWindow* menu = ImGui::FindWindowByName(name);
+    return menu && menu->Active;
+}
+
+// Opens a menu of the menu bar by its title; the next frames draw its items. A menu left
+// open by a check box is closed first, since a click on its title would close it.
+inline ::testing::AssertionResult open_menu(HeadlessApp& headless, std::string_view title) {
+    if (menu_shown()) close_menus(headless);
+    return click_text(headless, title, "##MainMenuBar");
 }
 
 // The application in screenshot mode (default settings, nothing saved) or in a normal run

@@ -279,6 +279,67 @@ TEST_F(MenuTest, ButtonsRunTheirCommands) {
     }
 }
 
+TEST_F(MenuTest, CheckBoxesAndRadioItemsToggleInPlaceAndLeaveTheMenuOpen) {
+    AppState& app = start();
+    const Settings& s = app.settings;
+    const struct {
+        const char* menu;
+        const char* submenu;
+        const char* item;
+        std::function<bool()> done;
+    } cases[] = {
+        {"File", nullptr, "Orari nel file di cattura (ogni minuto)",
+         [&] { return !s.time_marks && !app.engine->settings.time_marks; }},
+        {"Vista", nullptr, "Pannello laterale", [&] { return !s.show_side; }},
+        {"Vista", nullptr, "Oscillogramma", [&] { return !s.show_osc; }},
+        {"Vista", nullptr, "Sempre in primo piano", [&] { return s.always_on_top; }},
+        {"Vista", "Zoom", "1:4", [&] { return s.zoom == 4; }},
+        {"Vista", "Colori della cascata", "Verde", [&] { return s.palette == 2; }},
+        {"Filtri", "Uscita audio", "Senza filtro",
+         [&] { return s.sound == SoundMode::Raw && app.engine->settings.sound == SoundMode::Raw; }},
+        // Last: the open menu speaks English from the next frame on.
+        {"Vista", nullptr, "English", [&] { return s.lang_en; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_FALSE(c.done());
+        ASSERT_TRUE(open_menu(*headless, c.menu));
+        const int depth = c.submenu ? 1 : 0;
+        if (c.submenu) ASSERT_TRUE(click_text(*headless, c.submenu, "##Menu_00"));
+        ASSERT_TRUE(click_text(*headless, c.item, depth ? "##Menu_01" : "##Menu_00"));
+        EXPECT_TRUE(c.done());
+        headless->frame();
+        EXPECT_TRUE(test::menu_shown(0));
+        EXPECT_TRUE(test::menu_shown(depth));
+        EXPECT_TRUE(shows(c.item, depth ? "##Menu_01" : "##Menu_00"))
+            << test::screen_dump("##Menu");
+    }
+    EXPECT_TRUE(shows("Side panel", "##Menu_00"));
+}
+
+TEST_F(MenuTest, AChoiceInTheMainOrBurstFilterListClosesTheMenu) {
+    AppState& app = start();
+    const struct {
+        const char* submenu;
+        const char* item;
+        std::function<bool()> done;
+    } cases[] = {
+        {"Filtro principale", "250 Hz", [&] { return app.settings.bandwidth == 250.0f; }},
+        {"Filtro impulsi (burst)", "100 LPM", [&] { return app.settings.burst_lpm == 100u; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_FALSE(c.done());
+        ASSERT_TRUE(open_menu(*headless, "Filtri"));
+        ASSERT_TRUE(click_text(*headless, c.submenu, "##Menu_00"));
+        ASSERT_TRUE(click_text(*headless, c.item, "##Menu_01"));
+        EXPECT_TRUE(c.done());
+        headless->frame();
+        EXPECT_FALSE(test::menu_shown(0));
+        EXPECT_FALSE(test::menu_shown(1));
+    }
+}
+
 using HelpWindowsTest = CommandTest;
 
 TEST_F(HelpWindowsTest, GuideAndAboutSpeakTheChosenLanguage) {

@@ -130,6 +130,26 @@ TEST_F(SaveTextTest, WritesTheTextWithCrLfAndReportsThePath) {
     }
 }
 
+TEST_F(SaveTextTest, TheSaveButtonOfTheTextPanelSavesLikeCtrlS) {
+    AppState& app = start();
+    app.pacing.running = false;
+    app.engine->text = "CQ DE QQ0QQQ\nK";
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        app.settings.lang_en = language.english;
+        const std::filesystem::path path = data / (std::string("text-") + language.name + ".txt");
+        dialogs->choose(path);
+        dialogs->saves.clear();
+        headless->frame();
+        ASSERT_TRUE(click_text(*headless, language.english ? "Save…" : "Salva…", "central"));
+        ASSERT_EQ(dialogs->saves.size(), 1u);
+        EXPECT_EQ(dialogs->saves[0].proposed_name, "ricevuto.txt");
+        EXPECT_EQ(test::read_text_file(path), "CQ DE QQ0QQQ\r\nK");
+        EXPECT_EQ(status(),
+                  std::string(language.english ? "Saved:" : "Salvato:") + " " + path.string());
+    }
+}
+
 TEST_F(SaveTextTest, FailuresShowTheSystemErrorText) {
     AppState& app = start();
     app.engine->text = "CQ";

@@ -6,7 +6,9 @@
 #include <imgui_internal.h>
 
 #include "ui/headless.h"
+#include "ui/screen_text.h"
 #include "ui/views/views.h"
+#include "ui/views/waterfall_view.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/widgets.h"
 
@@ -172,6 +174,59 @@ TEST_F(ViewsTest, RightClickOpensTheWordMenuWhoseActionsFillTheForm) {
     EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
     pick_word(app, app.context_word, "name");
     EXPECT_EQ(app.qso_form.name, "HANS");
+}
+
+TEST_F(ViewsTest, ClicksOnABlankOrPastTheLineEndPickTheNeighbouringWord) {
+    app.pacing.running = false;
+    app.engine->text = "CQ DE QQ0QQQ K\nTU";
+    headless.frame();
+    const TextArea area = text_area(app);
+    headless.click(ImVec2(area.origin.x + 12.5f * area.character, area.origin.y + 5.0f));
+    EXPECT_EQ(app.qso_form.call, "QQ0QQQ");
+    headless.click(ImVec2(area.origin.x + 30.5f * area.character, area.origin.y + 5.0f), 1);
+    EXPECT_EQ(app.context_word, "K");
+    EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
+}
+
+TEST(ScaleLabel, IsCentredOnItsTickUnlessAnEdgeOfTheBlockWouldCutIt) {
+    const struct {
+        float tick_x, width, left;
+    } cases[] = {
+        {500.0f, 20.0f, 490.0f}, // centred
+        {995.0f, 20.0f, 980.0f}, // against the right edge
+        {1000.0f, 20.0f, 980.0f},
+        {3.0f, 20.0f, 0.0f}, // against the left edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tick_x);
+        EXPECT_FLOAT_EQ(scale_label_left(c.tick_x, c.width, 0.0f, 1000.0f), c.left);
+    }
+}
+
+TEST_F(ViewsTest, EveryScaleLabelIsDrawnWholeInsideTheBlock) {
+    app.pacing.running = false;
+    const struct {
+        uint32_t zoom;
+        float rx;
+        std::vector<const char*> labels;
+    } cases[] = {
+        // The full band ends 3.9 Hz above the 3000 Hz tick.
+        {1, 700.0f, {"500", "1000", "2000", "3000"}},
+        // A 283 Hz span starting 0.1 Hz below the 1000 Hz tick.
+        {10, 999.9f + 2831.6162f / 20.0f, {"1000", "1050"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        app.settings.zoom = c.zoom;
+        app.engine->set_rx_freq(c.rx, true);
+        headless.frame();
+        for (const char* label : c.labels) {
+            const std::optional<ImRect> box = test::find_text(label, "central");
+            ASSERT_TRUE(box) << label << "\n" << test::screen_dump("central");
+            EXPECT_GE(box->Min.x, g.left) << label;
+            EXPECT_LE(box->Max.x, g.left + g.width) << label;
+        }
+    }
 }
 
 TEST(PickWord, ChoosesTheActionByTheWordAndFillsTheForm) {

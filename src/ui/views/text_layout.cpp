@@ -15,18 +15,11 @@ bool is_separator(char c) {
     return c == ' ' || c == '\n';
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string needle_of(std::string_view search) {
     const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!search.empty() && is_space(search.front())) search.remove_prefix(1);
     while (!search.empty() && is_space(search.back())) search.remove_suffix(1);
-    return lower_ascii(search);
+    return utf8_to_lower(search);
 }
 
 struct LineBuilder {
@@ -76,7 +69,7 @@ std::string_view displayed_tail(std::string_view text) {
 }
 
 WordKind classify_word(std::string_view word, std::string_view needle) {
-    if (!needle.empty() && lower_ascii(word).find(needle) != std::string::npos)
+    if (!needle.empty() && utf8_to_lower(word).find(needle) != std::string::npos)
         return WordKind::SearchHit;
     if (is_callsign(word)) return WordKind::Callsign;
     if (!word.empty() && word.front() == '[') return WordKind::Unknown;
@@ -111,23 +104,35 @@ TextLayout lay_out_text(std::string_view text, std::string_view search, float wr
 
 std::string_view word_at(const TextLayout& layout, std::string_view text, float x, float y) {
     if (layout.runs.empty()) return {};
-    // The run under the point: on the point's line (clamped to the last), the last run that
-    // starts at or before x.
+    // The runs of the point's line, clamped to the last line.
     const float last_line = layout.runs.back().y;
     const float line_y = std::min(
         std::max(std::floor(y / layout.line_height), 0.0f) * layout.line_height, last_line);
-    const LaidOutRun* hit = nullptr;
-    for (const LaidOutRun& run : layout.runs) {
-        if (run.y != line_y) continue;
-        if (!hit || run.x <= x) hit = &run;
+    size_t first = 0;
+    while (first < layout.runs.size() && layout.runs[first].y != line_y) ++first;
+    size_t end = first;
+    while (end < layout.runs.size() && layout.runs[end].y == line_y) ++end;
+    if (first == end) return {};
+    // The run under x: the last one that starts at or before it.
+    size_t hit = first;
+    for (size_t i = first; i < end; ++i)
+        if (layout.runs[i].x <= x) hit = i;
+    // On a blank or past the end of the line, the word the blank follows; before the first
+    // word of the line, the next word.
+    const auto is_blank = [&](size_t run) { return is_separator(text[layout.runs[run].begin]); };
+    size_t word = hit;
+    while (word > first && is_blank(word)) --word;
+    if (is_blank(word)) {
+        word = hit;
+        while (word < end && is_blank(word)) ++word;
+        if (word == end) return {};
     }
-    if (!hit) hit = &layout.runs.back();
-    size_t character = hit->begin;
-    if (is_separator(text[character])) return {};
-    while (character > 0 && !is_separator(text[character - 1])) --character;
-    size_t end = hit->begin;
-    while (end < text.size() && !is_separator(text[end])) ++end;
-    return text.substr(character, end - character);
+    // A word broken over lines is picked whole.
+    size_t begin = layout.runs[word].begin;
+    while (begin > 0 && !is_separator(text[begin - 1])) --begin;
+    size_t stop = layout.runs[word].begin;
+    while (stop < text.size() && !is_separator(text[stop])) ++stop;
+    return text.substr(begin, stop - begin);
 }
 
 } // namespace velkor

@@ -39,6 +39,8 @@ TextLayout lay_out_text(std::string_view text, std::string_view search, float wr
 
 // The word under a point (relative to the layout's top left): the run of characters
 // other than blank and line feed around the character there, clamped to the last one.
+// On a blank or past the end of a line it is the word before on that line, or the next
+// one when no word comes before; a line without words gives nothing.
 std::string_view word_at(const TextLayout& layout, std::string_view text, float x, float y);
 
 } // namespace velkor

@@ -6,6 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "base/utf8.h"
 #include "morse/callsign.h"
 #include "ui/views/text_layout.h"
@@ -192,8 +193,7 @@ void show_text_panel(AppState& app) {
     bool save_requested = false;
     show_header(app, clear_requested, save_requested);
     if (clear_requested) clear_text(app);
-    // Saving the text needs the file dialogs, which come with the commands of the File menu.
-    (void)save_requested;
+    if (save_requested) save_received_text(app);
     show_body(app);
 }
 

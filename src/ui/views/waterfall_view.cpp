@@ -113,9 +113,9 @@ void draw_scale(ImDrawList* list, const Block& block) {
         char label[16];
         std::snprintf(label, sizeof label, "%.0f", static_cast<double>(hz));
         const ImVec2 size = text_size(fonts().ui, 11.0f, label);
-        draw_text(list, fonts().ui, 11.0f,
-                  ImVec2(x - size.x / 2.0f, block.scale_bottom() - 2.0f - size.y), rgb(0x8C98AC),
-                  label);
+        const float left = scale_label_left(x, size.x, block.top_left.x, block.right());
+        draw_text(list, fonts().ui, 11.0f, ImVec2(left, block.scale_bottom() - 2.0f - size.y),
+                  rgb(0x8C98AC), label);
     }
 }
 
@@ -262,6 +262,10 @@ float tick_step(float span) {
     if (span > 1200.0f) return 100.0f;
     if (span > 400.0f) return 50.0f;
     return 10.0f;
+}
+
+float scale_label_left(float tick_x, float width, float block_left, float block_right) {
+    return std::max(block_left, std::min(tick_x - width / 2.0f, block_right - width));
 }
 
 void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,

@@ -31,6 +31,10 @@ FrequencyRange visible_range(float rx_freq, uint32_t zoom);
 // Spacing of the scale's ticks for a visible span.
 float tick_step(float span);
 
+// Left edge of a scale label `width` wide: centred on its tick, but moved inside the block
+// where the block's edge would cut it (the 3000 Hz label sits almost on the right edge).
+float scale_label_left(float tick_x, float width, float block_left, float block_right);
+
 // The waterfall image of the newest rows (top = newest) in a palette, into `image`.
 void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
                       const std::array<uint32_t, 256>& palette, RgbaImage& image);
