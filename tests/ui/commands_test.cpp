@@ -305,7 +305,9 @@ TEST_F(MenuTest, CheckBoxesAndRadioItemsToggleInPlaceAndLeaveTheMenuOpen) {
         ASSERT_FALSE(c.done());
         ASSERT_TRUE(open_menu(*headless, c.menu));
         const int depth = c.submenu ? 1 : 0;
-        if (c.submenu) ASSERT_TRUE(click_text(*headless, c.submenu, "##Menu_00"));
+        if (c.submenu) {
+            ASSERT_TRUE(click_text(*headless, c.submenu, "##Menu_00"));
+        }
         ASSERT_TRUE(click_text(*headless, c.item, depth ? "##Menu_01" : "##Menu_00"));
         EXPECT_TRUE(c.done());
         headless->frame();
