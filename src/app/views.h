@@ -28,6 +28,8 @@ void show_status_bar(AppState& app);
 void show_side_panel(AppState& app);
 void show_log_tab(AppState& app);
 void show_secondary_windows(AppState& app);
+// The notice about an unreadable settings file or a failed save, until the user closes it.
+void show_settings_notice(AppState& app);
 struct DeviceLists;
 struct SettingsRequests;
 SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices);
