@@ -9,6 +9,7 @@
 #include "audio/generator.h"
 #include "audio/wav_reader.h"
 #include "engine/engine.h"
+#include "base/error_text.h"
 
 namespace velkor {
 namespace {
@@ -108,13 +109,13 @@ std::filesystem::path write_stereo_48k(const std::filesystem::path& path) {
 }
 
 void BM_ReadWav48k(benchmark::State& state) {
-    const auto path = write_stereo_48k(std::filesystem::temp_directory_path() /
-                                       "velkor-bench-48k-stereo.wav");
+    const auto path =
+        write_stereo_48k(std::filesystem::temp_directory_path() / "velkor-bench-48k-stereo.wav");
     double engine_samples = 0.0;
     for (auto _ : state) {
         const Result<WavData> wav = read_wav(path);
         if (!wav.ok()) {
-            state.SkipWithError(wav.error.c_str());
+            state.SkipWithError(error_text(wav.error, true).c_str());
             break;
         }
         const Result<std::vector<float>> converted = resample_to_engine_rate(*wav.value);

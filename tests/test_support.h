@@ -13,6 +13,22 @@
 #include "audio/generator.h"
 #include "dsp/biquad.h"
 #include "engine/engine.h"
+#include "base/error_text.h"
+
+namespace velkor {
+
+// Errors in test messages, in English.
+inline std::ostream& operator<<(std::ostream& out, const Error& error) {
+    return out << error_text(error, true);
+}
+inline void PrintTo(const ErrorText& error, std::ostream* out) {
+    if (error)
+        *out << *error;
+    else
+        *out << "no error";
+}
+
+} // namespace velkor
 
 namespace velkor::test {
 

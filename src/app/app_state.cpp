@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/logo.h"
 #include "audio/wav_reader.h"
+#include "base/error_text.h"
 #include "engine/offline_decode.h"
 #include "store/logbook.h"
 
@@ -85,6 +86,14 @@ void set_status(AppState& app, std::string text) {
     app.status_message = StatusMessage{std::move(text), app.services.now()};
 }
 
+std::string error_text(const AppState& app, const Error& error) {
+    return error_text(error, app.settings.lang_en);
+}
+
+void set_status(AppState& app, const Error& error) {
+    set_status(app, error_text(app, error));
+}
+
 void sync_settings(AppState& app) {
     ++app.settings_syncs;
     if (app.engine->apply_settings(engine_settings_from(app.settings))) open_output_if_needed(app);
@@ -156,7 +165,11 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     app->services = std::move(services);
     app->screenshot_path = options.screenshot_path;
     reset_qso_form(app->qso_form);
-    app->settings = screenshot_mode(*app) ? Settings{} : load_settings();
+    if (!screenshot_mode(*app)) {
+        LoadedSettings loaded = load_settings();
+        app->settings = std::move(loaded.settings);
+        app->unreadable_settings = std::move(loaded.unreadable);
+    }
     build_engine(*app);
     if (screenshot_mode(*app)) app->screenshot_slot = std::make_shared<ScreenshotSlot>();
     load_logo(*app);
@@ -199,7 +212,7 @@ void handle_screenshot(AppState& app) {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
     if (image->pixels.size() >= static_cast<size_t>(image->width) * image->height * 4) {
         if (const ErrorText error = write_png(path, *image))
-            std::fprintf(stderr, "screenshot: %s\n", error->c_str());
+            std::fprintf(stderr, "screenshot: %s\n", error_text(app, *error).c_str());
     }
     app.services.request_close();
 }
@@ -210,14 +223,20 @@ void autosave(AppState& app) {
     if (now - app.autosave_time <= kAutosavePeriod) return;
     app.autosave_time = now;
     app.settings.rx_freq = app.engine->rx_freq;
-    save_settings(app.settings);
+    save_settings_now(app);
 }
 
 void on_exit(AppState& app) {
     if (screenshot_mode(app)) return;
     app.settings.rx_freq = app.engine->rx_freq;
-    save_settings(app.settings);
-    if (app.engine->recording) app.engine->finish_recording();
+    // The window is closing and takes the status line with it.
+    if (!save_settings_now(app))
+        std::fprintf(stderr, "velkor: %s\n", save_failure_text(app, *app.failed_save).c_str());
+    if (!app.engine->recording) return;
+    const std::filesystem::path recording = app.engine->recording->path;
+    if (const ErrorText error = app.engine->finish_recording())
+        std::fprintf(stderr, "velkor: %s: %s\n", recording.string().c_str(),
+                     error_text(app, *error).c_str());
 }
 
 } // namespace velkor

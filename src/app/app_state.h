@@ -63,11 +63,11 @@ struct AppServices {
     std::function<DeviceLists()> list_devices = [] { return DeviceLists{}; };
     std::function<Result<std::unique_ptr<LiveInput>>(const std::string&, uint8_t)> open_input =
         [](const std::string&, uint8_t) {
-            return Result<std::unique_ptr<LiveInput>>::failure("Nessuna scheda audio di ingresso");
+            return Result<std::unique_ptr<LiveInput>>::failure(ErrorKind::NoInputDevice);
         };
     std::function<Result<std::unique_ptr<OutputSink>>(const std::string&)> open_output =
         [](const std::string&) {
-            return Result<std::unique_ptr<OutputSink>>::failure("Nessuna uscita audio");
+            return Result<std::unique_ptr<OutputSink>>::failure(ErrorKind::NoOutputDevice);
         };
 };
 
@@ -87,6 +87,9 @@ struct AppState {
     PacingClock pacing;
 
     std::optional<StatusMessage> status_message;
+    // Shown in a notice until the user closes it.
+    std::optional<UnreadableSettings> unreadable_settings; // found at start
+    std::optional<Error> failed_save;                      // why the last save failed
     std::string search_text;
     std::string context_word;
     TextureId waterfall_texture = 0;
@@ -126,8 +129,17 @@ void handle_screenshot(AppState& app);
 void autosave(AppState& app);
 void on_exit(AppState& app);
 
+// Saves the settings file. A failure shows in the status line and in the lasting notice;
+// the record stays as it is, so the next save tries again. True when the file was written.
+bool save_settings_now(AppState& app);
+// "Save failed: " and the system's text, in the interface's language.
+std::string save_failure_text(const AppState& app, const Error& error);
+
 void sync_settings(AppState& app);
 void set_status(AppState& app, std::string text);
+// An error in the interface's language.
+std::string error_text(const AppState& app, const Error& error);
+void set_status(AppState& app, const Error& error);
 // The Italian or English form of a text, by the language setting.
 const char* tr(const AppState& app, const char* italian, const char* english);
 

@@ -145,20 +145,20 @@ std::vector<float> mix_down(std::span<const uint8_t> data, const ChunkSummary& f
 Result<WavData> parse_wav(std::span<const uint8_t> bytes) {
     using WavResult = Result<WavData>;
     if (bytes.size() < 12 || !has_tag(bytes, 0, "RIFF") || !has_tag(bytes, 8, "WAVE"))
-        return WavResult::failure("Non è un file WAV");
-    if (bytes.size() < 20) return WavResult::failure("File WAV senza dati");
+        return WavResult::failure(ErrorKind::NotWav);
+    if (bytes.size() < 20) return WavResult::failure(ErrorKind::WavWithoutData);
     const ChunkSummary summary = walk_chunks(bytes);
-    if (!summary.has_data) return WavResult::failure("File WAV senza dati");
+    if (!summary.has_data) return WavResult::failure(ErrorKind::WavWithoutData);
     const size_t block_size =
         static_cast<size_t>(summary.channel_count) * (summary.bits_per_sample / 8);
     if (summary.channel_count == 0 || summary.sample_rate == 0 || block_size == 0)
-        return WavResult::failure("Formato WAV non valido");
+        return WavResult::failure(ErrorKind::InvalidWav);
     const ChannelValue channel_value =
         channel_value_for(summary.format_tag, summary.bits_per_sample);
     if (channel_value == nullptr)
-        return WavResult::failure("Formato WAV non supportato (" +
+        return WavResult::failure(ErrorKind::UnsupportedWav,
                                   std::to_string(summary.format_tag) + ", " +
-                                  std::to_string(summary.bits_per_sample) + " bit)");
+                                      std::to_string(summary.bits_per_sample));
     const std::span<const uint8_t> data = bytes.subspan(summary.data_start, summary.data_length);
     return WavResult::success(
         {mix_down(data, summary, channel_value), static_cast<float>(summary.sample_rate)});
@@ -180,11 +180,11 @@ Result<std::vector<float>> resample_to_engine_rate(const WavData& wav) {
     // A header claiming a rate of a few hertz would multiply the sample count by
     // thousands; report that like any other allocation failure instead of crashing.
     if (!(expected < static_cast<double>(converted.max_size())))
-        return SamplesResult::failure(system_error_text(ENOMEM));
+        return SamplesResult::failure(system_error(ENOMEM));
     try {
         converted.reserve(static_cast<size_t>(expected));
     } catch (const std::bad_alloc&) {
-        return SamplesResult::failure(system_error_text(ENOMEM));
+        return SamplesResult::failure(system_error(ENOMEM));
     }
     resampler.process(wav.samples, converted);
     return SamplesResult::success(std::move(converted));

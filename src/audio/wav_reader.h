@@ -15,7 +15,7 @@ struct WavData {
     float sample_rate = 0.0f;
 };
 
-// Any byte sequence is safe to pass: malformed files come back as an error text.
+// Any byte sequence is safe to pass: malformed files come back as an error.
 Result<WavData> parse_wav(std::span<const uint8_t> bytes);
 
 Result<WavData> read_wav(const std::filesystem::path& path);

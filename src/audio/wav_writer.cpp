@@ -67,7 +67,7 @@ Result<WavWriter> WavWriter::create(const std::filesystem::path& path, uint32_t 
     WavWriter writer;
     writer.file = open_file(path, "wb");
     if (writer.file == nullptr)
-        return Result<WavWriter>::failure(system_error_text(errno != 0 ? errno : EIO));
+        return Result<WavWriter>::failure(system_error(errno != 0 ? errno : EIO));
     std::setvbuf(writer.file, nullptr, _IOFBF, kBufferBytes);
     const std::array<uint8_t, kHeaderBytes> header = wav_header(sample_rate, 0);
     write_bytes(writer.file, header.data(), header.size());
@@ -87,7 +87,7 @@ void WavWriter::write(std::span<const float> samples) {
 }
 
 ErrorText WavWriter::finish(uint32_t sample_rate) {
-    if (file == nullptr) return system_error_text(EBADF);
+    if (file == nullptr) return system_error(EBADF);
     const std::array<uint8_t, kHeaderBytes> header = wav_header(sample_rate, samples_written);
     int error = 0;
     errno = 0;
@@ -96,7 +96,7 @@ ErrorText WavWriter::finish(uint32_t sample_rate) {
         error = errno != 0 ? errno : EIO;
     if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     file = nullptr;
-    if (error != 0) return system_error_text(error);
+    if (error != 0) return system_error(error);
     return std::nullopt;
 }
 

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <string>
+
 #include "cli/arguments.h"
+#include "base/error_text.h"
 
 namespace velkor::cli {
+
+// The tool reports errors in Italian, the texts it has always printed.
+inline std::string cli_text(const Error& error) {
+    return error_text(error, false);
+}
 
 int run_decode(Arguments& arguments);
 int run_demo(Arguments& arguments);

@@ -106,9 +106,9 @@ int run_decode(Arguments& arguments) {
     if (const auto exit_code = parse_decode_options(arguments, options)) return *exit_code;
 
     const Result<WavData> wav = read_wav(options.wav_path);
-    if (!wav.ok()) return fail(options.wav_path, wav.error);
+    if (!wav.ok()) return fail(options.wav_path, cli_text(wav.error));
     const Result<std::vector<float>> samples = resample_to_engine_rate(*wav.value);
-    if (!samples.ok()) return fail(options.wav_path, samples.error);
+    if (!samples.ok()) return fail(options.wav_path, cli_text(samples.error));
 
     float rx_freq = options.freq.value_or(0.0f);
     if (!options.freq) {
@@ -123,7 +123,7 @@ int run_decode(Arguments& arguments) {
     engine.apply_settings(settings);
     if (options.capture_path) {
         if (const ErrorText error = engine.start_capture(*options.capture_path))
-            return fail(*options.capture_path, *error);
+            return fail(*options.capture_path, cli_text(*error));
     }
 
     ProgressLine progress;

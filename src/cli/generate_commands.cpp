@@ -25,7 +25,7 @@ int fail(const std::string& subject, const std::string& error) {
 template <class NextChunk>
 int write_generated(Generator& generator, const std::string& path, NextChunk next_chunk) {
     Result<WavWriter> writer = WavWriter::create(path, kRate);
-    if (!writer.ok()) return fail(path, writer.error);
+    if (!writer.ok()) return fail(path, cli_text(writer.error));
     std::vector<float> chunk;
     chunk.reserve(kChunk);
     size_t written = 0;
@@ -35,7 +35,7 @@ int write_generated(Generator& generator, const std::string& path, NextChunk nex
         writer.value->write(chunk);
         written += chunk.size();
     }
-    if (const ErrorText error = writer.value->finish(kRate)) return fail(path, *error);
+    if (const ErrorText error = writer.value->finish(kRate)) return fail(path, cli_text(*error));
     return 0;
 }
 

@@ -56,14 +56,14 @@ struct CardInput {
 };
 
 // Opens the capture device of that name, or the default one when the name is empty or no
-// longer exists, with its own channel count, rate and sample format. Errors:
-// "Nessuna scheda audio di ingresso", "Ingresso: " + library text,
-// "Formato audio non supportato: " + format name.
+// longer exists, with its own channel count, rate and sample format. Errors: NoInputDevice,
+// InputDevice with the library's text, UnsupportedAudioFormat with the format's name, and
+// the input kinds of an unusable device.
 Result<CardInput> open_input(const std::string& name, InputChannel channel);
 
 // Opens the playback device of that name, or the default one, as the engine's monitor
-// output. Errors: "Nessuna uscita audio", "Uscita: " + library text,
-// "Formato audio non supportato: " + format name.
+// output. Errors: NoOutputDevice, OutputDevice with the library's text,
+// UnsupportedAudioFormat with the format's name, and the output kinds of an unusable device.
 Result<std::unique_ptr<OutputSink>> open_output(const std::string& name);
 
 } // namespace velkor

@@ -38,24 +38,23 @@ BlockQueue& CardInput::blocks() {
 }
 
 Result<CardInput> open_input(const std::string& name, InputChannel channel) {
-    constexpr const char* kNoDevice = "Nessuna scheda audio di ingresso";
     auto stream = std::make_unique<CaptureStream>();
     std::string error;
     stream->audio = make_quiet_rtaudio(error);
-    if (!stream->audio) return Result<CardInput>::failure(kNoDevice);
+    if (!stream->audio) return Result<CardInput>::failure(ErrorKind::NoInputDevice);
     RtAudio& audio = *stream->audio;
 
     const std::optional<FoundDevice> device =
         pick_device(audio, enumerate_devices(audio), name, Direction::Capture);
-    if (!device) return Result<CardInput>::failure(kNoDevice);
+    if (!device) return Result<CardInput>::failure(ErrorKind::NoInputDevice);
     if (!device->readable || device->info.preferredSampleRate == 0)
-        return Result<CardInput>::failure("Ingresso: device configuration unavailable");
+        return Result<CardInput>::failure(ErrorKind::InputConfigurationUnavailable);
 
     const std::vector<SampleFormat> formats = native_formats(device->info.nativeFormats);
     const std::optional<SampleFormat> format = choose_format(formats, kCaptureFormats);
-    if (!format) return Result<CardInput>::failure("Ingresso: device reports no sample format");
+    if (!format) return Result<CardInput>::failure(ErrorKind::InputWithoutSampleFormat);
     if (!capture_format_supported(*format))
-        return Result<CardInput>::failure("Formato audio non supportato: " +
+        return Result<CardInput>::failure(ErrorKind::UnsupportedAudioFormat,
                                           std::string(short_name(*format)));
 
     const unsigned channels = device->info.inputChannels;
@@ -64,13 +63,13 @@ Result<CardInput> open_input(const std::string& name, InputChannel channel) {
 
     StreamRequest request{Direction::Capture,  device->id,       channels,    *format, rate,
                           kStreamBufferFrames, capture_callback, stream.get()};
-    if (const ErrorText error = open_stream(audio, request))
-        return Result<CardInput>::failure("Ingresso: " + *error);
+    if (const auto error = open_stream(audio, request))
+        return Result<CardInput>::failure(ErrorKind::InputDevice, *error);
     stream->queue = std::make_unique<BlockQueue>(
         block_queue_slots(static_cast<float>(rate), request.frames, kBlockQueueSeconds),
         request.frames);
-    if (const ErrorText error = start_stream(audio))
-        return Result<CardInput>::failure("Ingresso: " + *error);
+    if (const auto error = start_stream(audio))
+        return Result<CardInput>::failure(ErrorKind::InputDevice, *error);
 
     CardInput input;
     input.stream = std::move(stream);

@@ -48,22 +48,21 @@ int playback_callback(void* output, void*, unsigned frames, double, RtAudioStrea
 
 Result<std::unique_ptr<OutputSink>> open_output(const std::string& name) {
     using Opened = Result<std::unique_ptr<OutputSink>>;
-    constexpr const char* kNoDevice = "Nessuna uscita audio";
     std::string error;
     std::unique_ptr<RtAudio> audio = make_quiet_rtaudio(error);
-    if (!audio) return Opened::failure(kNoDevice);
+    if (!audio) return Opened::failure(ErrorKind::NoOutputDevice);
 
     const std::optional<FoundDevice> device =
         pick_device(*audio, enumerate_devices(*audio), name, Direction::Playback);
-    if (!device) return Opened::failure(kNoDevice);
+    if (!device) return Opened::failure(ErrorKind::NoOutputDevice);
     if (!device->readable || device->info.preferredSampleRate == 0)
-        return Opened::failure("Uscita: device configuration unavailable");
+        return Opened::failure(ErrorKind::OutputConfigurationUnavailable);
 
     const std::vector<SampleFormat> formats = native_formats(device->info.nativeFormats);
     const std::optional<SampleFormat> format = choose_format(formats, kPlaybackFormats);
-    if (!format) return Opened::failure("Uscita: device reports no sample format");
+    if (!format) return Opened::failure(ErrorKind::OutputWithoutSampleFormat);
     if (!playback_format_supported(*format))
-        return Opened::failure("Formato audio non supportato: " + std::string(short_name(*format)));
+        return Opened::failure(ErrorKind::UnsupportedAudioFormat, std::string(short_name(*format)));
 
     const unsigned channels = device->info.outputChannels;
     const unsigned rate = device->info.preferredSampleRate;
@@ -71,11 +70,11 @@ Result<std::unique_ptr<OutputSink>> open_output(const std::string& name) {
 
     StreamRequest request{Direction::Playback, device->id,        channels,   *format, rate,
                           kStreamBufferFrames, playback_callback, state.get()};
-    if (const ErrorText error = open_stream(*audio, request))
-        return Opened::failure("Uscita: " + *error);
-    if (const ErrorText error = start_stream(*audio)) {
+    if (const auto error = open_stream(*audio, request))
+        return Opened::failure(ErrorKind::OutputDevice, *error);
+    if (const auto error = start_stream(*audio)) {
         close_stream(*audio);
-        return Opened::failure("Uscita: " + *error);
+        return Opened::failure(ErrorKind::OutputDevice, *error);
     }
     return Opened::success(
         std::make_unique<CardOutput>(std::move(audio), std::move(state), static_cast<float>(rate)));

@@ -185,7 +185,7 @@ DeviceNames list_devices() {
     return names;
 }
 
-ErrorText open_stream(RtAudio& audio, StreamRequest& request) {
+std::optional<std::string> open_stream(RtAudio& audio, StreamRequest& request) {
     RtAudio::StreamParameters parameters;
     parameters.deviceId = request.device_id;
     parameters.nChannels = request.channels;
@@ -204,7 +204,7 @@ ErrorText open_stream(RtAudio& audio, StreamRequest& request) {
     return std::nullopt;
 }
 
-ErrorText start_stream(RtAudio& audio) {
+std::optional<std::string> start_stream(RtAudio& audio) {
     StreamErrorCapture start_error;
     try {
         audio.startStream();

@@ -72,8 +72,8 @@ struct StreamRequest {
 };
 
 // Opens the stream; the library's error text (without a prefix) when it cannot.
-ErrorText open_stream(RtAudio& audio, StreamRequest& request);
-// Starts an open stream; the error text when it does not run.
-ErrorText start_stream(RtAudio& audio);
+[[nodiscard]] std::optional<std::string> open_stream(RtAudio& audio, StreamRequest& request);
+// Starts an open stream; the library's error text when it does not run.
+[[nodiscard]] std::optional<std::string> start_stream(RtAudio& audio);
 
 } // namespace velkor

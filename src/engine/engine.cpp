@@ -43,8 +43,9 @@ Engine::Engine(const DecoderParams& params, float frequency)
 
 Engine::~Engine() {
     stop_capture();
-    // A recording still running when the engine goes must still get a valid header.
-    if (recording) finish_recording();
+    // A recording still running when the engine goes must still get a valid header. No one is
+    // left to hear of a failure here: the window finishes its recording itself and reports.
+    if (recording) (void)finish_recording();
 }
 
 void Engine::process_block(std::span<const float> samples) {
@@ -228,7 +229,7 @@ ErrorText Engine::start_capture(const std::filesystem::path& path) {
     stop_capture();
     errno = 0;
     std::FILE* file = open_file(path, "ab");
-    if (!file) return system_error_text(errno != 0 ? errno : EIO);
+    if (!file) return system_error(errno != 0 ? errno : EIO);
     std::setvbuf(file, nullptr, _IONBF, 0); // every piece of text reaches the disk at once
     capture = CaptureFile{file, path, 0};
     return std::nullopt;
@@ -241,9 +242,10 @@ void Engine::stop_capture() {
 }
 
 ErrorText Engine::start_recording(const std::filesystem::path& path) {
+    // A recording that cannot be finished is reported instead of starting the next one.
+    if (ErrorText error = finish_recording()) return error;
     Result<WavWriter> writer = WavWriter::create(path, 11025);
     if (!writer.ok()) return writer.error;
-    if (recording) finish_recording();
     recording.emplace(Recording{std::move(*writer.value), path});
     return std::nullopt;
 }

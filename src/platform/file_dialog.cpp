@@ -64,7 +64,7 @@ Result<pid_t> spawn_program(const std::vector<std::string>& arguments,
     std::vector<char*> argv = argument_vector(arguments);
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
-    if (error != 0) return Result<pid_t>::failure(system_error_text(error));
+    if (error != 0) return Result<pid_t>::failure(system_error(error));
     return Result<pid_t>::success(pid);
 }
 
@@ -87,7 +87,7 @@ struct FinishedProgram {
 Result<FinishedProgram> run_and_capture(const std::vector<std::string>& arguments) {
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0)
-        return Result<FinishedProgram>::failure(system_error_text(errno));
+        return Result<FinishedProgram>::failure(system_error(errno));
     const int read_end = pipe_ends[0];
     const int write_end = pipe_ends[1];
     Result<pid_t> child = spawn_program(arguments, write_end);
@@ -209,12 +209,13 @@ DialogResult run_dialog_tool(const std::vector<std::string>& arguments) {
     const FinishedProgram& finished = *run.value;
     const std::string tool = fs::path(arguments.front()).filename().string();
     if (!finished.exit_status)
-        return {DialogOutcome::Failed, {}, tool + " ended without an answer"};
+        return {DialogOutcome::Failed, {}, {ErrorKind::DialogEndedWithoutAnswer, tool}};
     if (*finished.exit_status == 1) return {DialogOutcome::Cancelled, {}, {}};
     if (*finished.exit_status != 0)
         return {DialogOutcome::Failed,
                 {},
-                tool + " ended with status " + std::to_string(*finished.exit_status)};
+                {ErrorKind::DialogEndedWithStatus,
+                 tool + ", " + std::to_string(*finished.exit_status)}};
     std::string chosen = finished.standard_output;
     if (chosen.ends_with('\n')) chosen.pop_back();
     if (chosen.empty()) return {DialogOutcome::Cancelled, {}, {}};
@@ -278,7 +279,7 @@ ErrorText open_folder_in_file_manager(const std::filesystem::path& folder) {
 #else
     // explorer.exe with the folder as its argument belongs here.
     (void)folder;
-    return system_error_text(ENOSYS);
+    return system_error(ENOSYS);
 #endif
 }
 

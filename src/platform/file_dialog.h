@@ -36,7 +36,7 @@ enum class DialogOutcome {
 struct DialogResult {
     DialogOutcome outcome = DialogOutcome::Cancelled;
     std::filesystem::path path; // exactly as the dialog returned it
-    std::string error;
+    Error error;
 };
 
 // Each call blocks until the user closes the dialog.

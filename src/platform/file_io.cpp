@@ -33,11 +33,15 @@ std::string system_error_text(int error_number) {
     return std::error_code(error_number, std::generic_category()).message();
 }
 
+Error system_error(int error_number) {
+    return system_failure(system_error_text(error_number));
+}
+
 Result<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& path) {
     using FileResult = Result<std::vector<uint8_t>>;
     errno = 0;
     std::FILE* file = open_file(path, "rb");
-    if (file == nullptr) return FileResult::failure(system_error_text(errno != 0 ? errno : EIO));
+    if (file == nullptr) return FileResult::failure(system_error(errno != 0 ? errno : EIO));
     const FileCloser closer{file};
     std::vector<uint8_t> bytes;
     int read_error = 0;
@@ -56,11 +60,11 @@ Result<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& path) 
         }
         bytes.resize(filled);
     } catch (const std::bad_alloc&) {
-        return FileResult::failure(system_error_text(ENOMEM));
+        return FileResult::failure(system_error(ENOMEM));
     } catch (const std::length_error&) {
-        return FileResult::failure(system_error_text(ENOMEM));
+        return FileResult::failure(system_error(ENOMEM));
     }
-    if (read_error != 0) return FileResult::failure(system_error_text(read_error));
+    if (read_error != 0) return FileResult::failure(system_error(read_error));
     return FileResult::success(std::move(bytes));
 }
 

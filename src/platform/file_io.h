@@ -18,5 +18,7 @@ std::FILE* open_file(const std::filesystem::path& path, const char* mode);
 
 // The operating system's text for an errno value, e.g. "No such file or directory".
 std::string system_error_text(int error_number);
+// The same as an error value.
+Error system_error(int error_number);
 
 } // namespace velkor

@@ -46,7 +46,7 @@ void flush_folder(const std::filesystem::path& folder) {
 ErrorText write_and_flush(const std::filesystem::path& path, std::string_view bytes) {
     errno = 0;
     std::FILE* file = open_file(path, "wb");
-    if (file == nullptr) return system_error_text(last_error_or_io());
+    if (file == nullptr) return system_error(last_error_or_io());
     int error = 0;
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
@@ -57,12 +57,26 @@ ErrorText write_and_flush(const std::filesystem::path& path, std::string_view by
     if (error == 0) return std::nullopt;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    return system_error_text(error);
+    return system_error(error);
 }
 
 } // namespace
 
-ErrorText replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
+std::filesystem::path follow_links(const std::filesystem::path& path) {
+    constexpr int kMaxLinks = 40; // as the system's own limit, so a loop of links ends
+    std::filesystem::path current = path;
+    std::error_code error;
+    for (int hop = 0; hop < kMaxLinks && std::filesystem::is_symlink(current, error); ++hop) {
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error) break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current;
+}
+
+ErrorText replace_file_contents(const std::filesystem::path& link_or_file, std::string_view bytes) {
+    // Renaming over a link would replace the link; the file it points to is the one to replace.
+    const std::filesystem::path path = follow_links(link_or_file);
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     if (ErrorText error = write_and_flush(temporary, bytes)) return error;
@@ -71,7 +85,7 @@ ErrorText replace_file_contents(const std::filesystem::path& path, std::string_v
     if (renamed) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return renamed.message();
+        return system_failure(renamed.message());
     }
     flush_folder(path.parent_path());
     return std::nullopt;

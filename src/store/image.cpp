@@ -163,10 +163,10 @@ RgbaImage resize_lanczos3(const RgbaImage& source, int width, int height) {
 }
 
 ErrorText write_png(const std::filesystem::path& path, const RgbaImage& image) {
-    if (!has_consistent_size(image)) return system_error_text(EINVAL);
+    if (!has_consistent_size(image)) return system_error(EINVAL);
     errno = 0;
     FileSink sink{open_file(path, "wb"), 0};
-    if (sink.file == nullptr) return system_error_text(errno != 0 ? errno : EIO);
+    if (sink.file == nullptr) return system_error(errno != 0 ? errno : EIO);
     if (!stbi_write_png_to_func(write_to_file, &sink, image.width, image.height, 4,
                                 image.pixels.data(), image.width * 4) &&
         sink.error == 0)
@@ -177,7 +177,7 @@ ErrorText write_png(const std::filesystem::path& path, const RgbaImage& image) {
     // A half-written PNG is useless; but never unlink a device such as /dev/full.
     std::error_code ignored;
     if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-    return system_error_text(sink.error);
+    return system_error(sink.error);
 }
 
 } // namespace velkor

@@ -81,7 +81,7 @@ std::string csv_export(std::span<const LogEntry> log) {
 ErrorText write_text_file(const std::filesystem::path& path, std::string_view bytes) {
     errno = 0;
     std::FILE* file = open_file(path, "wb");
-    if (file == nullptr) return system_error_text(last_error_or_io());
+    if (file == nullptr) return system_error(last_error_or_io());
     int error = 0;
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
@@ -89,7 +89,7 @@ ErrorText write_text_file(const std::filesystem::path& path, std::string_view by
     errno = 0;
     if (std::fclose(file) != 0 && error == 0) error = last_error_or_io();
     if (error == 0) return std::nullopt;
-    return system_error_text(error);
+    return system_error(error);
 }
 
 } // namespace velkor

@@ -18,10 +18,6 @@ constexpr std::string_view kFolderName = "VELKOR";
 constexpr std::string_view kEarlierFolderName = "Ostrana";
 constexpr std::string_view kFileName = "settings.json";
 
-std::filesystem::path settings_file() {
-    return settings_dir() / kFileName;
-}
-
 // An earlier installation kept its file under another folder name; take it over once,
 // leaving the original where it is.
 void copy_earlier_settings(const std::filesystem::path& file,
@@ -34,12 +30,16 @@ void copy_earlier_settings(const std::filesystem::path& file,
     std::filesystem::copy_file(earlier, file, error);
 }
 
-std::optional<Settings> read_settings_file(const std::filesystem::path& file) {
+// The record, or why the file does not give one: the system's error when it cannot be
+// read, InvalidSettings when its content is not valid.
+Result<Settings> read_settings_file(const std::filesystem::path& file) {
     const Result<std::vector<uint8_t>> bytes = read_whole_file(file);
-    if (!bytes.ok()) return std::nullopt;
+    if (!bytes.ok()) return Result<Settings>::failure(bytes.error);
     const std::string_view text(reinterpret_cast<const char*>(bytes.value->data()),
                                 bytes.value->size());
-    return parse_settings(text);
+    std::optional<Settings> settings = parse_settings(text);
+    if (!settings) return Result<Settings>::failure(ErrorKind::InvalidSettings);
+    return Result<Settings>::success(std::move(*settings));
 }
 
 std::string two_digits(unsigned value) {
@@ -63,14 +63,24 @@ std::filesystem::path backup_name(const std::filesystem::path& file) {
     return candidate;
 }
 
-// A file that is there but does not read as settings still holds the user's logbook: move it
-// aside before it is replaced. A valid file is the normal case and is left alone.
+// Moves an unusable file aside; the new name, or the system's text.
+Result<std::filesystem::path> move_aside(const std::filesystem::path& file) {
+    const std::filesystem::path kept = backup_name(file);
+    std::error_code error;
+    std::filesystem::rename(file, kept, error);
+    if (error) return Result<std::filesystem::path>::failure(system_failure(error.message()));
+    return Result<std::filesystem::path>::success(kept);
+}
+
+// Loading moves an unreadable file aside already; this catches one that could not be moved
+// then, or that appeared since, before a save replaces the logbook it holds. A valid file
+// is the normal case and is left alone.
 ErrorText keep_unreadable_file(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return std::nullopt; // absent, or cannot tell
-    if (read_settings_file(file)) return std::nullopt;
-    std::filesystem::rename(file, backup_name(file), error);
-    if (error) return error.message();
+    if (read_settings_file(file).ok()) return std::nullopt;
+    const Result<std::filesystem::path> kept = move_aside(file);
+    if (!kept.ok()) return kept.error;
     return std::nullopt;
 }
 
@@ -86,14 +96,29 @@ std::filesystem::path settings_dir() {
     return kFolderName;
 }
 
-Settings load_settings() {
+std::filesystem::path settings_file() {
+    return settings_dir() / kFileName;
+}
+
+LoadedSettings load_settings() {
     const std::filesystem::path file = settings_file();
     if (const auto appdata = environment_path("APPDATA")) copy_earlier_settings(file, *appdata);
     return load_settings_from(file);
 }
 
-Settings load_settings_from(const std::filesystem::path& file) {
-    return read_settings_file(file).value_or(Settings{});
+LoadedSettings load_settings_from(const std::filesystem::path& link_or_file) {
+    const std::filesystem::path file = follow_links(link_or_file);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return {}; // absent, or cannot tell
+    Result<Settings> read = read_settings_file(file);
+    if (read.ok()) return {std::move(*read.value), std::nullopt};
+    UnreadableSettings unreadable{file, read.error, {}, {}};
+    const Result<std::filesystem::path> kept = move_aside(file);
+    if (kept.ok())
+        unreadable.kept_copy = *kept.value;
+    else
+        unreadable.move_error = kept.error;
+    return {Settings{}, std::move(unreadable)};
 }
 
 ErrorText save_settings(const Settings& settings) {
@@ -103,7 +128,7 @@ ErrorText save_settings(const Settings& settings) {
 ErrorText save_settings_to(const Settings& settings, const std::filesystem::path& file) {
     std::error_code ignored; // a folder that cannot be made shows up as the write's error
     std::filesystem::create_directories(file.parent_path(), ignored);
-    if (ErrorText error = keep_unreadable_file(file)) return error;
+    if (ErrorText error = keep_unreadable_file(follow_links(file))) return error;
     return replace_file_contents(file, write_settings_json(settings));
 }
 

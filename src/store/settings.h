@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,29 @@ struct Settings {
 // ~/.local/share/VELKOR, else the relative folder VELKOR.
 std::filesystem::path settings_dir();
 
+// settings.json in settings_dir().
+std::filesystem::path settings_file();
+
+// A settings file that was there but could not be used. It is moved aside under a dated
+// name beside it, so that the next save cannot replace the logbook it holds.
+struct UnreadableSettings {
+    std::filesystem::path file;      // where it was found (the file a link points to)
+    Error reason;                    // the system's error, or InvalidSettings
+    std::filesystem::path kept_copy; // its new name; empty when it could not be moved
+    std::optional<Error> move_error; // why it could not be moved
+    bool operator==(const UnreadableSettings&) const = default;
+};
+
+struct LoadedSettings {
+    Settings settings; // the defaults when the file was absent or unreadable
+    std::optional<UnreadableSettings> unreadable;
+};
+
 // The settings file in settings_dir(), first copied over from an earlier installation's
-// folder when there is none yet. Never fails: anything unreadable gives the defaults.
-Settings load_settings();
-Settings load_settings_from(const std::filesystem::path& file);
+// folder when there is none yet. Never fails: anything unreadable gives the defaults and
+// says what became of the file.
+LoadedSettings load_settings();
+LoadedSettings load_settings_from(const std::filesystem::path& file);
 
 // Writes the whole record, creating the folder when needed. An existing file that does not
 // read as settings is first kept beside it under a dated name, so its logbook is never lost.

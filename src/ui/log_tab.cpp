@@ -69,7 +69,7 @@ void qso_form(AppState& app) {
 // The contact in the form goes to the end of the log, which is saved at once.
 void add_contact(AppState& app) {
     app.settings.log.push_back(make_log_entry(app.qso_form, utc_seconds_now()));
-    if (!app.screenshot_path) save_settings(app.settings);
+    save_settings_now(app);
 }
 
 void form_buttons(AppState& app) {
@@ -144,7 +144,7 @@ void show_log_tab(AppState& app) {
     export_row(app);
     if (const std::optional<size_t> index = log_table(app)) {
         app.settings.log.erase(app.settings.log.begin() + static_cast<std::ptrdiff_t>(*index));
-        if (!app.screenshot_path) save_settings(app.settings);
+        save_settings_now(app);
     }
 }
 

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error_text.h"
+#include "platform/file_io.h"
+#include "test_support.h"
+
 namespace velkor {
 namespace {
 
@@ -224,7 +228,7 @@ TEST(WavReader, RejectsMalformedFilesWithTheirReason) {
         save_to_corpus("bad " + c.name, c.file);
         const Result<WavData> result = parse_wav(c.file);
         EXPECT_FALSE(result.ok());
-        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(error_text(result.error, false), c.error);
     }
 }
 
@@ -235,7 +239,8 @@ TEST(WavReader, UnreadablePathGivesTheSystemText) {
         SCOPED_TRACE(path.string());
         const Result<WavData> result = read_wav(path);
         EXPECT_FALSE(result.ok());
-        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(result.error.kind, ErrorKind::System);
+        EXPECT_FALSE(result.error.detail.empty());
     }
 }
 
@@ -256,7 +261,7 @@ TEST(WavReader, AbsurdlyLowRateFailsInsteadOfCrashing) {
     const Result<std::vector<float>> result =
         resample_to_engine_rate({std::vector<float>(1000, 0.0f), 1e-12f});
     EXPECT_FALSE(result.ok());
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.error, system_error(ENOMEM));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/wav_reader.h"
+#include "platform/file_io.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -127,7 +128,7 @@ TEST_F(WavWriterTest, UncreatableFileGivesTheSystemText) {
     std::ofstream(directory / "plain") << "not a folder";
     const Result<WavWriter> writer = WavWriter::create(directory.path / "plain" / "x.wav", 11025);
     EXPECT_FALSE(writer.ok());
-    EXPECT_FALSE(writer.error.empty());
+    EXPECT_EQ(writer.error, system_error(ENOTDIR));
 }
 
 TEST(WavWriterFinish, ReportsAFailedWriteOut) {
@@ -137,7 +138,7 @@ TEST(WavWriterFinish, ReportsAFailedWriteOut) {
     writer.value->write(std::vector<float>(100, 0.5f));
     const ErrorText error = writer.value->finish(11025);
     ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->empty());
+    EXPECT_EQ(*error, system_error(ENOSPC));
 }
 
 TEST(LastMinuteFileName, IsTheUtcTimeOfTheSave) {

@@ -97,11 +97,12 @@ TEST(DeviceChoice, WithoutASoundServerBothStreamsFailQuietly) {
         const DeviceNames names = list_devices();
         EXPECT_TRUE(names.capture.empty());
         EXPECT_TRUE(names.playback.empty());
-        EXPECT_EQ(open_input("", InputChannel::Mono).error, "Nessuna scheda audio di ingresso");
+        EXPECT_EQ(open_input("", InputChannel::Mono).error, (Error{ErrorKind::NoInputDevice, {}}));
         EXPECT_EQ(open_input(test::kTestSinkMonitorName, InputChannel::Left).error,
-                  "Nessuna scheda audio di ingresso");
-        EXPECT_EQ(open_output("").error, "Nessuna uscita audio");
-        EXPECT_EQ(open_output(test::kMonitorSinkName).error, "Nessuna uscita audio");
+                  (Error{ErrorKind::NoInputDevice, {}}));
+        EXPECT_EQ(open_output("").error, (Error{ErrorKind::NoOutputDevice, {}}));
+        EXPECT_EQ(open_output(test::kMonitorSinkName).error,
+                  (Error{ErrorKind::NoOutputDevice, {}}));
         return;
     }
     const auto printed = test::server_folder() / "no-server-stderr.txt";

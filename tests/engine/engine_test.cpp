@@ -8,6 +8,7 @@
 #include "audio/wav_reader.h"
 #include "base/utf8.h"
 #include "engine/engine.h"
+#include "platform/file_io.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -242,7 +243,7 @@ TEST_F(CaptureTest, WithoutTimeMarksHoldsTheTextAlone) {
 TEST_F(CaptureTest, UnopenableFileGivesTheSystemText) {
     const ErrorText error = engine.start_capture(dir / "missing-folder" / "capture.txt");
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, "No such file or directory");
+    EXPECT_EQ(*error, system_error(ENOENT));
     EXPECT_FALSE(engine.capture);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_dialog.h"
+#include "platform/file_io.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -123,16 +124,18 @@ TEST_F(FileDialogTool, OutcomeFollowsTheExitStatus) {
         {"", "exit 0", DialogOutcome::Cancelled, ""},
         {"/x\n\n", "exit 0", DialogOutcome::Chosen, "/x\n"}, // only one line feed is stripped
         {" /y ", "exit 0", DialogOutcome::Chosen, " /y "},
-        {"", "exit 5", DialogOutcome::Failed, "zenity ended with status 5"},
-        {"/z\n", "kill -9 $$", DialogOutcome::Failed, "zenity ended without an answer"},
+        {"", "exit 5", DialogOutcome::Failed, "File dialog ended with an error (zenity, 5)"},
+        {"/z\n", "kill -9 $$", DialogOutcome::Failed,
+         "File dialog ended without an answer: zenity"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ending) + " after \"" + c.answer + "\"");
         install("zenity", c.answer, c.ending);
         const DialogResult result = make_native_file_dialogs()->save_file(kSaveRequest);
         EXPECT_EQ(result.outcome, c.outcome);
-        const std::string detail =
-            c.outcome == DialogOutcome::Failed ? result.error : result.path.string();
+        const std::string detail = c.outcome == DialogOutcome::Failed
+                                       ? error_text(result.error, true)
+                                       : result.path.string();
         EXPECT_EQ(detail, c.path_or_error);
     }
 }
@@ -175,7 +178,7 @@ TEST_F(FileManagerLaunch, XdgOpenGetsTheFolderAsOneAbsoluteArgument) {
 }
 
 TEST_F(FileManagerLaunch, MissingXdgOpenGivesTheSystemErrorText) {
-    EXPECT_EQ(open_folder_in_file_manager(dir_), ErrorText("No such file or directory"));
+    EXPECT_EQ(open_folder_in_file_manager(dir_), ErrorText(system_error(ENOENT)));
 }
 
 } // namespace

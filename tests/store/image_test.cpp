@@ -212,7 +212,7 @@ TEST_F(ImagePng, WriteFailuresGiveTheSystemText) {
     };
     for (const auto& test_case : cases) {
         EXPECT_EQ(write_png(test_case.path, filled(8, 8, {1, 2, 3, 4})),
-                  system_error_text(test_case.error))
+                  system_error(test_case.error))
             << test_case.name;
     }
 }
@@ -221,7 +221,7 @@ TEST_F(ImagePng, WriteFailuresGiveTheSystemText) {
 // encoder's yes/no answer or in buffered output that fails only at close.
 TEST_F(ImagePng, WriteErrorAfterOpeningIsReported) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(write_png("/dev/full", random_image(64, 64, 0, 3)), system_error_text(ENOSPC));
+    EXPECT_EQ(write_png("/dev/full", random_image(64, 64, 0, 3)), system_error(ENOSPC));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
@@ -229,7 +229,7 @@ TEST_F(ImagePng, InconsistentImageIsNotWritten) {
     RgbaImage image = filled(8, 8, {1, 2, 3, 4});
     image.pixels.resize(10);
     const fs::path path = directory / "bad.png";
-    EXPECT_EQ(write_png(path, image), system_error_text(EINVAL));
+    EXPECT_EQ(write_png(path, image), system_error(EINVAL));
     EXPECT_FALSE(fs::exists(path));
 }
 

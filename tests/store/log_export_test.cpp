@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "store/json_writer.h"
 #include "store/log_export.h"
 #include "store/saved_text.h"
@@ -119,8 +120,8 @@ TEST(LogExportFile, ReplacesExistingContentAndReportsErrors) {
     EXPECT_TRUE(std::filesystem::exists(dir / "empty.txt"));
 
     EXPECT_EQ(write_text_file(dir / "missing" / "registro.adi", adif),
-              ErrorText("No such file or directory"));
-    EXPECT_EQ(write_text_file(dir.path, adif), ErrorText("Is a directory"));
+              ErrorText(system_error(ENOENT)));
+    EXPECT_EQ(write_text_file(dir.path, adif), ErrorText(system_error(EISDIR)));
 }
 
 // With $VELKOR_ADIF_OUT set, writes an export there and, beside it with ".expected.json"

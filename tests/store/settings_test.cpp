@@ -321,18 +321,18 @@ protected:
 
 TEST_F(SettingsFile, MissingFolderGivesDefaultsAndTheFirstSaveCreatesIt) {
     const fs::path nested = dir / "a" / "VELKOR" / "settings.json";
-    EXPECT_EQ(load_settings_from(nested), Settings{});
+    EXPECT_EQ(load_settings_from(nested).settings, Settings{});
     const Settings settings = every_field_changed();
     EXPECT_EQ(save_settings_to(settings, nested), std::nullopt);
     EXPECT_EQ(test::read_text_file(nested), write_settings_json(settings));
-    EXPECT_EQ(load_settings_from(nested), settings);
+    EXPECT_EQ(load_settings_from(nested).settings, settings);
     EXPECT_FALSE(fs::exists(dir / "a" / "VELKOR" / "settings.json.tmp"));
 }
 
 TEST_F(SettingsFile, InvalidFileGivesDefaultsAndIsKeptAsABackupOnce) {
     const std::string broken = R"({"zoom": 2.0, "log": [{"call": "IK2ABC", "note": "first QSO"}]})";
     write_file(file, broken);
-    EXPECT_EQ(load_settings_from(file), Settings{});
+    EXPECT_EQ(load_settings_from(file).settings, Settings{});
 
     Settings settings;
     settings.zoom = 6;
@@ -347,11 +347,44 @@ TEST_F(SettingsFile, InvalidFileGivesDefaultsAndIsKeptAsABackupOnce) {
     const std::string suffix = kept.front().filename().string().substr(25);
     ASSERT_EQ(suffix.size(), 15u) << suffix;
     EXPECT_EQ(suffix[8], '-');
-    EXPECT_EQ(load_settings_from(file), settings);
+    EXPECT_EQ(load_settings_from(file).settings, settings);
 
     // A second broken file within the same second must not overwrite the first backup.
     write_file(file, "not json");
     ASSERT_EQ(save_settings_to(settings, file), std::nullopt);
+    EXPECT_EQ(backups().size(), 2u);
+}
+
+TEST_F(SettingsFile, LoadingMovesAnUnusableFileAsideAndSaysWhere) {
+    // One QSO's name with two bytes that are not UTF-8: the whole file is invalid.
+    const std::string bad_name = "{\"zoom\": 4, \"log\": [{\"call\": \"IK2ABC\", \"name\": "
+                                 "\"Mario \xC3\x28\"}]}";
+    write_file(file, bad_name);
+    const LoadedSettings invalid = load_settings_from(file);
+    EXPECT_EQ(invalid.settings, Settings{});
+    ASSERT_TRUE(invalid.unreadable);
+    EXPECT_EQ(invalid.unreadable->file, file);
+    EXPECT_EQ(invalid.unreadable->reason.kind, ErrorKind::InvalidSettings);
+    EXPECT_EQ(invalid.unreadable->move_error, std::nullopt);
+    ASSERT_EQ(backups(), std::vector<fs::path>{invalid.unreadable->kept_copy});
+    EXPECT_EQ(test::read_text_file(invalid.unreadable->kept_copy), bad_name);
+    EXPECT_FALSE(fs::exists(file));
+    // Now there is no file: nothing more to report.
+    EXPECT_EQ(load_settings_from(file).unreadable, std::nullopt);
+
+    // A folder in place of the file cannot be read, even with every right.
+    fs::create_directory(file);
+    const LoadedSettings folder = load_settings_from(file);
+    EXPECT_EQ(folder.settings, Settings{});
+    ASSERT_TRUE(folder.unreadable);
+    EXPECT_EQ(folder.unreadable->reason, system_error(EISDIR));
+    EXPECT_TRUE(fs::is_directory(folder.unreadable->kept_copy));
+    EXPECT_EQ(backups().size(), 2u);
+
+    ASSERT_EQ(save_settings_to(every_field_changed(), file), std::nullopt);
+    const LoadedSettings valid = load_settings_from(file);
+    EXPECT_EQ(valid.settings, every_field_changed());
+    EXPECT_EQ(valid.unreadable, std::nullopt);
     EXPECT_EQ(backups().size(), 2u);
 }
 
@@ -361,7 +394,7 @@ TEST_F(SettingsFile, UnreadableFileIsKeptAsABackup) {
     write_file(file, kDefaultsJson);
     fs::permissions(file, fs::perms::none);
     if (read_whole_file(file).ok()) GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_EQ(load_settings_from(file), Settings{});
+    EXPECT_EQ(load_settings_from(file).settings, Settings{});
     ASSERT_EQ(save_settings_to(Settings{}, file), std::nullopt);
     ASSERT_EQ(backups().size(), 1u);
     fs::permissions(backups().front(), fs::perms::owner_read);
@@ -397,28 +430,50 @@ TEST_F(SettingsFile, SaveCutShortLeavesThePreviousFileWhole) {
         const FileSizeLimit limit(old_bytes.size() + 100);
         error = save_settings_to(bigger, file);
     }
-    EXPECT_EQ(error, system_error_text(EFBIG));
+    EXPECT_EQ(error, system_error(EFBIG));
     EXPECT_EQ(test::read_text_file(file), old_bytes);
     EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
     EXPECT_TRUE(backups().empty());
 
     EXPECT_EQ(save_settings_to(bigger, file), std::nullopt); // the next save succeeds
-    EXPECT_EQ(load_settings_from(file), bigger);
+    EXPECT_EQ(load_settings_from(file).settings, bigger);
 }
 #endif
 
 TEST_F(SettingsFile, TemporaryFileThatCannotBeMadeLeavesThePreviousFileWhole) {
     ASSERT_EQ(save_settings_to(Settings{}, file), std::nullopt);
     fs::create_directory(dir / "settings.json.tmp");
-    EXPECT_EQ(save_settings_to(every_field_changed(), file), system_error_text(EISDIR));
+    EXPECT_EQ(save_settings_to(every_field_changed(), file), system_error(EISDIR));
     EXPECT_EQ(test::read_text_file(file), kDefaultsJson);
     EXPECT_TRUE(fs::is_directory(dir / "settings.json.tmp"));
 }
 
+#ifndef _WIN32
+// A settings.json that links to a file elsewhere (kept in a synced folder, say) stays a link:
+// the file it points to gets the new content, its temporary file beside it.
+TEST_F(SettingsFile, SymlinkedFileStaysALinkAndItsTargetIsReplaced) {
+    const fs::path elsewhere = dir / "synced";
+    fs::create_directories(elsewhere / "sub");
+    ASSERT_EQ(save_settings_to(Settings{}, elsewhere / "sub" / "real.json"), std::nullopt);
+    // A chain of two links, the first relative, the second absolute.
+    fs::create_symlink(elsewhere / "sub" / "real.json", elsewhere / "link.json");
+    fs::create_symlink(fs::path("synced") / "link.json", file);
+
+    const Settings changed = every_field_changed();
+    ASSERT_EQ(save_settings_to(changed, file), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(elsewhere / "link.json"));
+    EXPECT_EQ(test::read_text_file(elsewhere / "sub" / "real.json"), write_settings_json(changed));
+    EXPECT_EQ(load_settings_from(file).settings, changed);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_FALSE(fs::exists(elsewhere / "sub" / "real.json.tmp"));
+}
+#endif
+
 TEST_F(SettingsFile, SaveFailureGivesTheSystemText) {
     write_file(dir / "occupied", "a file where the folder should be");
     EXPECT_EQ(save_settings_to(Settings{}, dir / "occupied" / "settings.json"),
-              system_error_text(ENOTDIR));
+              system_error(ENOTDIR));
 }
 
 // Sets environment variables for one test and puts the previous values back.
@@ -475,7 +530,7 @@ TEST(SettingsDir, TakesOverAnEarlierInstallationOnce) {
     fs::create_directories(earlier.parent_path());
     write_file(earlier, R"({"zoom": 4, "log": [{"call": "IK2ABC"}]})");
 
-    const Settings loaded = load_settings();
+    const Settings loaded = load_settings().settings;
     EXPECT_EQ(loaded.zoom, 4u);
     ASSERT_EQ(loaded.log.size(), 1u);
     EXPECT_TRUE(fs::exists(appdata / "VELKOR" / "settings.json"));
@@ -485,14 +540,14 @@ TEST(SettingsDir, TakesOverAnEarlierInstallationOnce) {
     changed.zoom = 6;
     ASSERT_EQ(save_settings(changed), std::nullopt);
     write_file(earlier, R"({"zoom": 10})");
-    EXPECT_EQ(load_settings(), changed); // the copy is made only while there is no file
+    EXPECT_EQ(load_settings().settings, changed); // the copy is made only while there is no file
 }
 
 TEST(SettingsDir, WithoutAnyFileGivesDefaults) {
     const test::TempDir data_home;
     ScopedEnvironment environment;
     environment.set("XDG_DATA_HOME", data_home.path.string());
-    EXPECT_EQ(load_settings(), Settings{});
+    EXPECT_EQ(load_settings().settings, Settings{});
     EXPECT_FALSE(fs::exists(data_home / "VELKOR"));
     ASSERT_EQ(save_settings(Settings{}), std::nullopt);
     EXPECT_EQ(test::read_text_file(data_home / "VELKOR" / "settings.json"), kDefaultsJson);

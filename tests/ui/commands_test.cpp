@@ -224,7 +224,7 @@ TEST_F(ToolbarTest, ReplayQueuesTenSecondsAndAsksForAnOutput) {
     std::vector<std::string> opened;
     app.services.open_output = [&opened](const std::string& device) {
         opened.push_back(device);
-        return Result<std::unique_ptr<OutputSink>>::failure("Nessuna uscita audio");
+        return Result<std::unique_ptr<OutputSink>>::failure(ErrorKind::NoOutputDevice);
     };
     app.settings.output_device = "Cuffie";
     ASSERT_TRUE(click_text(*headless, "Riascolta 10 s", "toolbar"));

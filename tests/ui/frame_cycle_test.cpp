@@ -78,7 +78,7 @@ TEST_F(FrameCycleTest, ExitSavesTheTunedFrequencyAndKeepsTheLog) {
         LogEntry{"2026-12-14", "14:00", "DL1ABC", "599", "579", "HANS", "BERLIN", "40m", "first"});
     app.engine->set_rx_freq(1040.0f, true);
     on_exit(app);
-    const Settings saved = load_settings();
+    const Settings saved = load_settings().settings;
     EXPECT_FLOAT_EQ(saved.rx_freq, 1040.0f);
     ASSERT_EQ(saved.log.size(), 1u);
     EXPECT_EQ(saved.log[0].call, "DL1ABC");

@@ -57,7 +57,7 @@ TEST_F(LogTabTest, AddTrimsTheCallsignKeepsTheBandAndSavesAtOnce) {
         EXPECT_EQ(app.qso_form.band, "40m");
     };
     expect_reset();
-    const Settings saved = load_settings();
+    const Settings saved = load_settings().settings;
     ASSERT_EQ(saved.log.size(), 1u);
     EXPECT_EQ(saved.log[0].call, "QQ0ABC");
     EXPECT_EQ(saved.log[0].name, "Hans  ");
@@ -95,7 +95,7 @@ TEST_F(LogTabTest, TableListsNewestFirstAndDeletesTheRowClicked) {
     ASSERT_EQ(app.settings.log.size(), 2u);
     EXPECT_EQ(app.settings.log[0].call, "QQ1AAA");
     EXPECT_EQ(app.settings.log[1].call, "QQ3CCC");
-    const Settings saved = load_settings();
+    const Settings saved = load_settings().settings;
     ASSERT_EQ(saved.log.size(), 2u);
     EXPECT_EQ(saved.log[0].call, "QQ1AAA");
     EXPECT_EQ(saved.log[1].call, "QQ3CCC");

@@ -101,7 +101,7 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
         app.engine->output_sink.reset(); // closes the stream and drops what was queued
         open_output_if_needed(app);
     }
-    if (requests.save && !save_settings(app.settings))
+    if (requests.save && save_settings_now(app))
         set_status(app, tr(app, "Impostazioni salvate", "Settings saved"));
     if (requests.settings_changed) sync_settings(app);
 }
@@ -122,6 +122,7 @@ void show_secondary_windows(AppState& app) {
                      [&] { show_quick_guide(app); });
     secondary_window(tr(app, "Informazioni", "About"), "about", app.about_open, 0.0f,
                      [&] { show_about(app); });
+    show_settings_notice(app);
 }
 
 } // namespace velkor

@@ -11,6 +11,8 @@ struct DeviceLists;
 struct SettingsRequests;
 
 void show_secondary_windows(AppState& app);
+// The notice about an unreadable settings file or a failed save, until the user closes it.
+void show_settings_notice(AppState& app);
 SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices);
 // After the settings window: restart the input, reopen the output, save, then sync.
 void apply_settings_requests(AppState& app, const SettingsRequests& requests);

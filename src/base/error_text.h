@@ -1,0 +1,12 @@
+// An error put into words for the user, in Italian or in English.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+
+namespace velkor {
+
+std::string error_text(const Error& error, bool english);
+
+} // namespace velkor
