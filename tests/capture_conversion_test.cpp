@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,20 @@ TEST(CaptureConversion, ScalesEachFormatToFullScale) {
               (std::vector<float>{0.5f, -1.0f, -0.25f}));
     EXPECT_EQ(convert<float>({0.25f, -1.5f}, SampleFormat::F32, 1, InputChannel::Mono),
               (std::vector<float>{0.25f, -1.5f}));
+}
+
+// A float device can deliver anything; what is not a number becomes silence and the rest
+// is limited so the receive side can square and sum it.
+TEST(CaptureConversion, FloatValuesThatAreNotNumbersOrHugeAreMadeSafe) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(convert<float>({std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, 1e30f,
+                              -3e38f, 999.5f},
+                             SampleFormat::F32, 1, InputChannel::Mono),
+              (std::vector<float>{0.0f, 0.0f, 0.0f, 1000.0f, -1000.0f, 999.5f}));
+    // Two huge channels of one frame must not add up to infinity.
+    EXPECT_EQ(
+        convert<float>({3e38f, 3e38f, 0.5f, infinity}, SampleFormat::F32, 2, InputChannel::Mono),
+        (std::vector<float>{1000.0f, 0.25f}));
 }
 
 TEST(CaptureConversion, ChoosesTheChannelOnStereoAndMonoDevices) {
