@@ -55,7 +55,9 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Fine del file");
     EXPECT_GT(length, 0u);
-    EXPECT_TRUE(app.engine->text.ends_with("CQ DE DL1ABC 5NN K ")) << app.engine->text;
+    // The file ends right after its last element: the last word comes out all the same.
+    EXPECT_EQ(app.engine->text, "VVV CQ DE DL1ABC 5NN K ");
+    EXPECT_TRUE(app.engine->heard.contains("DL1ABC"));
 }
 
 // The file stops right after its last element: the decoder still needs the letter and word
@@ -67,7 +69,7 @@ TEST_F(FrameCycleTest, EndOfFileBringsOutTheLastCharacterAndTheLastWord) {
     app.pacing.speed = 8.0f;
     while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
     for (int i = 0; i < 5; ++i) headless->frame();
-    EXPECT_TRUE(app.engine->text.ends_with("CQ DE IZ0XYZ ")) << app.engine->text;
+    EXPECT_EQ(app.engine->text, "VVV CQ DE IZ0XYZ ");
     EXPECT_TRUE(app.engine->heard.contains("IZ0XYZ"));
     EXPECT_EQ(app.engine->input_level_db, kSilenceLevelDb); // no source: the level of silence
 }
