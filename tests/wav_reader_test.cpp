@@ -47,6 +47,12 @@ Bytes chunk(std::string_view id, const Bytes& body, std::optional<uint32_t> decl
     return bytes;
 }
 
+// Drops the pad byte that chunk() puts after an odd-sized body, as some writers do.
+Bytes unpadded(Bytes bytes) {
+    bytes.pop_back();
+    return bytes;
+}
+
 Bytes format_body(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
     Bytes body;
     append_u16(body, tag);
@@ -161,6 +167,18 @@ TEST(WavReader, ReadsEverySupportedEncoding) {
          {-1.0f, 127.0f / 128},
          8000},
         {"format after data", wav({data({64}), format(1, 1, 8000, 8)}), {-0.5f}, 8000},
+        {"odd data at the end without its pad byte",
+         unpadded(wav({format(1, 1, 8000, 8), data({0, 128, 255})})),
+         {-1.0f, 0.0f, 127.0f / 128},
+         8000},
+        {"odd chunk without its pad byte before data",
+         wav({format(1, 1, 8000, 8), unpadded(chunk("LIST", {1, 2, 3})), data({0, 255})}),
+         {-1.0f, 127.0f / 128},
+         8000},
+        {"odd data without its pad byte before format",
+         wav({unpadded(data({64})), format(1, 1, 8000, 8)}),
+         {-0.5f},
+         8000},
         {"last chunks win",
          wav({format(1, 1, 8000, 16), data({1, 2, 3, 4}), format(1, 1, 16000, 8), data({0})}),
          {-1.0f},

@@ -53,6 +53,23 @@ void read_format_chunk(const uint8_t* body, uint64_t usable, ChunkSummary& summa
         summary.format_tag = read_u16(body + 24);
 }
 
+// Four printable ASCII characters, as every chunk id is.
+bool looks_like_chunk_id(std::span<const uint8_t> bytes, uint64_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 8) return false;
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(offset + 4),
+                       [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// Where the chunk after one ending at `body_end` starts. An odd-sized chunk is followed by a
+// pad byte, but some writers leave it out: then the next id starts right at the body's end.
+uint64_t after_chunk(std::span<const uint8_t> bytes, uint64_t body_end, uint64_t declared) {
+    if ((declared & 1u) == 0) return body_end;
+    if (!looks_like_chunk_id(bytes, body_end + 1) && looks_like_chunk_id(bytes, body_end))
+        return body_end;
+    return body_end + 1;
+}
+
 // Chunk bodies are clipped to the end of the file; a later chunk of a kind replaces
 // an earlier one. Offsets are 64-bit so a declared size near 4 GiB cannot wrap.
 ChunkSummary walk_chunks(std::span<const uint8_t> bytes) {
@@ -70,7 +87,7 @@ ChunkSummary walk_chunks(std::span<const uint8_t> bytes) {
             summary.data_start = static_cast<size_t>(body_start);
             summary.data_length = static_cast<size_t>(usable);
         }
-        const uint64_t next = body_start + declared + (declared & 1u);
+        const uint64_t next = after_chunk(bytes, body_start + declared, declared);
         if (next >= end) break;
         offset = next;
     }
