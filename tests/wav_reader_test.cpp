@@ -317,6 +317,11 @@ TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
         std::string text;
         decode_recording(engine, *resample_to_engine_rate(*read.value).value,
                          [&](std::string_view part) { text += part; });
+        // The waterfall turns these rows into palette indices: no NaN may reach it.
+        size_t not_numbers = 0;
+        for (size_t age = 0; age < engine.spectrum.rows_held(); ++age)
+            for (const float level : engine.spectrum.row(age)) not_numbers += std::isnan(level);
+        EXPECT_EQ(not_numbers, 0u);
         return text;
     };
     const std::string clean_text = decode_file("clean.wav", clean);
