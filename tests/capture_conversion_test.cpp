@@ -174,12 +174,15 @@ TEST(BlockQueue, ProducerAndConsumerThreadsSeeEverySampleOnce) {
     // lost, repeated or torn block breaks the sequence.
     constexpr size_t kBuffers = 20000;
     constexpr size_t kFrames = 64;
+    // Counts in steps of 1/2048, exact in a float, so the sequence stays inside the range
+    // a float device's samples are limited to.
+    constexpr float kStep = 2048.0f;
     BlockQueue queue(16, kFrames);
     std::thread producer([&] {
         std::vector<float> buffer(kFrames);
         float next = 0.0f;
         for (size_t b = 0; b < kBuffers; ++b) {
-            for (float& value : buffer) value = next++;
+            for (float& value : buffer) value = next++ / kStep;
             while (queue.claim().empty()) std::this_thread::yield();
             send_capture(queue, buffer.data(), CaptureLayout{}, kFrames);
         }
@@ -188,7 +191,7 @@ TEST(BlockQueue, ProducerAndConsumerThreadsSeeEverySampleOnce) {
     bool in_order = true;
     while (expected < static_cast<float>(kBuffers * kFrames)) {
         queue.drain([&](std::span<const float> block) {
-            for (float value : block) in_order = in_order && value == expected++;
+            for (float value : block) in_order = value == expected++ / kStep && in_order;
         });
         std::this_thread::yield();
     }
