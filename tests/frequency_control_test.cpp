@@ -115,7 +115,7 @@ protected:
                 std::max(engine.spectrum.peak_hold[k], level / (1.0f + std::abs(k - bin)));
     }
 
-    EngineSettings settings;
+    EngineSettings settings = default_engine_settings();
     Engine engine;
 };
 

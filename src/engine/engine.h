@@ -25,21 +25,28 @@
 
 namespace velkor {
 
-// The settings the engine keeps its own copy of.
+// The settings the engine keeps its own copy of. The settings record holds the defaults:
+// start from default_engine_settings(), not from a bare EngineSettings{} (all zero).
 struct EngineSettings {
     DecoderParams params;
-    float afc_local = 30.0f;   // Hz
-    float afc_global = 150.0f; // Hz
-    float squelch_db = -60.0f;
-    float skim_snr = 14.0f; // dB
-    float volume = 1.0f;
+    float afc_local = 0.0f;  // Hz
+    float afc_global = 0.0f; // Hz
+    float squelch_db = 0.0f;
+    float skim_snr = 0.0f; // dB
+    float volume = 0.0f;
     bool afc = false;
     bool autogtm = false;
     bool squelch_on = false;
-    bool skimmer = true;
-    bool time_marks = true;
+    bool skimmer = false;
+    bool time_marks = false;
     SoundMode sound = SoundMode::Off;
 };
+
+// The engine settings of a new settings file; defined beside the settings record.
+EngineSettings default_engine_settings();
+
+// The input level shown for silence, and while no source runs.
+constexpr float kSilenceLevelDb = -100.0f;
 
 // An open text capture file; writes go straight to disk.
 struct CaptureFile {
@@ -76,9 +83,9 @@ struct Engine {
     std::optional<Recording> recording;
     std::map<std::string, HeardStation> heard;
     uint64_t analysis_counter = 0;
-    float input_level_db = -100.0f;
+    float input_level_db = kSilenceLevelDb;
 
-    EngineSettings settings;
+    EngineSettings settings = default_engine_settings();
     float rx_freq = 0.0f;
     float afc_center = 0.0f;
     bool pause_jump_done = false;
