@@ -64,12 +64,6 @@ void choose_first_source(AppState& app, const StartupOptions& options) {
     }
 }
 
-void run_engine(AppState& app, std::span<const float> samples) {
-    for (size_t start = 0; start < samples.size(); start += kMaxBlock)
-        app.engine->process_block(
-            samples.subspan(start, std::min(kMaxBlock, samples.size() - start)));
-}
-
 void contest_capture(AppState& app) {
     const std::vector<std::string> words = app.engine->take_words();
     if (app.settings.contest_mode)
@@ -108,12 +102,13 @@ void open_output_if_needed(AppState& app) {
 }
 
 void open_wav_file(AppState& app, const std::string& path) {
+    const std::string name = display_file_name(path);
     const Result<WavData> wav = read_wav(path);
-    if (!wav.ok()) return set_status(app, wav.error);
+    if (!wav.ok()) return set_status(app, name + ": " + error_text(app, wav.error));
     Result<std::vector<float>> samples = resample_to_engine_rate(*wav.value);
-    if (!samples.ok()) return set_status(app, samples.error);
-    app.source_label = "File: " + display_file_name(path);
-    app.source = WavFileSource{std::move(*samples.value), display_file_name(path), 0};
+    if (!samples.ok()) return set_status(app, name + ": " + error_text(app, samples.error));
+    app.source_label = "File: " + name;
+    app.source = WavFileSource{std::move(*samples.value), name, 0};
     app.pacing.restart(app.services.now());
     app.pacing.running = true;
 }
@@ -152,12 +147,16 @@ void start_practice(AppState& app) {
 
 void pump_source(AppState& app) {
     app.frame_samples.clear();
-    if (take_due_samples(app.source, app.pacing, app.services.now(), app.frame_samples)) {
+    const bool file_ended =
+        take_due_samples(app.source, app.pacing, app.services.now(), app.frame_samples);
+    feed_in_slices(*app.engine, app.frame_samples);
+    if (file_ended) {
+        // Nothing follows the file, so its last character and last word come out now.
+        run_trailing_silence(*app.engine);
         set_status(app, tr(app, "Fine del file", "End of file"));
         app.source = IdleSource{};
         app.source_label = tr(app, "Nessuna sorgente", "No source");
     }
-    run_engine(app, app.frame_samples);
 }
 
 std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServices services) {
@@ -192,6 +191,9 @@ void take_input(AppState& app) {
         discard_waiting_input(app.source);
         app.pacing.restart(app.services.now());
     }
+    // Without a running source the indicator must not hold the last level it saw.
+    if (!app.pacing.running || std::holds_alternative<IdleSource>(app.source))
+        app.engine->input_level_db = kSilenceLevelDb;
 }
 
 void handle_screenshot(AppState& app) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+
+#include "audio/sample_guard.h"
 
 namespace velkor {
 
@@ -10,6 +13,8 @@ namespace {
 template <class T> float read_value(const unsigned char* bytes, float scale) {
     T value;
     std::memcpy(&value, bytes, sizeof(T));
+    // Only a float device can deliver values outside full scale or not numbers at all.
+    if constexpr (std::is_floating_point_v<T>) return guard_sample(value) * scale;
     return static_cast<float>(value) * scale;
 }
 

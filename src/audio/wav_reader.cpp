@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/sample_guard.h"
 #include "dsp/resampler.h"
 #include "platform/file_io.h"
 
@@ -52,6 +53,23 @@ void read_format_chunk(const uint8_t* body, uint64_t usable, ChunkSummary& summa
         summary.format_tag = read_u16(body + 24);
 }
 
+// Four printable ASCII characters, as every chunk id is.
+bool looks_like_chunk_id(std::span<const uint8_t> bytes, uint64_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 8) return false;
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(offset + 4),
+                       [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// Where the chunk after one ending at `body_end` starts. An odd-sized chunk is followed by a
+// pad byte, but some writers leave it out: then the next id starts right at the body's end.
+uint64_t after_chunk(std::span<const uint8_t> bytes, uint64_t body_end, uint64_t declared) {
+    if ((declared & 1u) == 0) return body_end;
+    if (!looks_like_chunk_id(bytes, body_end + 1) && looks_like_chunk_id(bytes, body_end))
+        return body_end;
+    return body_end + 1;
+}
+
 // Chunk bodies are clipped to the end of the file; a later chunk of a kind replaces
 // an earlier one. Offsets are 64-bit so a declared size near 4 GiB cannot wrap.
 ChunkSummary walk_chunks(std::span<const uint8_t> bytes) {
@@ -69,7 +87,7 @@ ChunkSummary walk_chunks(std::span<const uint8_t> bytes) {
             summary.data_start = static_cast<size_t>(body_start);
             summary.data_length = static_cast<size_t>(usable);
         }
-        const uint64_t next = body_start + declared + (declared & 1u);
+        const uint64_t next = after_chunk(bytes, body_start + declared, declared);
         if (next >= end) break;
         offset = next;
     }
@@ -100,7 +118,7 @@ float pcm32_value(const uint8_t* p) {
 float float32_value(const uint8_t* p) {
     float value;
     std::memcpy(&value, p, sizeof value);
-    return value;
+    return guard_sample(value);
 }
 
 ChannelValue channel_value_for(uint16_t format_tag, uint16_t bits_per_sample) {
@@ -122,14 +140,27 @@ ChannelValue channel_value_for(uint16_t format_tag, uint16_t bits_per_sample) {
     return nullptr;
 }
 
-std::vector<float> mix_down(std::span<const uint8_t> data, const ChunkSummary& format,
-                            ChannelValue channel_value) {
+// Reserves room for `count` floats; an allocation failure is reported, not thrown.
+ErrorText reserve_samples(std::vector<float>& samples, double count) {
+    if (!(count < static_cast<double>(samples.max_size()))) return system_error(ENOMEM);
+    try {
+        samples.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return system_error(ENOMEM);
+    }
+    return std::nullopt;
+}
+
+Result<std::vector<float>> mix_down(std::span<const uint8_t> data, const ChunkSummary& format,
+                                    ChannelValue channel_value) {
     const size_t bytes_per_value = format.bits_per_sample / 8;
     const size_t block_size = format.channel_count * bytes_per_value;
     const size_t frames = data.size() / block_size;
     const float channel_count = static_cast<float>(format.channel_count);
     std::vector<float> samples;
-    samples.reserve(frames);
+    // An 8-bit file takes four times its size as floats.
+    if (ErrorText error = reserve_samples(samples, static_cast<double>(frames)))
+        return Result<std::vector<float>>::failure(std::move(*error));
     for (size_t frame = 0; frame < frames; ++frame) {
         const uint8_t* block = data.data() + frame * block_size;
         float sum = 0.0f;
@@ -137,7 +168,7 @@ std::vector<float> mix_down(std::span<const uint8_t> data, const ChunkSummary& f
             sum += channel_value(block + channel * bytes_per_value);
         samples.push_back(sum / channel_count);
     }
-    return samples;
+    return Result<std::vector<float>>::success(std::move(samples));
 }
 
 } // namespace
@@ -160,8 +191,9 @@ Result<WavData> parse_wav(std::span<const uint8_t> bytes) {
                                   std::to_string(summary.format_tag) + ", " +
                                       std::to_string(summary.bits_per_sample));
     const std::span<const uint8_t> data = bytes.subspan(summary.data_start, summary.data_length);
-    return WavResult::success(
-        {mix_down(data, summary, channel_value), static_cast<float>(summary.sample_rate)});
+    Result<std::vector<float>> samples = mix_down(data, summary, channel_value);
+    if (!samples.ok()) return WavResult::failure(std::move(samples.error));
+    return WavResult::success({std::move(*samples.value), static_cast<float>(summary.sample_rate)});
 }
 
 Result<WavData> read_wav(const std::filesystem::path& path) {
@@ -179,13 +211,8 @@ Result<std::vector<float>> resample_to_engine_rate(const WavData& wav) {
     std::vector<float> converted;
     // A header claiming a rate of a few hertz would multiply the sample count by
     // thousands; report that like any other allocation failure instead of crashing.
-    if (!(expected < static_cast<double>(converted.max_size())))
-        return SamplesResult::failure(system_error(ENOMEM));
-    try {
-        converted.reserve(static_cast<size_t>(expected));
-    } catch (const std::bad_alloc&) {
-        return SamplesResult::failure(system_error(ENOMEM));
-    }
+    if (ErrorText error = reserve_samples(converted, expected))
+        return SamplesResult::failure(std::move(*error));
     resampler.process(wav.samples, converted);
     return SamplesResult::success(std::move(converted));
 }

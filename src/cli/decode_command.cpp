@@ -11,6 +11,7 @@
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
+#include "store/settings_mapping.h"
 
 namespace velkor::cli {
 
@@ -55,8 +56,7 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
 
 // The settings a new settings file starts with, plus the AFC switch of the command line.
 EngineSettings default_settings(bool afc) {
-    EngineSettings settings;
-    settings.squelch_db = -55.0f;
+    EngineSettings settings = default_engine_settings();
     settings.afc = afc;
     return settings;
 }
@@ -109,6 +109,9 @@ int run_decode(Arguments& arguments) {
     if (!wav.ok()) return fail(options.wav_path, cli_text(wav.error));
     const Result<std::vector<float>> samples = resample_to_engine_rate(*wav.value);
     if (!samples.ok()) return fail(options.wav_path, cli_text(samples.error));
+    // Shorter than one spectrum frame (0.19 s): no frequency can be found, no element keyed.
+    if (samples.value->size() < static_cast<size_t>(kFftSize))
+        return fail(options.wav_path, "no audio to decode");
 
     float rx_freq = options.freq.value_or(0.0f);
     if (!options.freq) {

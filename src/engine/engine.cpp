@@ -65,7 +65,7 @@ void Engine::process_block(std::span<const float> samples) {
         monitor_block_.push_back(monitor_sample(x, baseband) * settings.volume);
     }
 
-    input_level_db = std::max(amplitude_db(peak), -100.0f);
+    input_level_db = std::max(amplitude_db(peak), kSilenceLevelDb);
     if (recording) recording->writer.write(samples);
 
     const bool audible = settings.sound != SoundMode::Off ||

@@ -25,12 +25,13 @@
 
 namespace velkor {
 
-// The settings the engine keeps its own copy of.
+// The settings the engine keeps its own copy of. A new engine starts from the values of a
+// new settings file; a test holds the two equal, and callers take them from the record.
 struct EngineSettings {
     DecoderParams params;
     float afc_local = 30.0f;   // Hz
     float afc_global = 150.0f; // Hz
-    float squelch_db = -60.0f;
+    float squelch_db = -55.0f;
     float skim_snr = 14.0f; // dB
     float volume = 1.0f;
     bool afc = false;
@@ -40,6 +41,9 @@ struct EngineSettings {
     bool time_marks = true;
     SoundMode sound = SoundMode::Off;
 };
+
+// The input level shown for silence, and while no source runs.
+constexpr float kSilenceLevelDb = -100.0f;
 
 // An open text capture file; writes go straight to disk.
 struct CaptureFile {
@@ -76,7 +80,7 @@ struct Engine {
     std::optional<Recording> recording;
     std::map<std::string, HeardStation> heard;
     uint64_t analysis_counter = 0;
-    float input_level_db = -100.0f;
+    float input_level_db = kSilenceLevelDb;
 
     EngineSettings settings;
     float rx_freq = 0.0f;

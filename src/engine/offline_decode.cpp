@@ -1,6 +1,7 @@
 #include "engine/offline_decode.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace velkor {
@@ -16,24 +17,39 @@ float strongest_average_frequency(std::span<const float> samples) {
     return frequency_of_bin(static_cast<int>(strongest - sums.begin()));
 }
 
+void feed_in_slices(Engine& engine, std::span<const float> samples,
+                    const std::function<void(size_t)>& after_slice) {
+    for (size_t start = 0; start < samples.size(); start += kMaxBlock) {
+        const std::span<const float> slice =
+            samples.subspan(start, std::min(kMaxBlock, samples.size() - start));
+        engine.process_block(slice);
+        if (after_slice) after_slice(slice.size());
+    }
+}
+
+void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& after_slice) {
+    static constexpr std::array<float, kMaxBlock> kSilentSlice{};
+    for (size_t left = kTrailingSilence; left > 0;) {
+        const size_t count = std::min(left, kSilentSlice.size());
+        feed_in_slices(engine, std::span<const float>(kSilentSlice).first(count), after_slice);
+        left -= count;
+    }
+}
+
 void decode_recording(Engine& engine, std::span<const float> samples,
                       const std::function<void(std::string_view)>& on_text,
                       const std::function<void(double)>& on_progress) {
-    const std::vector<float> silence(kTrailingSilence, 0.0f);
-    const double total = static_cast<double>(samples.size() + silence.size());
+    const double total = static_cast<double>(samples.size() + kTrailingSilence);
     double done = 0.0;
+    const auto after_slice = [&](size_t count) {
+        done += static_cast<double>(count);
+        if (!engine.block_text.empty()) on_text(engine.block_text);
+        if (on_progress) on_progress(done / total);
+    };
     // Per-sample processing does not depend on where slices end, so the recording and
     // the silence after it are simply fed one after the other.
-    for (const std::span<const float> part : {samples, std::span<const float>(silence)}) {
-        for (size_t start = 0; start < part.size(); start += kMaxBlock) {
-            const std::span<const float> slice =
-                part.subspan(start, std::min(kMaxBlock, part.size() - start));
-            engine.process_block(slice);
-            done += static_cast<double>(slice.size());
-            if (!engine.block_text.empty()) on_text(engine.block_text);
-            if (on_progress) on_progress(done / total);
-        }
-    }
+    feed_in_slices(engine, samples, after_slice);
+    run_trailing_silence(engine, after_slice);
 }
 
 } // namespace velkor

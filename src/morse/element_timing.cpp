@@ -1,6 +1,7 @@
 #include "morse/element_timing.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "morse/morse_table.h"
 
@@ -8,7 +9,7 @@ namespace velkor {
 
 namespace {
 
-bool inside(int32_t value, int32_t low, int32_t high) {
+bool inside(int64_t value, int64_t low, int64_t high) {
     return low < value && value < high;
 }
 
@@ -18,7 +19,8 @@ void ElementTiming::process(bool key, std::string& text) {
     const int32_t dot = std::max(dot_len, 1);
     if (key) {
         if (!was_down) learn_gap(space_len, dot);
-        ++mark_len;
+        // A carrier can stay on for days: the count stops at its limit instead of wrapping.
+        if (mark_len < std::numeric_limits<int32_t>::max()) ++mark_len;
         space_len = 0;
         silence_dots = 0.0f;
         was_down = true;
@@ -49,10 +51,12 @@ void ElementTiming::end_mark(int32_t dot) {
     uint32_t bit = 0;
     if (mark > 16 * dot / 10) {
         // A dash counts as three dots in the dot estimate.
+        // In 64 bits: three times a mark held for hours does not fit in 32.
+        const int64_t long_mark = mark;
         if (!speed_lock ||
-            inside(mark, 3 * speed_lock->shortest_dot, 3 * speed_lock->longest_dot)) {
-            dot_len = (dot_len + mark) / 4;
-            dash_len = (dash_len + 3 * mark) / 4;
+            inside(long_mark, 3LL * speed_lock->shortest_dot, 3LL * speed_lock->longest_dot)) {
+            dot_len = static_cast<int32_t>((dot_len + long_mark) / 4);
+            dash_len = static_cast<int32_t>((dash_len + 3 * long_mark) / 4);
         }
         bit = 1;
     } else if (mark < dot / 2 && word_done && element_bits == 1) {

@@ -27,4 +27,8 @@ EngineSettings engine_settings_from(const Settings& settings) {
     return engine;
 }
 
+EngineSettings default_engine_settings() {
+    return engine_settings_from(Settings{});
+}
+
 } // namespace velkor

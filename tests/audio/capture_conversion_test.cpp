@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,20 @@ TEST(CaptureConversion, ScalesEachFormatToFullScale) {
               (std::vector<float>{0.5f, -1.0f, -0.25f}));
     EXPECT_EQ(convert<float>({0.25f, -1.5f}, SampleFormat::F32, 1, InputChannel::Mono),
               (std::vector<float>{0.25f, -1.5f}));
+}
+
+// A float device can deliver anything; what is not a number becomes silence and the rest
+// is limited so the receive side can square and sum it.
+TEST(CaptureConversion, FloatValuesThatAreNotNumbersOrHugeAreMadeSafe) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(convert<float>({std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, 1e30f,
+                              -3e38f, 999.5f},
+                             SampleFormat::F32, 1, InputChannel::Mono),
+              (std::vector<float>{0.0f, 0.0f, 0.0f, 1000.0f, -1000.0f, 999.5f}));
+    // Two huge channels of one frame must not add up to infinity.
+    EXPECT_EQ(
+        convert<float>({3e38f, 3e38f, 0.5f, infinity}, SampleFormat::F32, 2, InputChannel::Mono),
+        (std::vector<float>{1000.0f, 0.25f}));
 }
 
 TEST(CaptureConversion, ChoosesTheChannelOnStereoAndMonoDevices) {
@@ -159,12 +174,15 @@ TEST(BlockQueue, ProducerAndConsumerThreadsSeeEverySampleOnce) {
     // lost, repeated or torn block breaks the sequence.
     constexpr size_t kBuffers = 20000;
     constexpr size_t kFrames = 64;
+    // Counts in steps of 1/2048, exact in a float, so the sequence stays inside the range
+    // a float device's samples are limited to.
+    constexpr float kStep = 2048.0f;
     BlockQueue queue(16, kFrames);
     std::thread producer([&] {
         std::vector<float> buffer(kFrames);
         float next = 0.0f;
         for (size_t b = 0; b < kBuffers; ++b) {
-            for (float& value : buffer) value = next++;
+            for (float& value : buffer) value = next++ / kStep;
             while (queue.claim().empty()) std::this_thread::yield();
             send_capture(queue, buffer.data(), CaptureLayout{}, kFrames);
         }
@@ -173,7 +191,7 @@ TEST(BlockQueue, ProducerAndConsumerThreadsSeeEverySampleOnce) {
     bool in_order = true;
     while (expected < static_cast<float>(kBuffers * kFrames)) {
         queue.drain([&](std::span<const float> block) {
-            for (float value : block) in_order = in_order && value == expected++;
+            for (float value : block) in_order = value == expected++ / kStep && in_order;
         });
         std::this_thread::yield();
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_text.h"
+#include "base/error_text.h"
+#include "engine/offline_decode.h"
 #include "platform/file_io.h"
 #include "test_support.h"
 
@@ -44,6 +47,12 @@ Bytes chunk(std::string_view id, const Bytes& body, std::optional<uint32_t> decl
     append_u32(bytes, declared.value_or(static_cast<uint32_t>(body.size())));
     bytes.insert(bytes.end(), body.begin(), body.end());
     if (body.size() % 2 == 1) bytes.push_back(0);
+    return bytes;
+}
+
+// Drops the pad byte that chunk() puts after an odd-sized body, as some writers do.
+Bytes unpadded(Bytes bytes) {
+    bytes.pop_back();
     return bytes;
 }
 
@@ -88,7 +97,7 @@ Bytes data(const Bytes& body, std::optional<uint32_t> declared = {}) {
     return chunk("data", body, declared);
 }
 
-Bytes float_bytes(std::initializer_list<float> values) {
+Bytes float_bytes(std::span<const float> values) {
     Bytes bytes;
     for (const float value : values) {
         uint32_t bits;
@@ -96,6 +105,10 @@ Bytes float_bytes(std::initializer_list<float> values) {
         append_u32(bytes, bits);
     }
     return bytes;
+}
+
+Bytes float_bytes(std::initializer_list<float> values) {
+    return float_bytes(std::span<const float>(values.begin(), values.size()));
 }
 
 // CI seeds the WAV fuzzer with every fixture of this file.
@@ -157,6 +170,18 @@ TEST(WavReader, ReadsEverySupportedEncoding) {
          {-1.0f, 127.0f / 128},
          8000},
         {"format after data", wav({data({64}), format(1, 1, 8000, 8)}), {-0.5f}, 8000},
+        {"odd data at the end without its pad byte",
+         unpadded(wav({format(1, 1, 8000, 8), data({0, 128, 255})})),
+         {-1.0f, 0.0f, 127.0f / 128},
+         8000},
+        {"odd chunk without its pad byte before data",
+         wav({format(1, 1, 8000, 8), unpadded(chunk("LIST", {1, 2, 3})), data({0, 255})}),
+         {-1.0f, 127.0f / 128},
+         8000},
+        {"odd data without its pad byte before format",
+         wav({unpadded(data({64})), format(1, 1, 8000, 8)}),
+         {-0.5f},
+         8000},
         {"last chunks win",
          wav({format(1, 1, 8000, 16), data({1, 2, 3, 4}), format(1, 1, 16000, 8), data({0})}),
          {-1.0f},
@@ -262,6 +287,50 @@ TEST(WavReader, AbsurdlyLowRateFailsInsteadOfCrashing) {
         resample_to_engine_rate({std::vector<float>(1000, 0.0f), 1e-12f});
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error, system_error(ENOMEM));
+}
+
+// One poisoned sample used to turn the spectrum, the filters and the noise floor into NaN
+// for good; the reader must hand on only numbers the receive side can square and sum.
+TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
+    // Five seconds of lead-in: a sample limited to 1000 is still a loud click, which the
+    // keying detector's peak memory holds for about 3 s, so the huge ones come before the text.
+    constexpr size_t kLeadIn = 5 * 11025;
+    std::vector<float> clean(kLeadIn, 0.0f);
+    const std::vector<float> keyed = test::keyed_text("CQ DE IZ0XYZ K", 25.0f);
+    clean.insert(clean.end(), keyed.begin(), keyed.end());
+    std::vector<float> poisoned = clean;
+    poisoned[100] = 1e30f;
+    poisoned[200] = -3e38f;
+    const float not_numbers[] = {std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+    for (size_t i = 0; i < std::size(not_numbers); ++i)
+        poisoned[kLeadIn + keyed.size() / 4 * (i + 1)] = not_numbers[i];
+
+    test::TempDir dir;
+    const auto decode_file = [&](const std::string& name, std::span<const float> samples) {
+        const Bytes file = wav({format(3, 1, 11025, 32), data(float_bytes(samples))});
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+        const Result<WavData> read = read_wav(dir / name);
+        EXPECT_TRUE(read.ok()) << read.error;
+        if (!read.ok()) return std::string();
+        for (const float x : read.value->samples) EXPECT_TRUE(std::fabs(x) <= 1000.0f);
+        Engine engine(DecoderParams{}, 700.0f);
+        std::string text;
+        decode_recording(engine, *resample_to_engine_rate(*read.value).value,
+                         [&](std::string_view part) { text += part; });
+        // The waterfall turns these rows into palette indices: no NaN may reach it.
+        size_t not_numbers = 0;
+        for (size_t age = 0; age < engine.spectrum.rows_held(); ++age)
+            for (const float level : engine.spectrum.row(age)) not_numbers += std::isnan(level);
+        EXPECT_EQ(not_numbers, 0u);
+        return text;
+    };
+    const std::string clean_text = decode_file("clean.wav", clean);
+    EXPECT_TRUE(clean_text.ends_with("CQ DE IZ0XYZ K ")) << clean_text;
+    EXPECT_EQ(decode_file("poisoned.wav", poisoned), clean_text);
 }
 
 } // namespace

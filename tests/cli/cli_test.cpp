@@ -3,7 +3,11 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "test_support.h"
 
@@ -19,11 +23,12 @@ struct CommandResult {
 struct CliTest : ::testing::Test {
     test::TempDir dir;
 
-    CommandResult run(const std::string& arguments) {
+    // `shell_prefix` runs before the tool in the same shell, e.g. to set a limit.
+    CommandResult run(const std::string& arguments, const std::string& shell_prefix = "") {
         const auto out_path = dir / "stdout.txt";
         const auto err_path = dir / "stderr.txt";
-        const std::string command = std::string("'") + VELKOR_CLI_PATH + "' " + arguments + " >'" +
-                                    out_path.string() + "' 2>'" + err_path.string() + "'";
+        const std::string command = shell_prefix + "'" + VELKOR_CLI_PATH + "' " + arguments +
+                                    " >'" + out_path.string() + "' 2>'" + err_path.string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::read_text_file(out_path),
                 test::read_text_file(err_path)};
@@ -93,6 +98,45 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(result.out.empty()) << result.out;
     }
+}
+
+// An 8-bit file becomes four times its size as floats; when that does not fit, the tool
+// says so and exits instead of aborting. The file is sparse: it takes no disk space.
+TEST_F(CliTest, FileTooLargeForMemoryGetsAMessageNotACrash) {
+    constexpr uint32_t kDataBytes = 150u << 20;
+    {
+        std::ofstream out(dir / "big.wav", std::ios::binary);
+        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(36 + kDataBytes);
+        out << "WAVEfmt ";
+        u32(16);
+        u16(1);     // PCM
+        u16(1);     // mono
+        u32(11025); // rate
+        u32(11025); // bytes per second
+        u16(1);     // block size
+        u16(8);     // bits
+        out << "data";
+        u32(kDataBytes);
+    }
+    std::filesystem::resize_file(dir / "big.wav", 44 + kDataBytes);
+    // Room for the file's bytes but not for them as floats as well.
+    const CommandResult result = run("decode " + path("big.wav"), "ulimit -v 500000; ");
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("big.wav: " + std::string(std::strerror(ENOMEM))), std::string::npos)
+        << result.err;
+}
+
+// A header and a handful of samples: nothing the decoder could read.
+TEST_F(CliTest, FileWithNoAudioToDecodeSaysSo) {
+    ASSERT_EQ(run("send --wpm 20 E " + path("e.wav")).exit_code, 0);
+    std::filesystem::resize_file(dir / "e.wav", 44 + 2 * 20); // 20 samples of 16-bit
+    const CommandResult result = run("decode " + path("e.wav"));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("e.wav: no audio to decode"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("receive frequency"), std::string::npos) << result.err;
 }
 
 } // namespace

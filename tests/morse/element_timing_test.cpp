@@ -1,5 +1,6 @@
 #include "morse/element_timing.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,24 @@ TEST(ElementTiming, ClickAfterAWordSpaceLeavesNoTrace) {
     EXPECT_EQ(timing.dot_len, kDot);
     // A click inside a character is an element.
     EXPECT_EQ(key_pattern(timing, {down(kDot), up(kDot), down(100), up(5000)}), "I ");
+}
+
+// A steady carrier on a channel of a station left running keeps the key down for days:
+// the counter stops at its limit, and the element still ends as a dash with sane estimates.
+TEST(ElementTiming, EndlessKeyDownSaturatesAndStillEndsAsADash) {
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "speed lock" : "no lock");
+        ElementTiming timing = idle_timing();
+        if (locked) timing.speed_lock = SpeedLock{1, std::numeric_limits<int32_t>::max() / 2};
+        key_pattern(timing, {down(kDot)});
+        timing.mark_len = std::numeric_limits<int32_t>::max() - 5; // about 54 hours in
+        key_pattern(timing, {down(10)});
+        EXPECT_EQ(timing.mark_len, std::numeric_limits<int32_t>::max());
+        // The dot estimate is now at its ceiling (8000 samples): the blank follows 5 dots on.
+        EXPECT_EQ(key_pattern(timing, {up(5 * 8000 + 1)}), "T ");
+        EXPECT_GT(timing.dash_len, 0);
+        EXPECT_GT(timing.dot_len, 0);
+    }
 }
 
 } // namespace

@@ -299,10 +299,31 @@ TEST(Settings, MapsTheDecoderAndEngineFields) {
     Settings limit_off = settings;
     limit_off.noise_limit_on = false;
     EXPECT_EQ(engine_settings_from(limit_off).params.noise_limit, std::nullopt);
-    // The defaults of both sides agree, except where the record's own default rules.
     EngineSettings from_defaults = engine_settings_from(Settings{});
     EXPECT_EQ(from_defaults.squelch_db, -55.0f);
     EXPECT_EQ(from_defaults.params.noise_limit, std::nullopt);
+}
+
+// The window, the command line and a bare engine all start from the record's defaults.
+TEST(Settings, EveryEngineStartsFromTheRecordDefaults) {
+    const Settings record;
+    const Engine engine(DecoderParams{}, 700.0f);
+    for (const EngineSettings& settings : {engine.settings, default_engine_settings()}) {
+        EXPECT_EQ(settings.squelch_db, record.squelch_db);
+        EXPECT_EQ(settings.squelch_on, record.squelch_on);
+        EXPECT_EQ(settings.afc_local, record.afc_local);
+        EXPECT_EQ(settings.afc_global, record.afc_global);
+        EXPECT_EQ(settings.skim_snr, record.skim_snr);
+        EXPECT_EQ(settings.volume, record.volume);
+        EXPECT_EQ(settings.skimmer, record.skimmer);
+        EXPECT_EQ(settings.time_marks, record.time_marks);
+        EXPECT_EQ(settings.params.bandwidth, record.bandwidth);
+        EXPECT_EQ(settings.params.burst_lpm, record.burst_lpm);
+        EXPECT_EQ(settings.params.lock_min, record.lock_min);
+        EXPECT_EQ(settings.params.lock_max, record.lock_max);
+        EXPECT_EQ(settings.params.manual_threshold, record.manual_threshold);
+        EXPECT_EQ(settings.params.auto_threshold, record.auto_threshold);
+    }
 }
 
 class SettingsFile : public ::testing::Test {

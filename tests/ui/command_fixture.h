@@ -88,8 +88,11 @@ struct CommandTest : ::testing::Test {
         headless->frame();
         return *headless->app;
     }
-    AppState& start_normal_run(std::optional<std::string> wav = std::nullopt) {
-        return start(StartupOptions{std::nullopt, std::move(wav)});
+    AppState& start_normal_run() { return start(StartupOptions{}); }
+    AppState& start_normal_run(const std::string& wav) {
+        StartupOptions options;
+        options.wav_path = wav;
+        return start(options);
     }
     AppState& app() { return *headless->app; }
     std::string status() const {

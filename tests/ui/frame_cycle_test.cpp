@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "audio/wav_writer.h"
 #include "test_support.h"
@@ -54,8 +55,40 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Fine del file");
     EXPECT_GT(length, 0u);
-    for (int i = 0; i < 100; ++i) headless->frame(); // 2 s of silence: the last word comes out
-    EXPECT_NE(app.engine->text.find("CQ DE DL1ABC 5NN"), std::string::npos) << app.engine->text;
+    // The file ends right after its last element: the last word comes out all the same.
+    EXPECT_EQ(app.engine->text, "VVV CQ DE DL1ABC 5NN K ");
+    EXPECT_TRUE(app.engine->heard.contains("DL1ABC"));
+}
+
+// The file stops right after its last element: the decoder still needs the letter and word
+// gaps to hand on the last character and the last word.
+TEST_F(FrameCycleTest, EndOfFileBringsOutTheLastCharacterAndTheLastWord) {
+    const std::string ending_with_call = (data / "call-last.wav").string();
+    ASSERT_FALSE(write_wav_file(ending_with_call, test::keyed_text("VVV CQ DE IZ0XYZ", 30.0f)));
+    AppState& app = start(ending_with_call);
+    app.pacing.speed = 8.0f;
+    while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
+    for (int i = 0; i < 5; ++i) headless->frame();
+    EXPECT_EQ(app.engine->text, "VVV CQ DE IZ0XYZ ");
+    EXPECT_TRUE(app.engine->heard.contains("IZ0XYZ"));
+    EXPECT_EQ(app.engine->input_level_db, kSilenceLevelDb); // no source: the level of silence
+}
+
+TEST_F(FrameCycleTest, FileErrorNamesTheFileAndTheWindowRunsOn) {
+    { std::ofstream(data / "notes.wav") << "this is not audio at all"; }
+    AppState& app = start((data / "notes.wav").string());
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "notes.wav: Non è un file WAV");
+    headless->frame();
+    EXPECT_FALSE(std::holds_alternative<WavFileSource>(app.source));
+}
+
+TEST_F(FrameCycleTest, PauseShowsTheLevelOfSilence) {
+    AppState& app = start(wav_path);
+    while (app.engine->input_level_db < -40.0f) headless->frame();
+    app.pacing.running = false;
+    headless->frame();
+    EXPECT_EQ(app.engine->input_level_db, kSilenceLevelDb);
 }
 
 TEST_F(FrameCycleTest, ContestModeFillsCallAndReportFromDecodedWords) {
