@@ -13,7 +13,7 @@ namespace velkor {
 
 namespace {
 
-constexpr size_t kScreenshotPreRoll = 441000; // 40 s of demo traffic before the first frame
+constexpr size_t kScreenshotPreRoll = 40 * kSampleRateHz; // demo traffic before the first frame
 constexpr size_t kPreRollChunk = 4096;
 constexpr uint32_t kScreenshotFrame = 120;
 constexpr auto kAutosavePeriod = std::chrono::seconds(30);
@@ -34,6 +34,12 @@ void load_logo(AppState& app) {
     app.logo_texture = app.services.upload_texture(0, resize_lanczos3(*logo, 256, 256));
 }
 
+// One slice through the engine; the oscillogram keeps what the main decoder decided.
+void run_slice(AppState& app, std::span<const float> slice) {
+    app.engine->process_block(slice);
+    app.scope_trace.record(app.engine->main_decisions);
+}
+
 // Forty seconds of traffic so the views have content in the very first frame.
 void pre_roll_demo(AppState& app) {
     auto* generator = std::get_if<GeneratorSource>(&app.source);
@@ -42,8 +48,8 @@ void pre_roll_demo(AppState& app) {
     samples.reserve(kScreenshotPreRoll);
     render(generator->generator, kScreenshotPreRoll, kSampleRate, samples);
     for (size_t start = 0; start < samples.size(); start += kPreRollChunk)
-        app.engine->process_block(std::span<const float>(samples).subspan(
-            start, std::min(kPreRollChunk, samples.size() - start)));
+        run_slice(app, std::span<const float>(samples).subspan(
+                           start, std::min(kPreRollChunk, samples.size() - start)));
     app.engine->take_words();
     app.pacing.restart(app.services.now());
 }
@@ -65,8 +71,7 @@ void choose_first_source(AppState& app, const StartupOptions& options) {
 
 void run_engine(AppState& app, std::span<const float> samples) {
     for (size_t start = 0; start < samples.size(); start += kMaxBlock)
-        app.engine->process_block(
-            samples.subspan(start, std::min(kMaxBlock, samples.size() - start)));
+        run_slice(app, samples.subspan(start, std::min(kMaxBlock, samples.size() - start)));
 }
 
 void contest_capture(AppState& app) {

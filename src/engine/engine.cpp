@@ -30,14 +30,15 @@ std::string time_mark_line(uint64_t secs) {
     return line;
 }
 
-Engine::Engine(const DecoderParams& params, float frequency)
-    : main_decoder(frequency, params, true), utc_clock(utc_seconds_now) {
+Engine::Engine(const DecoderParams& params, float frequency_hz)
+    : main_decoder(frequency_hz, params), utc_clock(utc_seconds_now) {
     settings.params = params;
-    rx_freq = frequency;
-    afc_center = frequency;
+    retune(frequency_hz);
+    afc_center = frequency_hz;
+    main_decisions.reserve(kMaxBlock);
     main_scratch_.reserve(64);
     channel_scratch_.reserve(64);
-    monitor_block_.reserve(2048);
+    monitor_block_.reserve(kMaxBlock);
     skimmer_channels.reserve(kMaxSkimmerChannels);
 }
 
@@ -49,6 +50,7 @@ Engine::~Engine() {
 
 void Engine::process_block(std::span<const float> samples) {
     block_text.clear();
+    main_decisions.clear();
     monitor_block_.clear();
     float peak = 0.0f;
     for (const float x : samples) {
@@ -56,12 +58,13 @@ void Engine::process_block(std::span<const float> samples) {
         if (spectrum.push(x) && spectrum.row_count % 4 == 0) analysis_step();
 
         main_scratch_.clear();
-        const BasebandPair baseband = main_decoder.process(x, settings.params, main_scratch_);
+        const ChannelOutput main = main_decoder.process(x, settings.params, main_scratch_);
+        main_decisions.push_back(main.decision);
         if (!main_scratch_.empty()) take_main_text(main_scratch_);
 
         run_skimmer_channels(x);
         peak = std::max(peak, std::fabs(x));
-        monitor_block_.push_back(monitor_sample(x, baseband) * settings.volume);
+        monitor_block_.push_back(monitor_sample(x, main.baseband) * settings.volume);
     }
 
     input_level_db = std::max(amplitude_db(peak), -100.0f);
@@ -102,7 +105,7 @@ void Engine::run_skimmer_channels(float x) {
         trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
         if (channel_scratch_.find(' ') != std::string::npos)
             noted_words_.push_back({std::string(last_word(channel.text)),
-                                    channel.decoder.frequency(), channel.decoder.wpm()});
+                                    channel.decoder.frequency_hz(), channel.decoder.wpm()});
     }
     if (noted_words_.empty()) return;
     const uint64_t secs = utc_clock();
@@ -110,13 +113,13 @@ void Engine::run_skimmer_channels(float x) {
         if (is_callsign(noted.word)) record_word(noted.word, noted.freq, noted.wpm, secs);
 }
 
-float Engine::monitor_sample(float x, BasebandPair baseband) {
+float Engine::monitor_sample(float x, ComplexSample baseband) {
     float y = 0.0f;
     if (settings.sound == SoundMode::Raw) {
         y = x;
     } else if (settings.sound == SoundMode::Filtered) {
         // Move the filtered baseband back up to the tone's audio frequency.
-        const float phase = main_decoder.filter.phase;
+        const float phase = main_decoder.mixer.phase();
         y = 2.0f * (std::cos(phase) * baseband.in_phase - std::sin(phase) * baseband.quadrature);
     }
     if (replay_position < replay_queue.size()) {
@@ -149,9 +152,13 @@ void Engine::analysis_step() {
     pause_jump();
 }
 
+void Engine::retune(float hz) {
+    rx_freq = hz;
+    main_decoder.set_frequency_hz(hz);
+}
+
 void Engine::tune_to_bin(int bin) {
-    rx_freq = frequency_of_bin(bin);
-    main_decoder.filter.frequency = rx_freq;
+    retune(frequency_of_bin(bin));
 }
 
 void Engine::afc_step() {
@@ -191,8 +198,7 @@ bool Engine::wants_output() const {
 }
 
 void Engine::set_rx_freq(float hz, bool also_center) {
-    rx_freq = std::clamp(hz, kMinTuneHz, kMaxTuneHz);
-    main_decoder.filter.frequency = rx_freq;
+    retune(std::clamp(hz, kMinTuneHz, kMaxTuneHz));
     if (also_center) afc_center = rx_freq;
 }
 
@@ -241,7 +247,7 @@ void Engine::stop_capture() {
 }
 
 ErrorText Engine::start_recording(const std::filesystem::path& path) {
-    Result<WavWriter> writer = WavWriter::create(path, 11025);
+    Result<WavWriter> writer = WavWriter::create(path, kSampleRateHz);
     if (!writer.ok()) return writer.error;
     if (recording) finish_recording();
     recording.emplace(Recording{std::move(*writer.value), path});
@@ -252,7 +258,7 @@ ErrorText Engine::finish_recording() {
     if (!recording) return std::nullopt;
     Recording finished = std::move(*recording);
     recording.reset();
-    return finished.writer.finish(11025);
+    return finished.writer.finish(kSampleRateHz);
 }
 
 uint32_t Engine::samples_written() const {

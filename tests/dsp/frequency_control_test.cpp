@@ -105,7 +105,7 @@ protected:
 
     void expect_tuned_to_bin(int bin) const {
         EXPECT_FLOAT_EQ(engine.rx_freq, frequency_of_bin(bin));
-        EXPECT_EQ(engine.main_decoder.frequency(), engine.rx_freq);
+        EXPECT_EQ(engine.main_decoder.frequency_hz(), engine.rx_freq);
     }
 
     // A skirt rising towards `bin`, the way a signal stands out of the peak-hold spectrum.
@@ -224,11 +224,11 @@ TEST_F(EngineTuning, ClicksAreClampedToTheBand) {
         engine.tune_by_click(c.click, false);
         EXPECT_EQ(engine.rx_freq, c.tuned);
         EXPECT_EQ(engine.afc_center, c.tuned);
-        EXPECT_EQ(engine.main_decoder.frequency(), c.tuned);
+        EXPECT_EQ(engine.main_decoder.frequency_hz(), c.tuned);
     }
     engine.set_rx_freq(900.0f, false);
     EXPECT_EQ(engine.rx_freq, 900.0f);
-    EXPECT_EQ(engine.main_decoder.frequency(), 900.0f);
+    EXPECT_EQ(engine.main_decoder.frequency_hz(), 900.0f);
     EXPECT_EQ(engine.afc_center, 1234.5f);
 }
 

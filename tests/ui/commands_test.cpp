@@ -80,7 +80,7 @@ TEST_F(ShortcutsTest, ClearAndJumpToStrongest) {
     headless->press_key('D', false, true);
     EXPECT_EQ(app.engine->text, "");
     for (const SkimmerChannel& channel : app.engine->skimmer_channels)
-        EXPECT_EQ(channel.text, "") << channel.decoder.frequency();
+        EXPECT_EQ(channel.text, "") << channel.decoder.frequency_hz();
 
     // The 700 Hz demo station is the strongest.
     app.engine->set_rx_freq(2500.0f, true);
