@@ -59,7 +59,7 @@ struct SpectrumAnalyzer {
     SpectrumAnalyzer& operator=(SpectrumAnalyzer&&) noexcept;
 
     // Takes one sample; true when a new waterfall row was produced.
-    bool push(float x);
+    bool push(float sample);
 
     // Median of the smoothed spectrum, in dB.
     float noise_floor_db() const;

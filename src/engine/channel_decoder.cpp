@@ -21,7 +21,7 @@ int32_t dot_samples_at(uint32_t lpm) {
 
 ChannelDecoder::ChannelDecoder(float frequency_hz, const DecoderParams& params)
     : mixer(frequency_hz), in_phase_filter(0.0f), quadrature_filter(0.0f) {
-    design_filters(params.bandwidth);
+    design_filters(params.bandwidth_hz);
     apply_params(params);
 }
 
@@ -34,12 +34,12 @@ void ChannelDecoder::design_filters(float bandwidth_hz) {
 }
 
 void ChannelDecoder::apply_params(const DecoderParams& params) {
-    if (std::fabs(params.bandwidth - bandwidth_hz_) > kBandwidthToleranceHz)
-        design_filters(params.bandwidth);
+    if (std::fabs(params.bandwidth_hz - bandwidth_hz_) > kBandwidthToleranceHz)
+        design_filters(params.bandwidth_hz);
 
     // The burst filter never runs slower than the fastest speed the lock allows.
     uint32_t burst_lpm = std::max(params.burst_lpm, 1u);
-    if (params.lock) burst_lpm = std::min(burst_lpm, std::max(params.lock_max, 1u));
+    if (params.lock) burst_lpm = std::min(burst_lpm, std::max(params.lock_max_lpm, 1u));
     if (burst_lpm != burst.speed_lpm()) {
         burst.set_speed_lpm(burst_lpm);
         detector.set_key_limit(burst_lpm);
@@ -47,7 +47,7 @@ void ChannelDecoder::apply_params(const DecoderParams& params) {
 
     if (params.lock)
         timing.speed_lock =
-            SpeedLock{dot_samples_at(params.lock_max), dot_samples_at(params.lock_min)};
+            SpeedLock{dot_samples_at(params.lock_max_lpm), dot_samples_at(params.lock_min_lpm)};
     else
         timing.speed_lock.reset();
 }

@@ -95,11 +95,11 @@ void Engine::take_main_text(const std::string& new_text) {
         record_word(last_word(text), rx_freq, main_decoder.wpm(), secs);
 }
 
-void Engine::run_skimmer_channels(float x) {
+void Engine::run_skimmer_channels(float sample) {
     noted_words_.clear();
     for (SkimmerChannel& channel : skimmer_channels) {
         channel_scratch_.clear();
-        channel.decoder.process(x, settings.params, channel_scratch_);
+        channel.decoder.process(sample, settings.params, channel_scratch_);
         if (channel_scratch_.empty()) continue;
         channel.text += channel_scratch_;
         trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
@@ -113,10 +113,10 @@ void Engine::run_skimmer_channels(float x) {
         if (is_callsign(noted.word)) record_word(noted.word, noted.freq, noted.wpm, secs);
 }
 
-float Engine::monitor_sample(float x, ComplexSample baseband) {
+float Engine::monitor_sample(float input, ComplexSample baseband) {
     float y = 0.0f;
     if (settings.sound == SoundMode::Raw) {
-        y = x;
+        y = input;
     } else if (settings.sound == SoundMode::Filtered) {
         // Move the filtered baseband back up to the tone's audio frequency.
         const float phase = main_decoder.mixer.phase();
@@ -140,8 +140,8 @@ void Engine::analysis_step() {
         SkimmerScan scan;
         scan.peak_hold = spectrum.peak_hold;
         scan.noise_floor_db = spectrum.noise_floor_db();
-        scan.rx_freq = rx_freq;
-        scan.skim_snr = settings.skim_snr;
+        scan.rx_freq_hz = rx_freq;
+        scan.skim_snr_db = settings.skim_snr_db;
         scan.squelch_on = settings.squelch_on;
         scan.squelch_db = settings.squelch_db;
         scan.analysis_counter = analysis_counter;
@@ -163,7 +163,7 @@ void Engine::tune_to_bin(int bin) {
 
 void Engine::afc_step() {
     const BinWindow window =
-        afc_window(rx_freq, afc_center, settings.afc_local, settings.afc_global);
+        afc_window(rx_freq, afc_center, settings.afc_local_hz, settings.afc_global_hz);
     if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
         tune_to_bin(*bin);
 }
@@ -179,7 +179,7 @@ void Engine::pause_jump() {
         return;
     }
     if (pause_jump_done) return;
-    const BinWindow window = pause_jump_window(rx_freq, afc_center, settings.afc_global);
+    const BinWindow window = pause_jump_window(rx_freq, afc_center, settings.afc_global_hz);
     if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
         tune_to_bin(*bin);
     pause_jump_done = true;
@@ -209,7 +209,7 @@ void Engine::go_to_strongest() {
 }
 
 void Engine::snap_to_peak(float window_hz) {
-    const BinWindow window = afc_window(rx_freq, afc_center, window_hz, settings.afc_global);
+    const BinWindow window = afc_window(rx_freq, afc_center, window_hz, settings.afc_global_hz);
     if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
         tune_to_bin(*bin);
 }
@@ -217,7 +217,7 @@ void Engine::snap_to_peak(float window_hz) {
 void Engine::tune_by_click(float hz, bool afc_at_click) {
     set_rx_freq(hz, true);
     if (!afc_at_click) return;
-    snap_to_peak(std::max(settings.afc_local, 20.0f));
+    snap_to_peak(std::max(settings.afc_local_hz, 20.0f));
     afc_center = rx_freq;
 }
 
@@ -265,7 +265,7 @@ uint32_t Engine::samples_written() const {
     return recording ? recording->writer.samples_written : 0;
 }
 
-void Engine::record_word(std::string_view word, float freq, float wpm, uint64_t secs) {
+void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs) {
     const std::string_view trimmed = trim_word(word);
     if (trimmed.empty()) return;
     words.emplace_back(trimmed);
@@ -279,7 +279,7 @@ void Engine::record_word(std::string_view word, float freq, float wpm, uint64_t 
     }
     station.last_seen = secs;
     ++station.count;
-    station.freq = freq;
+    station.freq = freq_hz;
     if (wpm > 0.0f) station.wpm = wpm;
 }
 

@@ -29,10 +29,10 @@ namespace velkor {
 // The settings the engine keeps its own copy of.
 struct EngineSettings {
     DecoderParams params;
-    float afc_local = 30.0f;   // Hz
-    float afc_global = 150.0f; // Hz
+    float afc_local_hz = 30.0f;
+    float afc_global_hz = 150.0f;
     float squelch_db = -60.0f;
-    float skim_snr = 14.0f; // dB
+    float skim_snr_db = 14.0f;
     float volume = 1.0f;
     bool afc = false;
     bool autogtm = false;
@@ -120,7 +120,7 @@ struct Engine {
     ErrorText finish_recording();
     uint32_t samples_written() const;
 
-    void record_word(std::string_view word, float freq, float wpm, uint64_t secs);
+    void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs);
     std::vector<std::string> take_words();
 
 private:
@@ -132,8 +132,8 @@ private:
     void retune(float hz);
     void tune_to_bin(int bin);
     void take_main_text(const std::string& new_text);
-    void run_skimmer_channels(float x);
-    float monitor_sample(float x, ComplexSample baseband);
+    void run_skimmer_channels(float sample);
+    float monitor_sample(float input, ComplexSample baseband);
 
     std::string main_scratch_;
     std::string channel_scratch_;

@@ -38,14 +38,14 @@ int rounded_bin(float hz) {
 }
 
 void find_candidates(const SkimmerScan& scan, CandidateList& found) {
-    const int lo = std::max(rounded_bin(scan.rx_freq - kHalfSpanHz), kFirstBin + 1);
+    const int lo = std::max(rounded_bin(scan.rx_freq_hz - kHalfSpanHz), kFirstBin + 1);
     const int hi =
-        std::min(std::max(rounded_bin(scan.rx_freq + kHalfSpanHz), kFirstBin), kLastBin - 1);
+        std::min(std::max(rounded_bin(scan.rx_freq_hz + kHalfSpanHz), kFirstBin), kLastBin - 1);
     const std::span<const float> p = scan.peak_hold;
     for (int k = lo; k < hi; ++k) {
         if (!(p[k] >= p[k - 1] && p[k] > p[k + 1])) continue;
         const float level = amplitude_db(p[k]);
-        if (level <= scan.noise_floor_db + scan.skim_snr) continue;
+        if (level <= scan.noise_floor_db + scan.skim_snr_db) continue;
         if (scan.squelch_on && level < scan.squelch_db) continue;
         found.push({k, level});
     }

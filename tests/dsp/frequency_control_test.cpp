@@ -149,7 +149,7 @@ TEST_F(EngineTuning, AfcHoldsOnAFlatSpectrumAndWithoutLocalDeviation) {
     run_analysis_steps(3);
     expect_tuned_to_bin(kRxBin);
 
-    settings.afc_local = 0.0f;
+    settings.afc_local_hz = 0.0f;
     apply();
     put_signal(kRxBin + 1, 5.0f);
     run_analysis_steps(3);
@@ -244,7 +244,7 @@ TEST_F(EngineTuning, AfcAtClickSnapsWithinAtLeastTwentyHertz) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.afc_local << " " << c.peak_offset);
-        settings.afc_local = c.afc_local;
+        settings.afc_local_hz = c.afc_local;
         apply();
         engine.spectrum.peak_hold = flat_spectrum();
         engine.spectrum.peak_hold[kRxBin + c.peak_offset] = 0.5f;

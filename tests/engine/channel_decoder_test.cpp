@@ -56,7 +56,7 @@ DecoderParams params_with_burst(uint32_t burst_lpm) {
 
 DecoderParams params_with_bandwidth(float bandwidth_hz) {
     DecoderParams params;
-    params.bandwidth = bandwidth_hz;
+    params.bandwidth_hz = bandwidth_hz;
     return params;
 }
 
@@ -239,8 +239,8 @@ TEST(ChannelDecoderParams, SpeedLockLimitsTheBurstSpeedAndSetsDotBounds) {
         SCOPED_TRACE(testing::Message() << c.lock << " " << c.lock_min << ".." << c.lock_max);
         DecoderParams params;
         params.lock = c.lock;
-        params.lock_min = c.lock_min;
-        params.lock_max = c.lock_max;
+        params.lock_min_lpm = c.lock_min;
+        params.lock_max_lpm = c.lock_max;
         ChannelDecoder decoder(700.0f, params);
         EXPECT_EQ(decoder.burst.window_samples(), c.window_len);
         EXPECT_EQ(decoder.detector.key_limit, c.key_limit);
@@ -261,13 +261,13 @@ TEST(ChannelDecoderParams, SmallBandwidthChangesKeepTheFilterLargerOnesRedesignI
     ASSERT_FALSE(states_are_zero(decoder));
     const Biquad before = decoder.in_phase_filter.sections()[0];
 
-    params.bandwidth = 140.4f;
+    params.bandwidth_hz = 140.4f;
     decoder.apply_params(params);
     EXPECT_EQ(decoder.bandwidth_hz(), 140.0f);
     EXPECT_EQ(decoder.in_phase_filter.sections()[0].z1, before.z1);
     EXPECT_EQ(decoder.in_phase_filter.sections()[0].b0, before.b0);
 
-    params.bandwidth = 141.0f;
+    params.bandwidth_hz = 141.0f;
     decoder.apply_params(params);
     EXPECT_EQ(decoder.bandwidth_hz(), 141.0f);
     EXPECT_TRUE(states_are_zero(decoder));

@@ -37,7 +37,7 @@ SkimmerScan scan_of(const Band& band, uint64_t step = 1, float rx_freq = 1000.0f
     SkimmerScan scan;
     scan.peak_hold = band.peak_hold;
     scan.noise_floor_db = kNoiseDb;
-    scan.rx_freq = rx_freq;
+    scan.rx_freq_hz = rx_freq;
     scan.analysis_counter = step;
     return scan;
 }
