@@ -6,7 +6,7 @@ void ScopeTrace::record(std::span<const KeyingDecision> decisions) {
     for (const KeyingDecision& decision : decisions) {
         if (++samples_since_point_ < kSpacingSamples) continue;
         samples_since_point_ = 0;
-        push_back({decision.level, decision.threshold, decision.key});
+        push_back(decision);
     }
 }
 

@@ -10,12 +10,8 @@
 
 namespace velkor {
 
-// One oscillogram point: decision signal, threshold in force and key state.
-struct ScopePoint {
-    float level = 0.0f;
-    float threshold = 0.0f;
-    bool key = false;
-};
+// One oscillogram point is one sample's decision: level, threshold in force and key state.
+using ScopePoint = KeyingDecision;
 
 // The last oscillogram points, oldest first, in a ring sized once.
 struct ScopeTrace {
