@@ -14,7 +14,7 @@ namespace velkor {
 
 namespace {
 
-constexpr size_t kScreenshotPreRoll = 441000; // 40 s of demo traffic before the first frame
+constexpr size_t kScreenshotPreRoll = 40 * kSampleRateHz; // demo traffic before the first frame
 constexpr size_t kPreRollChunk = 4096;
 constexpr uint32_t kScreenshotFrame = 120;
 constexpr auto kAutosavePeriod = std::chrono::seconds(30);
@@ -35,6 +35,12 @@ void load_logo(AppState& app) {
     app.logo_texture = app.services.upload_texture(0, resize_lanczos3(*logo, 256, 256));
 }
 
+// One slice through the engine; the oscillogram keeps what the main decoder decided.
+void run_slice(AppState& app, std::span<const float> slice) {
+    app.engine->process_block(slice);
+    app.scope_trace.record(app.engine->main_decisions);
+}
+
 // Forty seconds of traffic so the views have content in the very first frame.
 void pre_roll_demo(AppState& app) {
     auto* generator = std::get_if<GeneratorSource>(&app.source);
@@ -43,8 +49,8 @@ void pre_roll_demo(AppState& app) {
     samples.reserve(kScreenshotPreRoll);
     render(generator->generator, kScreenshotPreRoll, kSampleRate, samples);
     for (size_t start = 0; start < samples.size(); start += kPreRollChunk)
-        app.engine->process_block(std::span<const float>(samples).subspan(
-            start, std::min(kPreRollChunk, samples.size() - start)));
+        run_slice(app, std::span<const float>(samples).subspan(
+                           start, std::min(kPreRollChunk, samples.size() - start)));
     app.engine->take_words();
     app.pacing.restart(app.services.now());
 }
@@ -149,10 +155,14 @@ void pump_source(AppState& app) {
     app.frame_samples.clear();
     const bool file_ended =
         take_due_samples(app.source, app.pacing, app.services.now(), app.frame_samples);
-    feed_in_slices(*app.engine, app.frame_samples);
+    // The oscillogram keeps a point of every slice's decisions.
+    const auto record_trace = [&app](size_t) {
+        app.scope_trace.record(app.engine->main_decisions);
+    };
+    feed_in_slices(*app.engine, app.frame_samples, record_trace);
     if (file_ended) {
         // Nothing follows the file, so its last character and last word come out now.
-        run_trailing_silence(*app.engine);
+        run_trailing_silence(*app.engine, record_trace);
         set_status(app, tr(app, "Fine del file", "End of file"));
         app.source = IdleSource{};
         app.source_label = tr(app, "Nessuna sorgente", "No source");

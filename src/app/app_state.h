@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/scope_trace.h"
 #include "app/source.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
@@ -97,6 +98,7 @@ struct AppState {
     RgbaImage waterfall_image; // preallocated pixel buffer of the waterfall texture
     TextureId logo_texture = 0;
     float wheel_accumulator = 0.0f;
+    ScopeTrace scope_trace; // the main decoder's decisions, for the oscillogram
     float scope_scale = 0.05f;
     std::optional<float> tx_marker; // transmit marker, Hz; never saved
     bool settings_open = false;

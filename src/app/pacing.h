@@ -3,7 +3,12 @@
 
 #include <cstdint>
 
+#include "base/sample_rate.h"
+
 namespace velkor {
+
+constexpr uint64_t kMaxBacklog = kSampleRateHz;         // one second
+constexpr uint64_t kCatchUpSamples = kSampleRateHz / 4; // a quarter of it
 
 struct PacingStep {
     uint64_t due = 0;              // samples to deliver now

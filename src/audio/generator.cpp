@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/sample_count.h"
 #include "dsp/biquad.h"
 
 namespace velkor {
@@ -12,13 +13,6 @@ namespace {
 constexpr float kRampSeconds = 0.005f;
 constexpr float kSlowestWpm = 3.0f;
 constexpr Element kWordGap{false, 7};
-
-// Truncates; negative and NaN give 0 and values too large saturate.
-uint32_t to_sample_count(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 4294967296.0f) return UINT32_MAX;
-    return static_cast<uint32_t>(value);
-}
 
 void append_elements(Station& station, std::string_view text) {
     const std::vector<Element> elements = encode_text(text);
@@ -47,7 +41,8 @@ void take_next_element(Station& station, float sample_rate) {
     station.elements.pop_front();
     station.key_down = element.key_down;
     const float unit_samples = 1.2f * sample_rate / std::max(station.wpm, kSlowestWpm);
-    const uint32_t length = to_sample_count(static_cast<float>(element.units) * unit_samples);
+    const uint32_t length =
+        to_sample_count<uint32_t>(static_cast<float>(element.units) * unit_samples);
     station.samples_left = length > 0 ? length - 1 : 0;
 }
 

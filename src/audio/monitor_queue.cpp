@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/sample_rate.h"
+#include "dsp/linear_interpolation.h"
 
 namespace velkor {
 
@@ -35,9 +36,8 @@ void push_monitor(MonitorQueue& queue, MonitorFeed& feed, std::span<const float>
     feed.converted.clear();
     const double step = kSampleRate / static_cast<double>(feed.rate);
     for (float e : samples) {
-        const float d = feed.last;
         while (feed.phase < 1.0) {
-            const float value = d + static_cast<float>(feed.phase) * (e - d);
+            const float value = interpolate_linear(feed.last, e, feed.phase);
             feed.converted.push_back(std::clamp(value, -1.0f, 1.0f));
             feed.phase += step;
         }

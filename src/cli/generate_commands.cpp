@@ -7,14 +7,15 @@
 
 #include "audio/generator.h"
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "cli/commands.h"
 
 namespace velkor::cli {
 
 namespace {
 
-constexpr uint32_t kRate = 11025;
-constexpr size_t kChunk = 11025; // render and write a second at a time
+constexpr uint32_t kRate = kSampleRateHz;
+constexpr size_t kChunk = kSampleRateHz; // render and write a second at a time
 
 int fail(const std::string& subject, const std::string& error) {
     std::fprintf(stderr, "velkor-cli: %s: %s\n", subject.c_str(), error.c_str());

@@ -13,11 +13,11 @@ struct Biquad {
     float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     float z1 = 0, z2 = 0;
 
-    float process(float u) {
-        const float y = b0 * u + z1;
-        z1 = b1 * u - a1 * y + z2;
-        z2 = b2 * u - a2 * y;
-        return y;
+    float process(float input) {
+        const float output = b0 * input + z1;
+        z1 = b1 * input - a1 * output + z2;
+        z2 = b2 * input - a2 * output;
+        return output;
     }
 };
 

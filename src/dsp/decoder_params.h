@@ -9,9 +9,9 @@ namespace velkor {
 struct DecoderParams {
     std::optional<float> noise_limit; // lower limit of the noise estimate, when on
     bool lock = false;                // speed lock
-    uint32_t lock_min = 60;           // letters per minute
-    uint32_t lock_max = 200;          // letters per minute
-    float bandwidth = 140.0f;         // main filter, Hz
+    uint32_t lock_min_lpm = 60;       // slowest speed the lock allows
+    uint32_t lock_max_lpm = 200;      // fastest speed the lock allows
+    float bandwidth_hz = 140.0f;      // main filter
     uint32_t burst_lpm = 200;         // burst filter speed, letters per minute
     float manual_threshold = 0.02f;   // used when the automatic threshold is off
     bool auto_threshold = true;

@@ -33,17 +33,17 @@ std::optional<int> strongest_bin(std::span<const float> peak_hold, BinWindow win
     return best_bin;
 }
 
-BinWindow afc_window(float rx_freq, float afc_center, float local_hz, float global_hz) {
-    const int64_t r = bin_of_frequency(rx_freq);
-    const int64_t c = bin_of_frequency(afc_center);
+BinWindow afc_window(float rx_freq_hz, float afc_center_hz, float local_hz, float global_hz) {
+    const int64_t r = bin_of_frequency(rx_freq_hz);
+    const int64_t c = bin_of_frequency(afc_center_hz);
     const int64_t local = bins_of_width(local_hz);
     const int64_t global = bins_of_width(global_hz);
     return limited_window(std::max(r - local, c - global), std::min(r + local, c + global));
 }
 
-BinWindow pause_jump_window(float rx_freq, float afc_center, float global_hz) {
-    const int64_t r = bin_of_frequency(rx_freq);
-    const int64_t c = bin_of_frequency(afc_center);
+BinWindow pause_jump_window(float rx_freq_hz, float afc_center_hz, float global_hz) {
+    const int64_t r = bin_of_frequency(rx_freq_hz);
+    const int64_t c = bin_of_frequency(afc_center_hz);
     const int64_t global = bins_of_width(global_hz);
     return limited_window(std::max(r - global, c - global), std::min(r + global, c + global));
 }

@@ -18,10 +18,10 @@ std::optional<int> strongest_bin(std::span<const float> peak_hold, BinWindow win
                                  int current_bin);
 
 // AFC and click snap: within `local_hz` of the receive frequency and `global_hz` of the centre.
-BinWindow afc_window(float rx_freq, float afc_center, float local_hz, float global_hz);
+BinWindow afc_window(float rx_freq_hz, float afc_center_hz, float local_hz, float global_hz);
 
 // Pause jump: within `global_hz` of both the centre and the receive frequency.
-BinWindow pause_jump_window(float rx_freq, float afc_center, float global_hz);
+BinWindow pause_jump_window(float rx_freq_hz, float afc_center_hz, float global_hz);
 
 // The whole analysed band.
 BinWindow whole_band();

@@ -4,8 +4,8 @@
 
 namespace velkor {
 
-void KeyingDetector::set_key_limit(uint32_t lpm) {
-    key_limit = static_cast<int32_t>(std::max((lpm / 2 + 35000) / lpm, 1u));
+void KeyingDetector::set_key_limit(uint32_t burst_lpm) {
+    key_limit = static_cast<int32_t>(std::max((burst_lpm / 2 + 35000) / burst_lpm, 1u));
     key_integrator = std::min(key_integrator, key_limit);
 }
 
@@ -31,36 +31,31 @@ void KeyingDetector::update_threshold(const DecoderParams& params) {
     threshold = peak_level < noise ? noise : noise + 0.33f * (peak_level - noise);
 }
 
-void KeyingDetector::record_trace(float d) {
-    if (++trace_counter < kTraceSpacing) return;
-    trace_counter = 0;
-    trace.push_back({d, threshold, key});
-}
-
-bool KeyingDetector::process(float a, float b, float d, const DecoderParams& params) {
+KeyingDecision KeyingDetector::process(float average, float previous_average, float decision_level,
+                                       const DecoderParams& params) {
     if (++statistics_counter > kStatisticsBlock) end_statistics_block();
-    block_max = std::max(block_max, a);
+    block_max = std::max(block_max, average);
 
     // Noise is sampled outside the spans from a sharp rise to the next sharp fall.
     bool noise_sample;
-    if (a > 3.0f * b) {
+    if (average > 3.0f * previous_average) {
         signal_flag = true;
         noise_sample = false;
-    } else if (b > 3.0f * a) {
+    } else if (previous_average > 3.0f * average) {
         signal_flag = false;
         noise_sample = true;
     } else {
         noise_sample = !signal_flag;
     }
     if (noise_sample) {
-        noise_sum += a;
+        noise_sum += average;
         ++noise_count;
     }
 
     peak_level = std::max(recent_peak, block_max);
     update_threshold(params);
 
-    if (d > threshold && squelch_open) {
+    if (decision_level > threshold && squelch_open) {
         if (key_integrator < key_limit) ++key_integrator;
     } else if (key_integrator > 0) {
         --key_integrator;
@@ -70,8 +65,7 @@ bool KeyingDetector::process(float a, float b, float d, const DecoderParams& par
     else if (key_integrator == 0)
         key = false;
 
-    if (keep_trace) record_trace(d);
-    return key;
+    return {decision_level, threshold, key};
 }
 
 } // namespace velkor

@@ -3,42 +3,21 @@
 
 #include <array>
 #include <cstdint>
-#include <cstddef>
 
 #include "dsp/decoder_params.h"
 
 namespace velkor {
 
-// One oscillogram point: decision signal, threshold in force and key state.
-struct ScopePoint {
+// What the detector decided for one sample: the decision signal it compared, the
+// threshold in force and the resulting key state.
+struct KeyingDecision {
     float level = 0.0f;
     float threshold = 0.0f;
     bool key = false;
 };
 
-// The last oscillogram points, oldest first, in a ring sized once.
-struct ScopeTrace {
-    static constexpr size_t kCapacity = 1200;
-    std::array<ScopePoint, kCapacity> points{};
-    size_t oldest = 0;
-    size_t count = 0;
-
-    size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    const ScopePoint& operator[](size_t i) const { return points[(oldest + i) % kCapacity]; }
-    const ScopePoint& front() const { return (*this)[0]; }
-    const ScopePoint& back() const { return (*this)[count - 1]; }
-    // Adds a point at the back; when full the oldest point goes.
-    void push_back(const ScopePoint& point) {
-        points[(oldest + count) % kCapacity] = point;
-        if (count < kCapacity) ++count;
-        else oldest = (oldest + 1) % kCapacity;
-    }
-};
-
 struct KeyingDetector {
     static constexpr uint32_t kStatisticsBlock = 8192;
-    static constexpr uint32_t kTraceSpacing = 111; // samples between oscillogram points
 
     uint32_t statistics_counter = 0;
     double noise_sum = 0.0;
@@ -55,20 +34,18 @@ struct KeyingDetector {
     int32_t key_integrator = 0;
     int32_t key_limit = 1;
     bool key = false;
-    bool keep_trace = false;
-    uint32_t trace_counter = 0;
-    ScopeTrace trace;
 
-    // Key limit for burst speed `lpm`: about 0.53 dot, rounded to whole samples.
-    void set_key_limit(uint32_t lpm);
+    // Key limit for a burst speed: about 0.53 dot, rounded to whole samples.
+    void set_key_limit(uint32_t burst_lpm);
 
-    // Runs one sample; A and B are the two moving averages, d the delayed decision signal.
-    bool process(float a, float b, float d, const DecoderParams& params);
+    // Runs one sample: `average` and `previous_average` are the burst filter's two moving
+    // averages, `decision_level` the delayed previous average that is compared.
+    KeyingDecision process(float average, float previous_average, float decision_level,
+                           const DecoderParams& params);
 
 private:
     void end_statistics_block();
     void update_threshold(const DecoderParams& params);
-    void record_trace(float d);
 };
 
 } // namespace velkor

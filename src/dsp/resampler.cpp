@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dsp/linear_interpolation.h"
+
 namespace velkor {
 
 namespace {
@@ -26,7 +28,7 @@ void Resampler::process(std::span<const float> input, std::vector<float>& output
         if (filtering)
             for (Biquad& section : sections) v = section.process(v);
         while (phase <= 1.0) {
-            output.push_back(last + static_cast<float>(phase) * (v - last));
+            output.push_back(interpolate_linear(last, v, phase));
             phase += ratio;
         }
         phase -= 1.0;

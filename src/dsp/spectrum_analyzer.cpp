@@ -64,9 +64,9 @@ SpectrumAnalyzer::~SpectrumAnalyzer() = default;
 SpectrumAnalyzer::SpectrumAnalyzer(SpectrumAnalyzer&&) noexcept = default;
 SpectrumAnalyzer& SpectrumAnalyzer::operator=(SpectrumAnalyzer&&) noexcept = default;
 
-bool SpectrumAnalyzer::push(float x) {
-    ring[ring_pos] = x;
-    ring[ring_pos + kFftSize] = x;
+bool SpectrumAnalyzer::push(float sample) {
+    ring[ring_pos] = sample;
+    ring[ring_pos + kFftSize] = sample;
     ring_pos = (ring_pos + 1) % kFftSize;
     if (ring_count < static_cast<size_t>(kFftSize)) ++ring_count;
     ++hop_counter;

@@ -11,13 +11,15 @@
 
 namespace velkor {
 
-constexpr float kBinWidth = 5.383301f; // 11025 / 2048 Hz
 constexpr int kFftSize = 2048;
-constexpr int kFirstBin = 32; // 172.27 Hz
-constexpr int kLastBin = 558; // 3003.88 Hz
+constexpr float kBinWidth = kSampleRate / kFftSize; // Hz
+constexpr int kFirstBin = 32;                       // 172.27 Hz
+constexpr int kLastBin = 558;                       // 3003.88 Hz
 constexpr int kUsedBins = kLastBin - kFirstBin + 1;
-constexpr float kMinTuneHz = 172.26563f;
-constexpr float kMaxTuneHz = 3003.8818f;
+// Tuning stays on the analysed band, from the centre of its first bin to that of its last.
+constexpr float kMinTuneHz = kFirstBin * kBinWidth;
+constexpr float kMaxTuneHz = kLastBin * kBinWidth;
+constexpr float kFullSpanHz = kMaxTuneHz - kMinTuneHz;
 
 // Linear amplitude to dB with the floor every display and threshold uses (-140 dB).
 float amplitude_db(float amplitude);
@@ -57,7 +59,7 @@ struct SpectrumAnalyzer {
     SpectrumAnalyzer& operator=(SpectrumAnalyzer&&) noexcept;
 
     // Takes one sample; true when a new waterfall row was produced.
-    bool push(float x);
+    bool push(float sample);
 
     // Median of the smoothed spectrum, in dB.
     float noise_floor_db() const;

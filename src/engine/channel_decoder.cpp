@@ -3,41 +3,66 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/sample_rate.h"
+#include "dsp/envelope.h"
+
 namespace velkor {
 
-ChannelDecoder::ChannelDecoder(float frequency, const DecoderParams& params, bool keep_trace)
-    : filter(frequency, params.bandwidth) {
-    detector.keep_trace = keep_trace;
+namespace {
+
+// Bandwidth changes this small are not worth the click of restarting the filters.
+constexpr float kBandwidthToleranceHz = 0.5f;
+
+int32_t dot_samples_at(uint32_t lpm) {
+    return static_cast<int32_t>(kDotSamplesPerLpm / static_cast<float>(std::max(lpm, 1u)));
+}
+
+} // namespace
+
+ChannelDecoder::ChannelDecoder(float frequency_hz, const DecoderParams& params)
+    : mixer(frequency_hz), in_phase_filter(0.0f), quadrature_filter(0.0f) {
+    design_filters(params.bandwidth_hz);
     apply_params(params);
 }
 
-void ChannelDecoder::apply_params(const DecoderParams& params) {
-    if (std::fabs(params.bandwidth - filter.bandwidth_applied) > 0.5f)
-        filter.design(params.bandwidth);
-
-    // The burst filter never runs slower than the fastest speed the lock allows.
-    uint32_t lpm = std::max(params.burst_lpm, 1u);
-    if (params.lock) lpm = std::min(lpm, std::max(params.lock_max, 1u));
-    if (lpm != filter.burst_lpm_applied) {
-        filter.set_burst_window(lpm);
-        detector.set_key_limit(lpm);
-    }
-
-    if (params.lock) {
-        timing.speed_lock = SpeedLock{
-            static_cast<int32_t>(66150.0f / static_cast<float>(std::max(params.lock_max, 1u))),
-            static_cast<int32_t>(66150.0f / static_cast<float>(std::max(params.lock_min, 1u)))};
-    } else {
-        timing.speed_lock.reset();
-    }
+void ChannelDecoder::design_filters(float bandwidth_hz) {
+    bandwidth_hz_ = bandwidth_hz;
+    // The cut-off is half the bandwidth: the pass band around the tone is bandwidth_hz wide.
+    const float cutoff_hz = 0.5f * bandwidth_hz;
+    in_phase_filter.set_cutoff_hz(cutoff_hz);
+    quadrature_filter.set_cutoff_hz(cutoff_hz);
 }
 
-BasebandPair ChannelDecoder::process(float x, const DecoderParams& params, std::string& text) {
-    const ChannelSample sample = filter.process(x);
-    const bool key =
-        detector.process(sample.average, sample.previous_average, sample.decision, params);
-    timing.process(key, text);
-    return {sample.in_phase, sample.quadrature};
+void ChannelDecoder::apply_params(const DecoderParams& params) {
+    if (std::fabs(params.bandwidth_hz - bandwidth_hz_) > kBandwidthToleranceHz)
+        design_filters(params.bandwidth_hz);
+
+    // The burst filter never runs slower than the fastest speed the lock allows.
+    uint32_t burst_lpm = std::max(params.burst_lpm, 1u);
+    if (params.lock) burst_lpm = std::min(burst_lpm, std::max(params.lock_max_lpm, 1u));
+    if (burst_lpm != burst.speed_lpm()) {
+        burst.set_speed_lpm(burst_lpm);
+        detector.set_key_limit(burst_lpm);
+    }
+
+    if (params.lock)
+        timing.speed_lock =
+            SpeedLock{dot_samples_at(params.lock_max_lpm), dot_samples_at(params.lock_min_lpm)};
+    else
+        timing.speed_lock.reset();
+}
+
+ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
+                                      std::string& text) {
+    const ComplexSample mixed = mixer.process(sample);
+    const ComplexSample baseband{in_phase_filter.process(mixed.in_phase),
+                                 quadrature_filter.process(mixed.quadrature)};
+    const BurstAverages averages = burst.process(envelope_of(baseband));
+    const float decision_level = decision_delay.process(averages.previous);
+    const KeyingDecision decision =
+        detector.process(averages.current, averages.previous, decision_level, params);
+    timing.process(decision.key, text);
+    return {baseband, averages, decision};
 }
 
 } // namespace velkor

@@ -1,35 +1,56 @@
-// One decoded signal: channel filter, keying detector and element timing in a chain.
+// One decoded signal: mixer, low-pass, envelope, burst filter, delay, keying and timing in a chain.
 #pragma once
 
 #include <string>
 
-#include "dsp/channel_filter.h"
+#include "dsp/burst_filter.h"
 #include "dsp/decoder_params.h"
+#include "dsp/delay_line.h"
 #include "dsp/keying_detector.h"
+#include "dsp/low_pass.h"
+#include "dsp/mixer.h"
 #include "morse/element_timing.h"
 
 namespace velkor {
 
-struct BasebandPair {
-    float in_phase = 0.0f;
-    float quadrature = 0.0f;
+// The averages are compared this many samples late, so that the threshold in force already
+// reflects the envelope that followed them (0.743 s).
+constexpr size_t kDecisionDelaySamples = 8192;
+
+// What one input sample produced along the chain.
+struct ChannelOutput {
+    ComplexSample baseband;  // low-pass outputs
+    BurstAverages averages;  // moving averages of the envelope
+    KeyingDecision decision; // delayed previous average, threshold and key
 };
 
 struct ChannelDecoder {
-    ChannelFilter filter;
+    Mixer mixer;
+    LowPass in_phase_filter;
+    LowPass quadrature_filter;
+    BurstFilter burst;
+    DelayLine decision_delay{kDecisionDelaySamples};
     KeyingDetector detector;
     ElementTiming timing;
 
-    ChannelDecoder(float frequency, const DecoderParams& params, bool keep_trace);
+    ChannelDecoder(float frequency_hz, const DecoderParams& params);
 
     // Takes over bandwidth, burst speed and speed lock; cheap when nothing changed.
     void apply_params(const DecoderParams& params);
 
     // One input sample through the whole chain; decoded text is appended to `text`.
-    BasebandPair process(float x, const DecoderParams& params, std::string& text);
+    ChannelOutput process(float sample, const DecoderParams& params, std::string& text);
 
-    float frequency() const { return filter.frequency; }
+    void set_frequency_hz(float frequency_hz) { mixer.set_frequency_hz(frequency_hz); }
+    float frequency_hz() const { return mixer.frequency_hz(); }
+    // The bandwidth the low-pass filters were last designed for.
+    float bandwidth_hz() const { return bandwidth_hz_; }
     float wpm() const { return timing.wpm; }
+
+private:
+    void design_filters(float bandwidth_hz);
+
+    float bandwidth_hz_ = 0.0f;
 };
 
 } // namespace velkor

@@ -30,14 +30,15 @@ std::string time_mark_line(uint64_t secs) {
     return line;
 }
 
-Engine::Engine(const DecoderParams& params, float frequency)
-    : main_decoder(frequency, params, true), utc_clock(utc_seconds_now) {
+Engine::Engine(const DecoderParams& params, float frequency_hz)
+    : main_decoder(frequency_hz, params), utc_clock(utc_seconds_now) {
     settings.params = params;
-    rx_freq = frequency;
-    afc_center = frequency;
+    retune(frequency_hz);
+    afc_center = frequency_hz;
+    main_decisions.reserve(kMaxBlock);
     main_scratch_.reserve(64);
     channel_scratch_.reserve(64);
-    monitor_block_.reserve(2048);
+    monitor_block_.reserve(kMaxBlock);
     skimmer_channels.reserve(kMaxSkimmerChannels);
 }
 
@@ -50,6 +51,7 @@ Engine::~Engine() {
 
 void Engine::process_block(std::span<const float> samples) {
     block_text.clear();
+    main_decisions.clear();
     monitor_block_.clear();
     float peak = 0.0f;
     for (const float x : samples) {
@@ -57,12 +59,13 @@ void Engine::process_block(std::span<const float> samples) {
         if (spectrum.push(x) && spectrum.row_count % 4 == 0) analysis_step();
 
         main_scratch_.clear();
-        const BasebandPair baseband = main_decoder.process(x, settings.params, main_scratch_);
+        const ChannelOutput main = main_decoder.process(x, settings.params, main_scratch_);
+        main_decisions.push_back(main.decision);
         if (!main_scratch_.empty()) take_main_text(main_scratch_);
 
         run_skimmer_channels(x);
         peak = std::max(peak, std::fabs(x));
-        monitor_block_.push_back(monitor_sample(x, baseband) * settings.volume);
+        monitor_block_.push_back(monitor_sample(x, main.baseband) * settings.volume);
     }
 
     input_level_db = std::max(amplitude_db(peak), kSilenceLevelDb);
@@ -93,17 +96,17 @@ void Engine::take_main_text(const std::string& new_text) {
         record_word(last_word(text), rx_freq, main_decoder.wpm(), secs);
 }
 
-void Engine::run_skimmer_channels(float x) {
+void Engine::run_skimmer_channels(float sample) {
     noted_words_.clear();
     for (SkimmerChannel& channel : skimmer_channels) {
         channel_scratch_.clear();
-        channel.decoder.process(x, settings.params, channel_scratch_);
+        channel.decoder.process(sample, settings.params, channel_scratch_);
         if (channel_scratch_.empty()) continue;
         channel.text += channel_scratch_;
         trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
         if (channel_scratch_.find(' ') != std::string::npos)
             noted_words_.push_back({std::string(last_word(channel.text)),
-                                    channel.decoder.frequency(), channel.decoder.wpm()});
+                                    channel.decoder.frequency_hz(), channel.decoder.wpm()});
     }
     if (noted_words_.empty()) return;
     const uint64_t secs = utc_clock();
@@ -111,13 +114,13 @@ void Engine::run_skimmer_channels(float x) {
         if (is_callsign(noted.word)) record_word(noted.word, noted.freq, noted.wpm, secs);
 }
 
-float Engine::monitor_sample(float x, BasebandPair baseband) {
+float Engine::monitor_sample(float input, ComplexSample baseband) {
     float y = 0.0f;
     if (settings.sound == SoundMode::Raw) {
-        y = x;
+        y = input;
     } else if (settings.sound == SoundMode::Filtered) {
         // Move the filtered baseband back up to the tone's audio frequency.
-        const float phase = main_decoder.filter.phase;
+        const float phase = main_decoder.mixer.phase();
         y = 2.0f * (std::cos(phase) * baseband.in_phase - std::sin(phase) * baseband.quadrature);
     }
     if (replay_position < replay_queue.size()) {
@@ -138,8 +141,8 @@ void Engine::analysis_step() {
         SkimmerScan scan;
         scan.peak_hold = spectrum.peak_hold;
         scan.noise_floor_db = spectrum.noise_floor_db();
-        scan.rx_freq = rx_freq;
-        scan.skim_snr = settings.skim_snr;
+        scan.rx_freq_hz = rx_freq;
+        scan.skim_snr_db = settings.skim_snr_db;
         scan.squelch_on = settings.squelch_on;
         scan.squelch_db = settings.squelch_db;
         scan.analysis_counter = analysis_counter;
@@ -150,14 +153,18 @@ void Engine::analysis_step() {
     pause_jump();
 }
 
+void Engine::retune(float hz) {
+    rx_freq = hz;
+    main_decoder.set_frequency_hz(hz);
+}
+
 void Engine::tune_to_bin(int bin) {
-    rx_freq = frequency_of_bin(bin);
-    main_decoder.filter.frequency = rx_freq;
+    retune(frequency_of_bin(bin));
 }
 
 void Engine::afc_step() {
     const BinWindow window =
-        afc_window(rx_freq, afc_center, settings.afc_local, settings.afc_global);
+        afc_window(rx_freq, afc_center, settings.afc_local_hz, settings.afc_global_hz);
     if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
         tune_to_bin(*bin);
 }
@@ -173,7 +180,7 @@ void Engine::pause_jump() {
         return;
     }
     if (pause_jump_done) return;
-    const BinWindow window = pause_jump_window(rx_freq, afc_center, settings.afc_global);
+    const BinWindow window = pause_jump_window(rx_freq, afc_center, settings.afc_global_hz);
     if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
         tune_to_bin(*bin);
     pause_jump_done = true;
@@ -192,8 +199,7 @@ bool Engine::wants_output() const {
 }
 
 void Engine::set_rx_freq(float hz, bool also_center) {
-    rx_freq = std::clamp(hz, kMinTuneHz, kMaxTuneHz);
-    main_decoder.filter.frequency = rx_freq;
+    retune(std::clamp(hz, kMinTuneHz, kMaxTuneHz));
     if (also_center) afc_center = rx_freq;
 }
 
@@ -204,7 +210,7 @@ void Engine::go_to_strongest() {
 }
 
 void Engine::snap_to_peak(float window_hz) {
-    const BinWindow window = afc_window(rx_freq, afc_center, window_hz, settings.afc_global);
+    const BinWindow window = afc_window(rx_freq, afc_center, window_hz, settings.afc_global_hz);
     if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
         tune_to_bin(*bin);
 }
@@ -212,7 +218,7 @@ void Engine::snap_to_peak(float window_hz) {
 void Engine::tune_by_click(float hz, bool afc_at_click) {
     set_rx_freq(hz, true);
     if (!afc_at_click) return;
-    snap_to_peak(std::max(settings.afc_local, 20.0f));
+    snap_to_peak(std::max(settings.afc_local_hz, 20.0f));
     afc_center = rx_freq;
 }
 
@@ -244,7 +250,7 @@ void Engine::stop_capture() {
 ErrorText Engine::start_recording(const std::filesystem::path& path) {
     // A recording that cannot be finished is reported instead of starting the next one.
     if (ErrorText error = finish_recording()) return error;
-    Result<WavWriter> writer = WavWriter::create(path, 11025);
+    Result<WavWriter> writer = WavWriter::create(path, kSampleRateHz);
     if (!writer.ok()) return writer.error;
     recording.emplace(Recording{std::move(*writer.value), path});
     return std::nullopt;
@@ -254,14 +260,14 @@ ErrorText Engine::finish_recording() {
     if (!recording) return std::nullopt;
     Recording finished = std::move(*recording);
     recording.reset();
-    return finished.writer.finish(11025);
+    return finished.writer.finish(kSampleRateHz);
 }
 
 uint32_t Engine::samples_written() const {
     return recording ? recording->writer.samples_written : 0;
 }
 
-void Engine::record_word(std::string_view word, float freq, float wpm, uint64_t secs) {
+void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs) {
     const std::string_view trimmed = trim_word(word);
     if (trimmed.empty()) return;
     words.emplace_back(trimmed);
@@ -275,7 +281,7 @@ void Engine::record_word(std::string_view word, float freq, float wpm, uint64_t 
     }
     station.last_seen = secs;
     ++station.count;
-    station.freq = freq;
+    station.freq = freq_hz;
     if (wpm > 0.0f) station.wpm = wpm;
 }
 

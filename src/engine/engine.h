@@ -15,6 +15,7 @@
 #include "audio/output_sink.h"
 #include "audio/wav_writer.h"
 #include "base/result.h"
+#include "base/sample_rate.h"
 #include "dsp/decoder_params.h"
 #include "dsp/spectrum_analyzer.h"
 #include "engine/channel_decoder.h"
@@ -29,10 +30,10 @@ namespace velkor {
 // new settings file; a test holds the two equal, and callers take them from the record.
 struct EngineSettings {
     DecoderParams params;
-    float afc_local = 30.0f;   // Hz
-    float afc_global = 150.0f; // Hz
+    float afc_local_hz = 30.0f;
+    float afc_global_hz = 150.0f;
     float squelch_db = -55.0f;
-    float skim_snr = 14.0f; // dB
+    float skim_snr_db = 14.0f;
     float volume = 1.0f;
     bool afc = false;
     bool autogtm = false;
@@ -57,8 +58,9 @@ struct Recording {
     std::filesystem::path path;
 };
 
-constexpr size_t kHistorySamples = 661500; // 60 s
-constexpr size_t kTextLimit = 400000;      // bytes of received text before trimming
+constexpr size_t kHistorySamples = kSamplesPerMinute;
+constexpr size_t kMaxBlock = 2048;    // the engine takes input in slices of at most this
+constexpr size_t kTextLimit = 400000; // bytes of received text before trimming
 constexpr size_t kTextKeep = 300000;
 constexpr size_t kChannelTextLimit = 4000;
 constexpr size_t kChannelTextKeep = 3000;
@@ -72,6 +74,8 @@ struct Engine {
     uint64_t next_channel_id = 1;
     std::string text;
     std::string block_text; // what the main decoder added during the last process_block
+    // The main decoder's decision for every sample of the last process_block, in order.
+    std::vector<KeyingDecision> main_decisions;
     SampleHistory input_history{kHistorySamples};
     std::vector<float> replay_queue;
     size_t replay_position = 0;
@@ -90,7 +94,7 @@ struct Engine {
     // Source of UTC seconds for time marks and callsigns heard; replaceable in tests.
     std::function<uint64_t()> utc_clock;
 
-    Engine(const DecoderParams& params, float frequency);
+    Engine(const DecoderParams& params, float frequency_hz);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -120,7 +124,7 @@ struct Engine {
     ErrorText finish_recording();
     uint32_t samples_written() const;
 
-    void record_word(std::string_view word, float freq, float wpm, uint64_t secs);
+    void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs);
     std::vector<std::string> take_words();
 
 private:
@@ -128,10 +132,12 @@ private:
     void afc_step();
     void update_squelch();
     void pause_jump();
+    // The only writer of the receive frequency: the engine's copy and the main decoder's.
+    void retune(float hz);
     void tune_to_bin(int bin);
     void take_main_text(const std::string& new_text);
-    void run_skimmer_channels(float x);
-    float monitor_sample(float x, BasebandPair baseband);
+    void run_skimmer_channels(float sample);
+    float monitor_sample(float input, ComplexSample baseband);
 
     std::string main_scratch_;
     std::string channel_scratch_;

@@ -9,8 +9,7 @@
 
 namespace velkor {
 
-constexpr size_t kMaxBlock = 2048;         // the engine takes input in slices of at most this
-constexpr size_t kTrailingSilence = 22050; // 2 s, so the last character comes out
+constexpr size_t kTrailingSilence = 2 * kSampleRateHz; // 2 s, so the last character comes out
 
 // The frequency whose smoothed magnitude, averaged over the whole recording, is strongest.
 float strongest_average_frequency(std::span<const float> samples);

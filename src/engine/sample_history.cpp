@@ -4,8 +4,8 @@
 
 namespace velkor {
 
-std::vector<float> SampleHistory::last(size_t n) const {
-    n = std::min(n, count);
+std::vector<float> SampleHistory::last(size_t wanted) const {
+    const size_t n = std::min(wanted, count);
     std::vector<float> out(n);
     const size_t start = (next + ring.size() - n) % ring.size();
     const size_t first_part = std::min(n, ring.size() - start);

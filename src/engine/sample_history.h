@@ -13,14 +13,14 @@ struct SampleHistory {
 
     explicit SampleHistory(size_t capacity) : ring(capacity, 0.0f) {}
 
-    void push(float x) {
-        ring[next] = x;
+    void push(float sample) {
+        ring[next] = sample;
         next = next + 1 == ring.size() ? 0 : next + 1;
         if (count < ring.size()) ++count;
     }
 
-    // The last `n` samples (all of them if fewer are held), oldest first.
-    std::vector<float> last(size_t n) const;
+    // The last `wanted` samples (all of them if fewer are held), oldest first.
+    std::vector<float> last(size_t wanted) const;
 };
 
 } // namespace velkor

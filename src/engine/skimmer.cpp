@@ -38,14 +38,14 @@ int rounded_bin(float hz) {
 }
 
 void find_candidates(const SkimmerScan& scan, CandidateList& found) {
-    const int lo = std::max(rounded_bin(scan.rx_freq - kHalfSpanHz), kFirstBin + 1);
-    const int hi = std::min(std::max(rounded_bin(scan.rx_freq + kHalfSpanHz), kFirstBin),
-                            kLastBin - 1);
+    const int lo = std::max(rounded_bin(scan.rx_freq_hz - kHalfSpanHz), kFirstBin + 1);
+    const int hi =
+        std::min(std::max(rounded_bin(scan.rx_freq_hz + kHalfSpanHz), kFirstBin), kLastBin - 1);
     const std::span<const float> p = scan.peak_hold;
     for (int k = lo; k < hi; ++k) {
         if (!(p[k] >= p[k - 1] && p[k] > p[k + 1])) continue;
         const float level = amplitude_db(p[k]);
-        if (level <= scan.noise_floor_db + scan.skim_snr) continue;
+        if (level <= scan.noise_floor_db + scan.skim_snr_db) continue;
         if (scan.squelch_on && level < scan.squelch_db) continue;
         found.push({k, level});
     }
@@ -81,20 +81,21 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
     const float f = static_cast<float>(peak.bin) * kBinWidth;
     const float snr = peak.level_db - scan.noise_floor_db;
     for (SkimmerChannel& channel : channels) {
-        float& frequency = channel.decoder.filter.frequency;
+        const float frequency = channel.decoder.frequency_hz();
         if (std::fabs(frequency - f) < 16.0f) {
             channel.last_seen = scan.analysis_counter;
             channel.snr = snr;
-            frequency += (f - frequency) * 0.3f; // follow slow drift
+            channel.decoder.set_frequency_hz(frequency +
+                                             (f - frequency) * 0.3f); // follow slow drift
             return;
         }
     }
     if (channels.size() >= kMaxSkimmerChannels) return;
     for (const SkimmerChannel& channel : channels)
-        if (std::fabs(channel.decoder.frequency() - f) <= 60.0f) return;
+        if (std::fabs(channel.decoder.frequency_hz() - f) <= 60.0f) return;
 
     SkimmerChannel channel{
-        ChannelDecoder(f, params, false), {}, next_channel_id++, scan.analysis_counter, snr};
+        ChannelDecoder(f, params), {}, next_channel_id++, scan.analysis_counter, snr};
     channel.decoder.timing.speed_lock.reset(); // the next settings sync applies the lock
     channels.push_back(std::move(channel));
 }
@@ -122,12 +123,11 @@ void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channe
     // Two channels within 40 Hz decode the same signal: keep the earlier one.
     size_t kept = 0;
     for (size_t i = 0; i < channels.size(); ++i) {
-        const float frequency = channels[i].decoder.frequency();
-        const bool crowded = std::any_of(channels.begin(), channels.begin() + kept,
-                                         [&](const SkimmerChannel& k) {
-                                             return std::fabs(k.decoder.frequency() - frequency) <=
-                                                    40.0f;
-                                         });
+        const float frequency = channels[i].decoder.frequency_hz();
+        const bool crowded =
+            std::any_of(channels.begin(), channels.begin() + kept, [&](const SkimmerChannel& k) {
+                return std::fabs(k.decoder.frequency_hz() - frequency) <= 40.0f;
+            });
         if (crowded) continue;
         if (kept != i) channels[kept] = std::move(channels[i]);
         ++kept;
@@ -136,8 +136,8 @@ void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channe
 
     // Insertion sort: stable and allocation-free for a handful of channels.
     for (size_t i = 1; i < channels.size(); ++i)
-        for (size_t j = i; j > 0 && channels[j].decoder.frequency() <
-                                        channels[j - 1].decoder.frequency();
+        for (size_t j = i;
+             j > 0 && channels[j].decoder.frequency_hz() < channels[j - 1].decoder.frequency_hz();
              --j)
             std::swap(channels[j], channels[j - 1]);
 }

@@ -22,8 +22,8 @@ struct SkimmerChannel {
 struct SkimmerScan {
     std::span<const float> peak_hold; // the spectrum's 1024 peak-hold magnitudes
     float noise_floor_db = 0.0f;
-    float rx_freq = 0.0f;
-    float skim_snr = 14.0f;
+    float rx_freq_hz = 0.0f;
+    float skim_snr_db = 14.0f;
     bool squelch_on = false;
     float squelch_db = -60.0f;
     uint64_t analysis_counter = 0;

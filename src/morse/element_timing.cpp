@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/sample_rate.h"
 #include "morse/morse_table.h"
 
 namespace velkor {
@@ -95,7 +96,8 @@ void ElementTiming::continue_space(int32_t dot, std::string& text) {
 void ElementTiming::update_wpm() {
     const int64_t total = 10LL * dot_len + 4LL * dash_len + 9LL * intra_gap + 4LL * letter_gap +
                           static_cast<int64_t>(word_gap);
-    wpm = total <= 0 ? 0.0f : 661500.0f / static_cast<float>(total);
+    // `total` is the word PARIS in samples, so a minute holds `wpm` of them.
+    wpm = total <= 0 ? 0.0f : static_cast<float>(kSamplesPerMinute) / static_cast<float>(total);
 }
 
 } // namespace velkor

@@ -84,7 +84,7 @@ void channel_paragraph(std::string_view text, float wrap) {
 // A card drawn as a group over its own background: the toolkit's child windows cannot
 // size themselves to their content.
 bool skimmer_card(const SkimmerChannel& channel, float rx_freq) {
-    const bool near = std::fabs(channel.decoder.frequency() - rx_freq) < 20.0f;
+    const bool near = std::fabs(channel.decoder.frequency_hz() - rx_freq) < 20.0f;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -95,7 +95,8 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq) {
     ImGui::BeginGroup();
     ImGui::PushItemWidth(width - 16.0f);
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(channel.decoder.frequency()));
+    std::snprintf(text, sizeof text, "%.0f Hz",
+                  static_cast<double>(channel.decoder.frequency_hz()));
     strong(text, 0xFBBF24);
     ImGui::SameLine();
     const float wpm = channel.decoder.wpm();
@@ -148,7 +149,7 @@ void skimmer_tab(AppState& app) {
                            tr(app, "Nessun segnale abbastanza forte.", "No signal strong enough."));
     std::optional<float> tune_to;
     for (const SkimmerChannel& channel : engine.skimmer_channels)
-        if (skimmer_card(channel, engine.rx_freq)) tune_to = channel.decoder.frequency();
+        if (skimmer_card(channel, engine.rx_freq)) tune_to = channel.decoder.frequency_hz();
     ImGui::EndChild();
     if (tune_to) app.engine->set_rx_freq(*tune_to, true);
 }

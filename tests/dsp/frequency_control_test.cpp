@@ -106,7 +106,7 @@ protected:
 
     void expect_tuned_to_bin(int bin) const {
         EXPECT_FLOAT_EQ(engine.rx_freq, frequency_of_bin(bin));
-        EXPECT_EQ(engine.main_decoder.frequency(), engine.rx_freq);
+        EXPECT_EQ(engine.main_decoder.frequency_hz(), engine.rx_freq);
     }
 
     // A skirt rising towards `bin`, the way a signal stands out of the peak-hold spectrum.
@@ -150,7 +150,7 @@ TEST_F(EngineTuning, AfcHoldsOnAFlatSpectrumAndWithoutLocalDeviation) {
     run_analysis_steps(3);
     expect_tuned_to_bin(kRxBin);
 
-    settings.afc_local = 0.0f;
+    settings.afc_local_hz = 0.0f;
     apply();
     put_signal(kRxBin + 1, 5.0f);
     run_analysis_steps(3);
@@ -225,11 +225,11 @@ TEST_F(EngineTuning, ClicksAreClampedToTheBand) {
         engine.tune_by_click(c.click, false);
         EXPECT_EQ(engine.rx_freq, c.tuned);
         EXPECT_EQ(engine.afc_center, c.tuned);
-        EXPECT_EQ(engine.main_decoder.frequency(), c.tuned);
+        EXPECT_EQ(engine.main_decoder.frequency_hz(), c.tuned);
     }
     engine.set_rx_freq(900.0f, false);
     EXPECT_EQ(engine.rx_freq, 900.0f);
-    EXPECT_EQ(engine.main_decoder.frequency(), 900.0f);
+    EXPECT_EQ(engine.main_decoder.frequency_hz(), 900.0f);
     EXPECT_EQ(engine.afc_center, 1234.5f);
 }
 
@@ -245,7 +245,7 @@ TEST_F(EngineTuning, AfcAtClickSnapsWithinAtLeastTwentyHertz) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.afc_local << " " << c.peak_offset);
-        settings.afc_local = c.afc_local;
+        settings.afc_local_hz = c.afc_local;
         apply();
         engine.spectrum.peak_hold = flat_spectrum();
         engine.spectrum.peak_hold[kRxBin + c.peak_offset] = 0.5f;

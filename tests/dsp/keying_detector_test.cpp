@@ -24,7 +24,7 @@ std::vector<bool> feed(KeyingDetector& detector, Input input, int count,
     std::vector<bool> keys;
     keys.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        keys.push_back(detector.process(input.a, input.b, input.d, params));
+        keys.push_back(detector.process(input.a, input.b, input.d, params).key);
     return keys;
 }
 
@@ -179,14 +179,14 @@ TEST(KeyIntegrator, HysteresisHoldsTheKeyBetweenTheLimits) {
     // Alternating samples leave the integrator hovering below the limit: the key stays down.
     for (int i = 0; i < 400; ++i) {
         const float d = (i % 2 == 0) ? 0.0f : 0.2f;
-        ASSERT_TRUE(detector.process(0, 0, d, params)) << i;
+        ASSERT_TRUE(detector.process(0, 0, d, params).key) << i;
     }
     EXPECT_GE(detector.key_integrator, 173);
     // And from below, the same pattern cannot bring it down.
     KeyingDetector idle = detector_at_200_lpm();
     for (int i = 0; i < 400; ++i) {
         const float d = (i % 2 == 0) ? 0.2f : 0.0f;
-        ASSERT_FALSE(idle.process(0, 0, d, params)) << i;
+        ASSERT_FALSE(idle.process(0, 0, d, params).key) << i;
     }
 }
 
@@ -214,37 +214,6 @@ TEST(KeyIntegrator, NewKeyLimitClampsTheIntegrator) {
     detector.set_key_limit(100); // 350: no change to the integrator
     EXPECT_EQ(detector.key_limit, 350);
     EXPECT_EQ(detector.key_integrator, 88);
-}
-
-TEST(KeyingTrace, OnePointEvery111SamplesAtMost1200) {
-    KeyingDetector quiet;
-    feed(quiet, {0, 0, 0.5f}, 1000);
-    EXPECT_TRUE(quiet.trace.empty());
-
-    KeyingDetector detector = detector_at_200_lpm();
-    detector.keep_trace = true;
-    const DecoderParams params = manual_threshold(0.05f);
-    int sample = 0;
-    auto run = [&](int count) {
-        for (int i = 0; i < count; ++i, ++sample)
-            detector.process(0, 0, static_cast<float>(sample) * 1e-6f, params);
-    };
-    run(110);
-    EXPECT_TRUE(detector.trace.empty());
-    run(1);
-    ASSERT_EQ(detector.trace.size(), 1u);
-    EXPECT_FLOAT_EQ(detector.trace.back().level, 110e-6f);
-    EXPECT_FLOAT_EQ(detector.trace.back().threshold, 0.05f);
-    EXPECT_FALSE(detector.trace.back().key);
-
-    run(111 * 1199);
-    ASSERT_EQ(detector.trace.size(), 1200u);
-    EXPECT_FLOAT_EQ(detector.trace.front().level, 110e-6f);
-    run(111);
-    ASSERT_EQ(detector.trace.size(), 1200u);
-    EXPECT_FLOAT_EQ(detector.trace.front().level, 221e-6f); // the oldest point is gone
-    EXPECT_FLOAT_EQ(detector.trace.back().level, static_cast<float>(111 * 1201 - 1) * 1e-6f);
-    EXPECT_TRUE(detector.trace.back().key);
 }
 
 // The squelch compares the peak-hold level at the receive frequency with squelch_db in each

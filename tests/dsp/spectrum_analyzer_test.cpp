@@ -132,6 +132,7 @@ TEST(SpectrumAnalyzer, AfterTheSignalStopsPeakHoldDecaysSlowerThanSmoothed) {
     push_tone(spectrum, 700.0f, 0.5f, 2048 + 40 * 512, phase);
     // Four transforms until the window holds only silence.
     push_silence(spectrum, 4 * 512);
+    const float peak_db_at_stop = amplitude_db(spectrum.peak_hold[kBin700Hz]);
     for (int transform = 0; transform < 22; ++transform) {
         SCOPED_TRACE(transform);
         const float smoothed = spectrum.smoothed[kBin700Hz];
@@ -141,8 +142,10 @@ TEST(SpectrumAnalyzer, AfterTheSignalStopsPeakHoldDecaysSlowerThanSmoothed) {
         EXPECT_FLOAT_EQ(spectrum.peak_hold[kBin700Hz], peak * kPeakDecay);
         EXPECT_FLOAT_EQ(row_value_at_bin(spectrum, 0, kBin700Hz), -140.0f);
     }
-    // About 2.4 dB per second at 11025 / 512 transforms per second.
-    const float db_per_second = 20.0f * std::log10(kPeakDecay) * 11025.0f / 512.0f;
+    // Measured over the 22 transforms (22 × 512 samples): about 2.4 dB per second.
+    const float seconds = 22.0f * 512.0f / 11025.0f;
+    const float db_per_second =
+        (amplitude_db(spectrum.peak_hold[kBin700Hz]) - peak_db_at_stop) / seconds;
     EXPECT_NEAR(db_per_second, -2.4f, 0.01f);
 }
 

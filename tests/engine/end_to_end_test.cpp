@@ -18,7 +18,7 @@ std::string decode_all(Engine& engine, std::span<const float> samples) {
 
 const SkimmerChannel* channel_near(const Engine& engine, float hz) {
     for (const SkimmerChannel& channel : engine.skimmer_channels)
-        if (std::fabs(channel.decoder.frequency() - hz) < 20.0f) return &channel;
+        if (std::fabs(channel.decoder.frequency_hz() - hz) < 20.0f) return &channel;
     return nullptr;
 }
 

@@ -138,11 +138,11 @@ TEST_F(EngineTest, SettingsReachTheMainDecoderAndClampTuning) {
     EngineSettings settings = engine.settings;
     settings.params.burst_lpm = 100;
     engine.apply_settings(settings);
-    EXPECT_EQ(engine.main_decoder.filter.window_len, 264u);
+    EXPECT_EQ(engine.main_decoder.burst.window_samples(), 264u);
 
     engine.set_rx_freq(150.0f, false);
     EXPECT_FLOAT_EQ(engine.rx_freq, 172.26563f);
-    EXPECT_FLOAT_EQ(engine.main_decoder.frequency(), 172.26563f);
+    EXPECT_FLOAT_EQ(engine.main_decoder.frequency_hz(), 172.26563f);
     EXPECT_FLOAT_EQ(engine.afc_center, 700.0f);
     engine.set_rx_freq(5000.0f, true);
     EXPECT_FLOAT_EQ(engine.afc_center, 3003.8818f);

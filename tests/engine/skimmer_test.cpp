@@ -37,7 +37,7 @@ SkimmerScan scan_of(const Band& band, uint64_t step = 1, float rx_freq = 1000.0f
     SkimmerScan scan;
     scan.peak_hold = band.peak_hold;
     scan.noise_floor_db = kNoiseDb;
-    scan.rx_freq = rx_freq;
+    scan.rx_freq_hz = rx_freq;
     scan.analysis_counter = step;
     return scan;
 }
@@ -51,7 +51,8 @@ struct Skimmer {
 
     std::vector<float> frequencies() const {
         std::vector<float> out;
-        for (const SkimmerChannel& channel : channels) out.push_back(channel.decoder.frequency());
+        for (const SkimmerChannel& channel : channels)
+            out.push_back(channel.decoder.frequency_hz());
         return out;
     }
     std::vector<uint64_t> ids() const {
@@ -147,14 +148,13 @@ TEST(SkimmerChannels, NewChannelStartsFreshWithoutSpeedLock) {
     skimmer.update(scan_of(Band().peak(200, -62), 7));
     ASSERT_EQ(skimmer.channels.size(), 1u);
     const SkimmerChannel& channel = skimmer.channels[0];
-    EXPECT_EQ(channel.decoder.frequency(), frequency_at(200));
+    EXPECT_EQ(channel.decoder.frequency_hz(), frequency_at(200));
     EXPECT_EQ(channel.id, 1u);
     EXPECT_EQ(skimmer.next_id, 2u);
     EXPECT_EQ(channel.last_seen, 7u);
     EXPECT_NEAR(channel.snr, 38.0f, 1e-3f);
     EXPECT_TRUE(channel.text.empty());
     EXPECT_FALSE(channel.decoder.timing.speed_lock.has_value());
-    EXPECT_FALSE(channel.decoder.detector.keep_trace);
     EXPECT_TRUE(channel.decoder.detector.squelch_open);
     EXPECT_EQ(channel.decoder.wpm(), 0.0f);
 
@@ -208,7 +208,7 @@ TEST(SkimmerChannels, ChannelFollowsSmallMovesButNotJumps) {
         expected += (target - expected) * 0.3f;
         ASSERT_EQ(skimmer.channels.size(), 1u);
         EXPECT_EQ(skimmer.channels[0].id, 1u);
-        EXPECT_FLOAT_EQ(skimmer.channels[0].decoder.frequency(), expected);
+        EXPECT_FLOAT_EQ(skimmer.channels[0].decoder.frequency_hz(), expected);
     }
 
     // Four bins further (21.5 Hz): no match, and too close for a channel of its own.
@@ -239,8 +239,8 @@ TEST(SkimmerChannels, CrowdedChannelsKeepTheEarlierInTheList) {
         Skimmer skimmer;
         skimmer.update(scan_of(Band().peak(150, -60).peak(250, -60), 1));
         ASSERT_EQ(skimmer.channels.size(), 2u);
-        skimmer.channels[0].decoder.filter.frequency = c.first;
-        skimmer.channels[1].decoder.filter.frequency = c.second;
+        skimmer.channels[0].decoder.set_frequency_hz(c.first);
+        skimmer.channels[1].decoder.set_frequency_hz(c.second);
         skimmer.update(scan_of(Band(), 2)); // no peaks, nothing expires
         EXPECT_EQ(skimmer.frequencies(), c.remaining);
     }
@@ -272,7 +272,7 @@ TEST(EngineSkimmer, SwitchingOffDropsAllChannelsAndIdsAreNeverReused) {
     ASSERT_EQ(engine.skimmer_channels.size(), 2u);
     EXPECT_EQ(engine.skimmer_channels[0].id, 4u);
     EXPECT_EQ(engine.skimmer_channels[1].id, 3u);
-    EXPECT_EQ(engine.skimmer_channels[0].decoder.frequency(), frequency_at(kRxBin - 20));
+    EXPECT_EQ(engine.skimmer_channels[0].decoder.frequency_hz(), frequency_at(kRxBin - 20));
 }
 
 } // namespace

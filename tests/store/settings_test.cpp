@@ -278,16 +278,16 @@ TEST(Settings, MapsTheDecoderAndEngineFields) {
     const EngineSettings engine = engine_settings_from(settings);
     EXPECT_EQ(engine.params.noise_limit, std::optional(0.0075f));
     EXPECT_TRUE(engine.params.lock);
-    EXPECT_EQ(engine.params.lock_min, 61u);
-    EXPECT_EQ(engine.params.lock_max, 201u);
-    EXPECT_EQ(engine.params.bandwidth, 95.25f);
+    EXPECT_EQ(engine.params.lock_min_lpm, 61u);
+    EXPECT_EQ(engine.params.lock_max_lpm, 201u);
+    EXPECT_EQ(engine.params.bandwidth_hz, 95.25f);
     EXPECT_EQ(engine.params.burst_lpm, 333u);
     EXPECT_EQ(engine.params.manual_threshold, 0.125f);
     EXPECT_FALSE(engine.params.auto_threshold);
-    EXPECT_EQ(engine.afc_local, 31.5f);
-    EXPECT_EQ(engine.afc_global, 151.5f);
+    EXPECT_EQ(engine.afc_local_hz, 31.5f);
+    EXPECT_EQ(engine.afc_global_hz, 151.5f);
     EXPECT_EQ(engine.squelch_db, -42.5f);
-    EXPECT_EQ(engine.skim_snr, 9.75f);
+    EXPECT_EQ(engine.skim_snr_db, 9.75f);
     EXPECT_EQ(engine.volume, 1e20f);
     EXPECT_TRUE(engine.afc);
     EXPECT_TRUE(engine.autogtm);
@@ -311,16 +311,16 @@ TEST(Settings, EveryEngineStartsFromTheRecordDefaults) {
     for (const EngineSettings& settings : {engine.settings, default_engine_settings()}) {
         EXPECT_EQ(settings.squelch_db, record.squelch_db);
         EXPECT_EQ(settings.squelch_on, record.squelch_on);
-        EXPECT_EQ(settings.afc_local, record.afc_local);
-        EXPECT_EQ(settings.afc_global, record.afc_global);
-        EXPECT_EQ(settings.skim_snr, record.skim_snr);
+        EXPECT_EQ(settings.afc_local_hz, record.afc_local);
+        EXPECT_EQ(settings.afc_global_hz, record.afc_global);
+        EXPECT_EQ(settings.skim_snr_db, record.skim_snr);
         EXPECT_EQ(settings.volume, record.volume);
         EXPECT_EQ(settings.skimmer, record.skimmer);
         EXPECT_EQ(settings.time_marks, record.time_marks);
-        EXPECT_EQ(settings.params.bandwidth, record.bandwidth);
+        EXPECT_EQ(settings.params.bandwidth_hz, record.bandwidth);
         EXPECT_EQ(settings.params.burst_lpm, record.burst_lpm);
-        EXPECT_EQ(settings.params.lock_min, record.lock_min);
-        EXPECT_EQ(settings.params.lock_max, record.lock_max);
+        EXPECT_EQ(settings.params.lock_min_lpm, record.lock_min);
+        EXPECT_EQ(settings.params.lock_max_lpm, record.lock_max);
         EXPECT_EQ(settings.params.manual_threshold, record.manual_threshold);
         EXPECT_EQ(settings.params.auto_threshold, record.auto_threshold);
     }

@@ -80,7 +80,7 @@ TEST_F(ShortcutsTest, ClearAndJumpToStrongest) {
     headless->press_key('D', false, true);
     EXPECT_EQ(app.engine->text, "");
     for (const SkimmerChannel& channel : app.engine->skimmer_channels)
-        EXPECT_EQ(channel.text, "") << channel.decoder.frequency();
+        EXPECT_EQ(channel.text, "") << channel.decoder.frequency_hz();
 
     // The 700 Hz demo station is the strongest.
     app.engine->set_rx_freq(2500.0f, true);
@@ -176,7 +176,7 @@ TEST_F(ToolbarTest, SpeedLockControlsKeepTheLimitsAndSync) {
     headless->frame();
     EXPECT_EQ(app.settings.lock_min, 95u);
     EXPECT_EQ(app.settings.lock_max, 100u);
-    EXPECT_EQ(app.engine->settings.params.lock_min, 95u);
+    EXPECT_EQ(app.engine->settings.params.lock_min_lpm, 95u);
 
     // "centra" keeps the width and centres it on the decoder's current speed.
     Settings expected = app.settings;
@@ -185,7 +185,7 @@ TEST_F(ToolbarTest, SpeedLockControlsKeepTheLimitsAndSync) {
     ASSERT_TRUE(click_text(*headless, "centra", "toolbar"));
     EXPECT_EQ(app.settings.lock_min, expected.lock_min);
     EXPECT_EQ(app.settings.lock_max, expected.lock_max);
-    EXPECT_EQ(app.engine->settings.params.lock_max, expected.lock_max);
+    EXPECT_EQ(app.engine->settings.params.lock_max_lpm, expected.lock_max);
     EXPECT_EQ(app.settings_syncs, syncs + 1);
 }
 
@@ -582,7 +582,7 @@ TEST_F(ViewMenuTest, SubmenuItemsOfFiltersAndZoom) {
     ASSERT_TRUE(click_text(*headless, "Filtro principale", "##Menu_00"));
     ASSERT_TRUE(click_text(*headless, "250 Hz", "##Menu_01"));
     EXPECT_FLOAT_EQ(app.settings.bandwidth, 250.0f);
-    EXPECT_FLOAT_EQ(app.engine->settings.params.bandwidth, 250.0f);
+    EXPECT_FLOAT_EQ(app.engine->settings.params.bandwidth_hz, 250.0f);
 }
 
 } // namespace

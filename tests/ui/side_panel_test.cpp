@@ -167,9 +167,9 @@ TEST_F(SkimmerTabTest, CardsCloserThanTwentyHertzAreHighlightedAndAClickTunes) {
     engine.set_rx_freq(700.0f, true);
     engine.skimmer_channels.clear();
     for (const float hz : {712.0f, 720.0f})
-        engine.skimmer_channels.push_back(
-            SkimmerChannel{ChannelDecoder(hz, engine.settings.params, false), "CQ QQ0QQQ",
-                           engine.next_channel_id++, 0, 20.0f});
+        engine.skimmer_channels.push_back(SkimmerChannel{ChannelDecoder(hz, engine.settings.params),
+                                                         "CQ QQ0QQQ", engine.next_channel_id++, 0,
+                                                         20.0f});
     headless->frame();
     const auto near = find_text("712 Hz", "skimmer_cards");
     const auto far = find_text("720 Hz", "skimmer_cards");

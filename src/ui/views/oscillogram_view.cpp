@@ -25,7 +25,7 @@ void show_oscillogram(AppState& app) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->AddRectFilled(top_left, bottom_right, rgb(0x080C16), 8.0f);
 
-    const ScopeTrace& trace = app.engine->main_decoder.detector.trace;
+    const ScopeTrace& trace = app.scope_trace;
     const size_t count = std::min(trace.size(), kPointsShown);
     const size_t first = trace.size() - count;
     float largest = 1e-6f;

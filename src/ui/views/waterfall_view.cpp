@@ -18,7 +18,6 @@ namespace {
 constexpr int kImageWidth = kUsedBins;
 constexpr int kImageHeight = 240;
 constexpr uint32_t kBackground = 0xFF1E0A06; // #060A1E as little-endian RGBA
-constexpr float kFullSpan = 2831.6162f;
 constexpr float kScaleHeight = 20.0f;
 
 constexpr PaletteStop kOcean[] = {{0.00f, 6, 10, 30},
@@ -148,7 +147,7 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app) {
         list->AddLine(ImVec2(top.x, y), ImVec2(block.right(), y), rgb(0xFBBF24), 1.0f);
     }
     for (const SkimmerChannel& channel : engine.skimmer_channels) {
-        const float x = block.x_of(channel.decoder.frequency());
+        const float x = block.x_of(channel.decoder.frequency_hz());
         if (x < top.x || x > block.right()) continue;
         list->AddTriangleFilled(ImVec2(x - 5.0f, top.y + 4.0f), ImVec2(x + 5.0f, top.y + 4.0f),
                                 ImVec2(x, top.y + 14.0f), rgb(0x4ADE80));
@@ -253,7 +252,7 @@ std::span<const PaletteStop> palette_stops(uint64_t palette) {
 
 FrequencyRange visible_range(float rx_freq, uint32_t zoom) {
     if (zoom < 2) return {kMinTuneHz, kMaxTuneHz};
-    const float span = kFullSpan / static_cast<float>(zoom);
+    const float span = kFullSpanHz / static_cast<float>(zoom);
     const float left = std::min(std::max(rx_freq - span / 2.0f, kMinTuneHz), kMaxTuneHz - span);
     return {left, left + span};
 }
@@ -301,8 +300,8 @@ void show_waterfall_view(AppState& app) {
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->AddRectFilled(block.top_left, ImVec2(block.right(), block.bottom()), rgb(0x080C16), 8.0f);
-    const float u0 = (block.range.left - kMinTuneHz) / kFullSpan;
-    const float u1 = (block.range.right - kMinTuneHz) / kFullSpan;
+    const float u0 = (block.range.left - kMinTuneHz) / kFullSpanHz;
+    const float u1 = (block.range.right - kMinTuneHz) / kFullSpanHz;
     list->AddImage(reinterpret_cast<ImTextureID>(app.waterfall_texture),
                    ImVec2(block.top_left.x, block.scale_bottom()),
                    ImVec2(block.right(), block.bottom()), ImVec2(u0, 0.0f), ImVec2(u1, 1.0f));

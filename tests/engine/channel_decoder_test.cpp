@@ -1,4 +1,4 @@
-#include "dsp/channel_filter.h"
+#include "engine/channel_decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "engine/channel_decoder.h"
 
 namespace velkor {
 namespace {
@@ -27,19 +25,25 @@ double lowpass_gain(const std::array<Biquad, 2>& sections, double hz) {
     return std::abs(h);
 }
 
-bool states_are_zero(const ChannelFilter& filter) {
-    for (const auto* sections : {&filter.in_phase_sections, &filter.quadrature_sections})
-        for (const Biquad& s : *sections)
+bool states_are_zero(const ChannelDecoder& decoder) {
+    for (const LowPass* filter : {&decoder.in_phase_filter, &decoder.quadrature_filter})
+        for (const Biquad& s : filter->sections())
             if (s.z1 != 0.0f || s.z2 != 0.0f) return false;
     return true;
 }
 
-// Runs a sine through the filter and returns the last sample's outputs.
-ChannelSample run_tone(ChannelFilter& filter, float hz, float amplitude, int count) {
-    ChannelSample last{};
+// One sample through the chain with the default settings.
+ChannelOutput step(ChannelDecoder& decoder, float x) {
+    std::string text;
+    return decoder.process(x, DecoderParams{}, text);
+}
+
+// Runs a sine through the decoder and returns the last sample's outputs.
+ChannelOutput run_tone(ChannelDecoder& decoder, float hz, float amplitude, int count) {
+    ChannelOutput last{};
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        last = filter.process(amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * t)));
+        last = step(decoder, amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * t)));
     }
     return last;
 }
@@ -50,7 +54,25 @@ DecoderParams params_with_burst(uint32_t burst_lpm) {
     return params;
 }
 
-TEST(ChannelFilterDesign, CutOffIsHalfTheBandwidthWithButterworthShape) {
+DecoderParams params_with_bandwidth(float bandwidth_hz) {
+    DecoderParams params;
+    params.bandwidth_hz = bandwidth_hz;
+    return params;
+}
+
+// An empty burst filter fed 1.0 reads n / G after n samples, and 0 for the window before.
+bool burst_is_empty(BurstFilter burst) {
+    const uint32_t window = burst.window_samples();
+    for (uint32_t n = 1; n <= window; ++n) {
+        const BurstAverages averages = burst.process(1.0f);
+        if (averages.current != static_cast<float>(n / static_cast<double>(window)) ||
+            averages.previous != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+TEST(ChannelDecoderFilter, CutOffIsHalfTheBandwidthWithButterworthShape) {
     struct Case {
         float bandwidth;
         double cutoff_hz;
@@ -62,46 +84,27 @@ TEST(ChannelFilterDesign, CutOffIsHalfTheBandwidthWithButterworthShape) {
                           {10804.5f, 0.49 * kRate}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bandwidth);
-        ChannelFilter filter(700.0f, c.bandwidth);
-        EXPECT_EQ(filter.bandwidth_applied, c.bandwidth);
-        const auto& sections = filter.in_phase_sections;
+        ChannelDecoder decoder(700.0f, params_with_bandwidth(c.bandwidth));
+        EXPECT_EQ(decoder.bandwidth_hz(), c.bandwidth);
+        const auto& sections = decoder.in_phase_filter.sections();
         EXPECT_NEAR(lowpass_gain(sections, 0.0), 1.0, 1e-3);
         // Q = 0.5412 and 1.3066: the cascade is 3 dB down at the cut-off.
         EXPECT_NEAR(lowpass_gain(sections, c.cutoff_hz), M_SQRT1_2, 2e-3);
         for (size_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(sections[i].b0, filter.quadrature_sections[i].b0);
-            EXPECT_EQ(sections[i].a2, filter.quadrature_sections[i].a2);
+            EXPECT_EQ(sections[i].b0, decoder.quadrature_filter.sections()[i].b0);
+            EXPECT_EQ(sections[i].a2, decoder.quadrature_filter.sections()[i].a2);
         }
     }
     // Above 10804.5 Hz the normalised cut-off is held at 0.49.
-    ChannelFilter clamped(700.0f, 20000.0f);
-    ChannelFilter at_limit(700.0f, 10804.5f);
-    EXPECT_EQ(clamped.in_phase_sections[0].b0, at_limit.in_phase_sections[0].b0);
-    EXPECT_EQ(clamped.in_phase_sections[1].a1, at_limit.in_phase_sections[1].a1);
+    ChannelDecoder clamped(700.0f, params_with_bandwidth(20000.0f));
+    ChannelDecoder at_limit(700.0f, params_with_bandwidth(10804.5f));
+    EXPECT_EQ(clamped.in_phase_filter.sections()[0].b0, at_limit.in_phase_filter.sections()[0].b0);
+    EXPECT_EQ(clamped.in_phase_filter.sections()[1].a1, at_limit.in_phase_filter.sections()[1].a1);
 }
 
-TEST(ChannelFilterDesign, SectionCoefficientsForTheDefaultBandwidth) {
-    const double w = 2.0 * M_PI * 70.0 / kRate;
-    const double s = std::sin(w);
-    const double c = std::cos(w);
-    const double two_q[] = {1.0824, 2.6132};
-    ChannelFilter filter(700.0f, 140.0f);
-    for (size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        const double alpha = s / two_q[i];
-        const double d = 1.0 + alpha;
-        const Biquad& section = filter.in_phase_sections[i];
-        EXPECT_NEAR(section.b0, (1.0 - c) / 2.0 / d, 1e-7);
-        EXPECT_NEAR(section.b1, (1.0 - c) / d, 1e-7);
-        EXPECT_NEAR(section.b2, (1.0 - c) / 2.0 / d, 1e-7);
-        EXPECT_NEAR(section.a1, -2.0 * c / d, 1e-6);
-        EXPECT_NEAR(section.a2, (1.0 - alpha) / d, 1e-6);
-    }
-}
-
-TEST(ChannelFilterDesign, ZeroBandwidthStillFilters) {
-    ChannelFilter filter(0.0f, 0.0f);
-    for (const Biquad& s : filter.in_phase_sections) {
+TEST(ChannelDecoderFilter, ZeroBandwidthStillFilters) {
+    ChannelDecoder decoder(0.0f, params_with_bandwidth(0.0f));
+    for (const Biquad& s : decoder.in_phase_filter.sections()) {
         EXPECT_TRUE(std::isfinite(s.b0) && std::isfinite(s.a1) && std::isfinite(s.a2));
         EXPECT_GT(s.b0, 0.0f);
     }
@@ -112,7 +115,7 @@ TEST(ChannelFilterDesign, ZeroBandwidthStillFilters) {
     float previous = 0.0f;
     for (int i = 0; i < 60000; ++i) {
         previous = in_phase;
-        in_phase = filter.process(0.5f).in_phase;
+        in_phase = step(decoder, 0.5f).baseband.in_phase;
     }
     EXPECT_TRUE(std::isfinite(in_phase));
     EXPECT_GT(in_phase, 0.25f);
@@ -120,48 +123,44 @@ TEST(ChannelFilterDesign, ZeroBandwidthStillFilters) {
     EXPECT_NEAR(in_phase, previous, 1e-5f);
 }
 
-TEST(ChannelFilterEnvelope, ToneAtTheChannelSettlesAtItsAmplitude) {
-    ChannelFilter on_channel(700.0f, 140.0f);
-    on_channel.set_burst_window(200);
-    const ChannelSample settled = run_tone(on_channel, 700.0f, 0.5f, 4000);
-    EXPECT_NEAR(on_channel.envelope, 0.5f, 0.005f);
-    EXPECT_NEAR(settled.average, 0.5f, 0.005f);
-    EXPECT_NEAR(settled.previous_average, 0.5f, 0.005f);
-    EXPECT_NEAR(2.0f * std::hypot(settled.in_phase, settled.quadrature), 0.5f, 0.005f);
+TEST(ChannelDecoderEnvelope, ToneAtTheChannelSettlesAtItsAmplitude) {
+    ChannelDecoder on_channel(700.0f, DecoderParams{});
+    const ChannelOutput settled = run_tone(on_channel, 700.0f, 0.5f, 4000);
+    EXPECT_NEAR(settled.averages.current, 0.5f, 0.005f);
+    EXPECT_NEAR(settled.averages.previous, 0.5f, 0.005f);
+    EXPECT_NEAR(2.0f * std::hypot(settled.baseband.in_phase, settled.baseband.quadrature), 0.5f,
+                0.005f);
 
-    ChannelFilter off_channel(1000.0f, 140.0f);
-    off_channel.set_burst_window(200);
-    run_tone(off_channel, 700.0f, 0.5f, 4000);
-    EXPECT_LT(off_channel.envelope, 0.01f);
+    ChannelDecoder off_channel(1000.0f, DecoderParams{});
+    EXPECT_LT(run_tone(off_channel, 700.0f, 0.5f, 4000).averages.current, 0.01f);
 }
 
-TEST(ChannelFilterEnvelope, MixerPhaseStaysWithinOneTurn) {
-    ChannelFilter filter(3003.8818f, 140.0f);
+TEST(ChannelDecoderEnvelope, MixerPhaseStaysWithinOneTurn) {
+    ChannelDecoder decoder(3003.8818f, DecoderParams{});
     for (int i = 0; i < 20000; ++i) {
-        filter.process(0.0f);
-        ASSERT_GE(filter.phase, 0.0f);
-        ASSERT_LE(filter.phase, kTwoPi);
+        step(decoder, 0.0f);
+        ASSERT_GE(decoder.mixer.phase(), 0.0f);
+        ASSERT_LE(decoder.mixer.phase(), kTwoPi);
     }
 }
 
 // A and B are the means of the last G envelope values and of the G before them; the decision
 // signal is B of 8192 samples earlier.
-TEST(ChannelFilterBurst, AveragesAndDelayFollowTheEnvelope) {
-    ChannelFilter filter(700.0f, 140.0f);
-    filter.set_burst_window(200);
-    const size_t g = filter.window_len;
+TEST(ChannelDecoderBurst, AveragesAndDelayFollowTheEnvelope) {
+    ChannelDecoder decoder(700.0f, DecoderParams{});
+    const size_t g = decoder.burst.window_samples();
     ASSERT_EQ(g, 132u);
 
     std::vector<double> envelope;
-    std::vector<ChannelSample> out;
+    std::vector<ChannelOutput> out;
     for (int i = 0; i < 20000; ++i) {
         // Keyed tone: 900 samples on, 600 off.
         const bool on = (i % 1500) < 900;
         const double t = static_cast<double>(i) / kRate;
         const float x = on ? 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 700.0 * t)) : 0.0f;
-        const ChannelSample sample = filter.process(x);
+        const ChannelOutput sample = step(decoder, x);
         out.push_back(sample);
-        envelope.push_back(2.0 * std::hypot(sample.in_phase, sample.quadrature));
+        envelope.push_back(2.0 * std::hypot(sample.baseband.in_phase, sample.baseband.quadrature));
     }
     auto mean = [&](size_t end, size_t count) {
         double sum = 0.0;
@@ -170,27 +169,26 @@ TEST(ChannelFilterBurst, AveragesAndDelayFollowTheEnvelope) {
     };
     for (size_t n = 2 * g; n < out.size(); n += 37) {
         SCOPED_TRACE(n);
-        ASSERT_NEAR(out[n].average, mean(n + 1, g), 1e-5);
-        ASSERT_NEAR(out[n].previous_average, mean(n + 1 - g, g), 1e-5);
+        ASSERT_NEAR(out[n].averages.current, mean(n + 1, g), 1e-5);
+        ASSERT_NEAR(out[n].averages.previous, mean(n + 1 - g, g), 1e-5);
         if (n >= 8192) {
-            ASSERT_EQ(out[n].decision, out[n - 8192].previous_average);
+            ASSERT_EQ(out[n].decision.level, out[n - 8192].averages.previous);
         } else {
-            ASSERT_EQ(out[n].decision, 0.0f);
+            ASSERT_EQ(out[n].decision.level, 0.0f);
         }
     }
 }
 
-TEST(ChannelFilterBurst, DecisionRisesAbout8192PlusGAfterTheKeyDown) {
-    ChannelFilter filter(700.0f, 140.0f);
-    filter.set_burst_window(200);
-    const int g = static_cast<int>(filter.window_len);
+TEST(ChannelDecoderBurst, DecisionRisesAbout8192PlusGAfterTheKeyDown) {
+    ChannelDecoder decoder(700.0f, DecoderParams{});
+    const int g = static_cast<int>(decoder.burst.window_samples());
     const int key_down_at = 1000;
     std::vector<float> decision;
     for (int i = 0; i < key_down_at + 8192 + 3 * g + 400; ++i) {
         const double t = static_cast<double>(i) / kRate;
         const float x =
             i >= key_down_at ? 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 700.0 * t)) : 0.0f;
-        decision.push_back(filter.process(x).decision);
+        decision.push_back(step(decoder, x).decision.level);
     }
     // B covers the G samples that end G before it, so nothing of the tone arrives earlier.
     const int rise_at = key_down_at + 8192 + g;
@@ -215,10 +213,10 @@ TEST(ChannelDecoderParams, BurstSpeedSetsWindowAndKeyLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.burst_lpm);
-        ChannelDecoder decoder(700.0f, params_with_burst(c.burst_lpm), false);
-        EXPECT_EQ(decoder.filter.window_len, c.window_len);
+        ChannelDecoder decoder(700.0f, params_with_burst(c.burst_lpm));
+        EXPECT_EQ(decoder.burst.window_samples(), c.window_len);
         EXPECT_EQ(decoder.detector.key_limit, c.key_limit);
-        EXPECT_EQ(decoder.filter.burst_lpm_applied, std::max(c.burst_lpm, 1u));
+        EXPECT_EQ(decoder.burst.speed_lpm(), std::max(c.burst_lpm, 1u));
     }
 }
 
@@ -241,10 +239,10 @@ TEST(ChannelDecoderParams, SpeedLockLimitsTheBurstSpeedAndSetsDotBounds) {
         SCOPED_TRACE(testing::Message() << c.lock << " " << c.lock_min << ".." << c.lock_max);
         DecoderParams params;
         params.lock = c.lock;
-        params.lock_min = c.lock_min;
-        params.lock_max = c.lock_max;
-        ChannelDecoder decoder(700.0f, params, false);
-        EXPECT_EQ(decoder.filter.window_len, c.window_len);
+        params.lock_min_lpm = c.lock_min;
+        params.lock_max_lpm = c.lock_max;
+        ChannelDecoder decoder(700.0f, params);
+        EXPECT_EQ(decoder.burst.window_samples(), c.window_len);
         EXPECT_EQ(decoder.detector.key_limit, c.key_limit);
         ASSERT_EQ(decoder.timing.speed_lock.has_value(), c.speed_lock.has_value());
         if (c.speed_lock) {
@@ -256,50 +254,52 @@ TEST(ChannelDecoderParams, SpeedLockLimitsTheBurstSpeedAndSetsDotBounds) {
 
 TEST(ChannelDecoderParams, SmallBandwidthChangesKeepTheFilterLargerOnesRedesignIt) {
     DecoderParams params;
-    ChannelDecoder decoder(700.0f, params, true);
-    EXPECT_TRUE(decoder.detector.keep_trace);
+    ChannelDecoder decoder(700.0f, params);
     std::string text;
     for (int i = 0; i < 500; ++i)
         decoder.process(0.3f * std::sin(0.4f * static_cast<float>(i)), params, text);
-    ASSERT_FALSE(states_are_zero(decoder.filter));
-    const Biquad before = decoder.filter.in_phase_sections[0];
+    ASSERT_FALSE(states_are_zero(decoder));
+    const Biquad before = decoder.in_phase_filter.sections()[0];
 
-    params.bandwidth = 140.4f;
+    params.bandwidth_hz = 140.4f;
     decoder.apply_params(params);
-    EXPECT_EQ(decoder.filter.bandwidth_applied, 140.0f);
-    EXPECT_EQ(decoder.filter.in_phase_sections[0].z1, before.z1);
-    EXPECT_EQ(decoder.filter.in_phase_sections[0].b0, before.b0);
+    EXPECT_EQ(decoder.bandwidth_hz(), 140.0f);
+    EXPECT_EQ(decoder.in_phase_filter.sections()[0].z1, before.z1);
+    EXPECT_EQ(decoder.in_phase_filter.sections()[0].b0, before.b0);
 
-    params.bandwidth = 141.0f;
+    params.bandwidth_hz = 141.0f;
     decoder.apply_params(params);
-    EXPECT_EQ(decoder.filter.bandwidth_applied, 141.0f);
-    EXPECT_TRUE(states_are_zero(decoder.filter));
-    EXPECT_NE(decoder.filter.in_phase_sections[0].b0, before.b0);
+    EXPECT_EQ(decoder.bandwidth_hz(), 141.0f);
+    EXPECT_TRUE(states_are_zero(decoder));
+    EXPECT_NE(decoder.in_phase_filter.sections()[0].b0, before.b0);
 }
 
 TEST(ChannelDecoderParams, BurstChangeEmptiesTheAveragesAndClampsTheIntegrator) {
     DecoderParams params;
-    ChannelDecoder decoder(700.0f, params, false);
+    ChannelDecoder decoder(700.0f, params);
     std::string text;
+    ChannelOutput last{};
     for (int i = 0; i < 2000; ++i)
-        decoder.process(0.5f * std::sin(0.4f * static_cast<float>(i)), params, text);
-    ASSERT_GT(decoder.filter.sum_current, 0.0);
+        last = decoder.process(0.5f * std::sin(0.4f * static_cast<float>(i)), params, text);
+    ASSERT_GT(last.averages.current, 0.0f);
     decoder.detector.key_integrator = 175;
 
-    // The same settings again change nothing.
-    const double sum_before = decoder.filter.sum_current;
+    // The same settings again change nothing: the averages carry on from where they were.
+    BurstFilter before = decoder.burst;
     decoder.apply_params(params);
-    EXPECT_EQ(decoder.filter.sum_current, sum_before);
+    EXPECT_FALSE(burst_is_empty(decoder.burst));
+    const BurstAverages expected = before.process(0.25f);
+    const BurstAverages carried_on = decoder.burst.process(0.25f);
+    EXPECT_EQ(carried_on.current, expected.current);
+    EXPECT_EQ(carried_on.previous, expected.previous);
     EXPECT_EQ(decoder.detector.key_integrator, 175);
 
     params.burst_lpm = 400;
     decoder.apply_params(params);
-    EXPECT_EQ(decoder.filter.window_len, 66u);
+    EXPECT_EQ(decoder.burst.window_samples(), 66u);
     EXPECT_EQ(decoder.detector.key_limit, 88);
     EXPECT_EQ(decoder.detector.key_integrator, 88);
-    EXPECT_EQ(decoder.filter.sum_current, 0.0);
-    EXPECT_EQ(decoder.filter.sum_previous, 0.0);
-    for (float value : decoder.filter.envelope_ring) ASSERT_EQ(value, 0.0f);
+    EXPECT_TRUE(burst_is_empty(decoder.burst));
 }
 
 } // namespace
