@@ -1,3 +1,4 @@
+// The application object: startup, the receive step of a frame, sources and saving.
 #include "app/app_state.h"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ void contest_capture(AppState& app) {
 
 } // namespace
 
-const char* tr(const AppState& app, const char* italian, const char* english) {
-    return app.settings.lang_en ? english : italian;
+const char* tr(const AppState& app, Text id) {
+    return text(id, app.settings.lang_en);
 }
 
 void set_status(AppState& app, std::string text) {
@@ -111,7 +112,7 @@ void open_wav_file(AppState& app, const std::string& path) {
 
 void start_demo(AppState& app) {
     app.source = GeneratorSource{make_demo_generator()};
-    app.source_label = tr(app, "Generatore dimostrativo", "Demo generator");
+    app.source_label = tr(app, Text::DemoGenerator);
     app.pacing.restart(app.services.now());
 }
 
@@ -137,16 +138,16 @@ void start_practice(AppState& app) {
     if (current && current->generator.is_practice) return;
     app.source = GeneratorSource{
         make_practice_generator(app.settings.practice_tone, app.settings.practice_wpm)};
-    app.source_label = tr(app, "Esercitazione", "Practice");
+    app.source_label = tr(app, Text::PracticeSource);
     app.pacing.restart(app.services.now());
 }
 
 void pump_source(AppState& app) {
     app.frame_samples.clear();
     if (take_due_samples(app.source, app.pacing, app.services.now(), app.frame_samples)) {
-        set_status(app, tr(app, "Fine del file", "End of file"));
+        set_status(app, tr(app, Text::EndOfFile));
         app.source = IdleSource{};
-        app.source_label = tr(app, "Nessuna sorgente", "No source");
+        app.source_label = tr(app, Text::NoSource);
     }
     run_engine(app, app.frame_samples);
 }

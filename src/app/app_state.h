@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "app/source.h"
+#include "app/strings.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
 #include "store/image.h"
@@ -129,7 +130,7 @@ void on_exit(AppState& app);
 void sync_settings(AppState& app);
 void set_status(AppState& app, std::string text);
 // The Italian or English form of a text, by the language setting.
-const char* tr(const AppState& app, const char* italian, const char* english);
+const char* tr(const AppState& app, Text id);
 
 void open_wav_file(AppState& app, const std::string& path);
 void start_demo(AppState& app);

@@ -6,12 +6,14 @@
 
 namespace velkor {
 
+struct AppFonts;
 struct AppState;
 struct DeviceLists;
 struct SettingsRequests;
 
-void show_secondary_windows(AppState& app);
-SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices);
+void show_secondary_windows(AppState& app, const AppFonts& fonts);
+SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices,
+                                           const AppFonts& fonts);
 // After the settings window: restart the input, reopen the output, save, then sync.
 void apply_settings_requests(AppState& app, const SettingsRequests& requests);
 // The practice window's body; returns the text to send when a button asked for it.
