@@ -9,7 +9,7 @@
 #include "audio/generator.h"
 #include "audio/wav_reader.h"
 #include "engine/engine.h"
-#include "base/error_text.h"
+#include "app/error_text.h"
 
 namespace velkor {
 namespace {

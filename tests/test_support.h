@@ -13,7 +13,7 @@
 #include "audio/generator.h"
 #include "dsp/biquad.h"
 #include "engine/engine.h"
-#include "base/error_text.h"
+#include "app/error_text.h"
 
 namespace velkor {
 

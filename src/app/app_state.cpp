@@ -1,3 +1,4 @@
+// The application object: startup, the receive step of a frame, sources and saving.
 #include "app/app_state.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include "app/commands.h"
 #include "app/logo.h"
 #include "audio/wav_reader.h"
-#include "base/error_text.h"
+#include "app/error_text.h"
 #include "engine/offline_decode.h"
 #include "store/logbook.h"
 
@@ -78,8 +79,8 @@ void contest_capture(AppState& app) {
 
 } // namespace
 
-const char* tr(const AppState& app, const char* italian, const char* english) {
-    return app.settings.lang_en ? english : italian;
+const char* tr(const AppState& app, Text id) {
+    return text(id, app.settings.lang_en);
 }
 
 void set_status(AppState& app, std::string text) {
@@ -121,7 +122,7 @@ void open_wav_file(AppState& app, const std::string& path) {
 
 void start_demo(AppState& app) {
     app.source = GeneratorSource{make_demo_generator()};
-    app.source_label = tr(app, "Generatore dimostrativo", "Demo generator");
+    app.source_label = tr(app, Text::DemoGenerator);
     app.pacing.restart(app.services.now());
 }
 
@@ -147,7 +148,7 @@ void start_practice(AppState& app) {
     if (current && current->generator.is_practice) return;
     app.source = GeneratorSource{
         make_practice_generator(app.settings.practice_tone, app.settings.practice_wpm)};
-    app.source_label = tr(app, "Esercitazione", "Practice");
+    app.source_label = tr(app, Text::PracticeSource);
     app.pacing.restart(app.services.now());
 }
 
@@ -163,9 +164,9 @@ void pump_source(AppState& app) {
     if (file_ended) {
         // Nothing follows the file, so its last character and last word come out now.
         run_trailing_silence(*app.engine, record_trace);
-        set_status(app, tr(app, "Fine del file", "End of file"));
+        set_status(app, tr(app, Text::EndOfFile));
         app.source = IdleSource{};
-        app.source_label = tr(app, "Nessuna sorgente", "No source");
+        app.source_label = tr(app, Text::NoSource);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/scope_trace.h"
 #include "app/source.h"
+#include "app/strings.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
 #include "store/image.h"
@@ -143,7 +144,7 @@ void set_status(AppState& app, std::string text);
 std::string error_text(const AppState& app, const Error& error);
 void set_status(AppState& app, const Error& error);
 // The Italian or English form of a text, by the language setting.
-const char* tr(const AppState& app, const char* italian, const char* english);
+const char* tr(const AppState& app, Text id);
 
 void open_wav_file(AppState& app, const std::string& path);
 void start_demo(AppState& app);

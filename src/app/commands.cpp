@@ -1,3 +1,4 @@
+// Commands that act on the engine and settings directly: lock limits, replay, last minute.
 #include "app/commands.h"
 
 #include <algorithm>
@@ -32,8 +33,7 @@ void save_last_minute(AppState& app) {
         settings_dir() / "Waves" / last_minute_file_name(std::chrono::system_clock::now());
     if (const ErrorText error = write_wav_file(path, app.engine->last_seconds(60.0f)))
         return set_status(app, *error);
-    set_status(app, std::string(tr(app, "Ultimo minuto salvato in", "Last minute saved to")) + " " +
-                        path.string());
+    set_status(app, std::string(tr(app, Text::LastMinuteSavedTo)) + " " + path.string());
 }
 
 } // namespace velkor

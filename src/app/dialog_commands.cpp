@@ -17,9 +17,7 @@ std::optional<std::filesystem::path> chosen_path(AppState& app, const DialogResu
     case DialogOutcome::Cancelled:
         return std::nullopt;
     case DialogOutcome::NoDialogTool:
-        set_status(app,
-                   tr(app, "Nessuna finestra di dialogo per i file: installare zenity o kdialog",
-                      "No file dialog available: install zenity or kdialog"));
+        set_status(app, tr(app, Text::NoFileDialog));
         return std::nullopt;
     case DialogOutcome::Failed:
         set_status(app, result.error);
@@ -48,12 +46,11 @@ void report_written(AppState& app, const ErrorText& error, const char* label,
 void toggle_recording(AppState& app) {
     if (app.engine->recording) {
         const std::filesystem::path path = app.engine->recording->path;
-        return report_written(app, app.engine->finish_recording(),
-                              tr(app, "Registrazione salvata:", "Recording saved:"), path);
+        return report_written(app, app.engine->finish_recording(), tr(app, Text::RecordingSaved),
+                              path);
     }
-    const auto path =
-        ask_save_path(app, tr(app, "Registra l'audio ricevuto", "Record received audio"),
-                      {"WAV", {"wav"}}, "registrazione.wav");
+    const auto path = ask_save_path(app, tr(app, Text::RecordReceivedAudio), {"WAV", {"wav"}},
+                                    "registrazione.wav");
     if (!path) return;
     if (const ErrorText error = app.engine->start_recording(*path)) set_status(app, *error);
 }
@@ -61,20 +58,20 @@ void toggle_recording(AppState& app) {
 void toggle_capture(AppState& app) {
     if (app.engine->capture) {
         app.engine->stop_capture();
-        return set_status(app, tr(app, "File di cattura chiuso", "Capture file closed"));
+        return set_status(app, tr(app, Text::CaptureFileClosed));
     }
-    const auto path = ask_save_path(app, tr(app, "File di cattura del testo", "Text capture file"),
-                                    {"Text", {"txt"}}, "cattura.txt");
+    const auto path =
+        ask_save_path(app, tr(app, Text::TextCaptureFile), {"Text", {"txt"}}, "cattura.txt");
     if (!path) return;
     if (const ErrorText error = app.engine->start_capture(*path)) set_status(app, *error);
 }
 
 void save_received_text(AppState& app) {
-    const auto path = ask_save_path(app, tr(app, "Salva il testo ricevuto", "Save received text"),
-                                    {"Text", {"txt"}}, "ricevuto.txt");
+    const auto path =
+        ask_save_path(app, tr(app, Text::SaveReceivedText), {"Text", {"txt"}}, "ricevuto.txt");
     if (!path) return;
     report_written(app, write_text_file(*path, text_with_crlf(app.engine->text)),
-                   tr(app, "Salvato:", "Saved:"), *path);
+                   tr(app, Text::Saved), *path);
 }
 
 void export_log(AppState& app, LogFormat format) {
@@ -83,7 +80,7 @@ void export_log(AppState& app, LogFormat format) {
                                     adif ? "registro.adi" : "registro.csv");
     if (!path) return;
     const std::string bytes = adif ? adif_export(app.settings.log) : csv_export(app.settings.log);
-    report_written(app, write_text_file(*path, bytes), tr(app, "Esportato:", "Exported:"), *path);
+    report_written(app, write_text_file(*path, bytes), tr(app, Text::Exported), *path);
 }
 
 void choose_wav_file(AppState& app) {

@@ -1,3 +1,4 @@
+// Reading the command-line options.
 #include "app/options.h"
 
 #include <algorithm>

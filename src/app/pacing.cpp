@@ -1,3 +1,4 @@
+// Real-time pacing of files and generators by the wall clock.
 #include "app/pacing.h"
 
 #include "base/sample_count.h"

@@ -5,8 +5,7 @@
 namespace velkor {
 
 std::string save_failure_text(const AppState& app, const Error& error) {
-    return std::string(tr(app, "Salvataggio non riuscito: ", "Save failed: ")) +
-           error_text(app, error);
+    return std::string(tr(app, Text::SaveFailed)) + error_text(app, error);
 }
 
 bool save_settings_now(AppState& app) {

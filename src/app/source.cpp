@@ -1,3 +1,4 @@
+// Taking the samples due from the current source, or discarding a paused card's input.
 #include "app/source.h"
 
 #include <algorithm>

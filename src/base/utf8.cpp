@@ -105,6 +105,15 @@ size_t utf8_boundary_at_or_after(std::string_view text, size_t pos) {
     return pos < text.size() ? pos : text.size();
 }
 
+std::string_view utf8_last_characters(std::string_view text, size_t count) {
+    size_t start = text.size();
+    for (size_t seen = 0; seen < count && start > 0; ++seen) {
+        do --start;
+        while (start > 0 && is_continuation(static_cast<unsigned char>(text[start])));
+    }
+    return text.substr(start);
+}
+
 std::string utf8_to_upper(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -17,6 +17,9 @@ size_t utf8_sequence_length(std::string_view text, size_t pos);
 // First character boundary at or after `pos` (text.size() if there is none).
 size_t utf8_boundary_at_or_after(std::string_view text, size_t pos);
 
+// The last `count` characters (not bytes) of a text; the whole text when it has fewer.
+std::string_view utf8_last_characters(std::string_view text, size_t count);
+
 // Upper-cases the letters that can reach the Morse table (ASCII, Latin-1, a few
 // special mappings such as ß -> SS); every other character is copied unchanged.
 std::string utf8_to_upper(std::string_view text);

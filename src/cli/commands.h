@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/arguments.h"
-#include "base/error_text.h"
+#include "app/error_text.h"
 
 namespace velkor::cli {
 

@@ -5,21 +5,22 @@
 #include "app/commands.h"
 #include "ui/input.h"
 #include "ui/panels.h"
+#include "ui/ui_state.h"
 #include "ui/windows/windows.h"
 
 namespace velkor {
 
-void update(AppState& app) {
+void update(AppState& app, UiState& ui) {
     take_input(app);
     handle_screenshot(app);
-    const ShortcutKeys keys = read_shortcuts();
+    const ShortcutKeys keys = read_shortcuts(ui.queued_presses);
     const bool setting_changed = apply_shortcuts(app, keys);
     if (keys.save_text) save_received_text(app);
     if (keys.toggle_capture) toggle_capture(app);
     if (keys.toggle_recording) toggle_recording(app);
     if (setting_changed) sync_settings(app);
-    show_panels(app);
-    show_secondary_windows(app);
+    show_panels(app, ui);
+    show_secondary_windows(app, ui.fonts);
     autosave(app);
 }
 

@@ -4,8 +4,9 @@
 namespace velkor {
 
 struct AppState;
+struct UiState;
 
 // One frame: pump samples, run the engine, handle input, draw every panel.
-void update(AppState& app);
+void update(AppState& app, UiState& ui);
 
 } // namespace velkor

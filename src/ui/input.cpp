@@ -1,3 +1,4 @@
+// Shortcut keys: read from the toolkit and the window's queue, then applied to the settings.
 #include "ui/input.h"
 
 #include <array>
@@ -12,17 +13,10 @@ namespace velkor {
 
 namespace {
 
-// Key codes of letters and digits are their ASCII codes in the window's key numbering.
-struct QueuedPress {
-    int key;
-    bool ctrl;
-    bool alt;
-};
-std::vector<QueuedPress> queued_presses;
-
-bool pressed(int key, bool ctrl, bool alt) {
+bool pressed_now_or_queued(const std::vector<KeyPress>& queued_presses, int key, bool ctrl,
+                           bool alt) {
     const ImGuiIO& io = ImGui::GetIO();
-    for (const QueuedPress& press : queued_presses)
+    for (const KeyPress& press : queued_presses)
         if (press.key == key && press.ctrl == ctrl && press.alt == alt) return true;
     return io.KeyCtrl == ctrl && io.KeyAlt == alt && ImGui::IsKeyPressed(key, false);
 }
@@ -31,11 +25,14 @@ constexpr std::array<uint32_t, 5> kZoomKeys = {1, 2, 4, 6, 10};
 
 } // namespace
 
-void note_key_press(int key, bool ctrl, bool alt) {
-    queued_presses.push_back({key, ctrl, alt});
+void note_key_press(UiState& ui, KeyPress press) {
+    ui.queued_presses.push_back(press);
 }
 
-ShortcutKeys read_shortcuts() {
+ShortcutKeys read_shortcuts(std::vector<KeyPress>& queued_presses) {
+    const auto pressed = [&](int key, bool ctrl, bool alt) {
+        return pressed_now_or_queued(queued_presses, key, ctrl, alt);
+    };
     ShortcutKeys keys;
     keys.toggle_afc = pressed('A', false, true);
     keys.toggle_auto_threshold = pressed('R', false, true);

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "ui/ui_state.h"
 
 namespace velkor {
 
@@ -24,10 +27,11 @@ struct ShortcutKeys {
 };
 
 // A key press seen by the window's own key callback: short presses can fall between two
-// polls of the toolkit, so they are queued here and read with the frame's shortcuts.
-void note_key_press(int key, bool ctrl, bool alt);
+// polls of the toolkit, so they are queued and read with the frame's shortcuts.
+void note_key_press(UiState& ui, KeyPress press);
 
-ShortcutKeys read_shortcuts();
+// This frame's shortcuts from the toolkit's keys and the queued presses, which it empties.
+ShortcutKeys read_shortcuts(std::vector<KeyPress>& queued_presses);
 // Applies the shortcuts; true when a setting changed (the caller then syncs once).
 bool apply_shortcuts(AppState& app, const ShortcutKeys& keys);
 

@@ -14,13 +14,6 @@ namespace velkor {
 
 namespace {
 
-void label_cell(const char* label) {
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(label);
-    ImGui::TableNextColumn();
-}
-
 void text_field(const char* id, std::string& value, float width = -1.0f) {
     ImGui::SetNextItemWidth(width);
     ImGui::InputText(id, &value);
@@ -37,29 +30,29 @@ void band_combo(AppState& app) {
     ImGui::EndCombo();
 }
 
-void qso_form(AppState& app) {
+void qso_form(AppState& app, const AppFonts& fonts) {
     QsoForm& form = app.qso_form;
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4.0f, 2.0f));
     if (ImGui::BeginTable("qso_form", 2, ImGuiTableFlags_SizingStretchProp)) {
         ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
         ImGui::TableSetupColumn("field", ImGuiTableColumnFlags_WidthStretch);
-        label_cell(tr(app, "Nominativo", "Callsign"));
-        ImGui::PushFont(fonts().ui);
+        label_cell(tr(app, Text::Callsign));
+        ImGui::PushFont(fonts.ui);
         ImGui::SetWindowFontScale(16.0f / 15.0f);
         text_field("##call", form.call);
         ImGui::SetWindowFontScale(1.0f);
         ImGui::PopFont();
-        label_cell(tr(app, "RST inv. / ric.", "RST sent / rcvd"));
+        label_cell(tr(app, Text::RstSentReceived));
         text_field("##rst_s", form.rst_s, 50.0f);
         ImGui::SameLine();
         text_field("##rst_r", form.rst_r, 50.0f);
-        label_cell(tr(app, "Nome", "Name"));
+        label_cell(tr(app, Text::Name));
         text_field("##name", form.name);
         label_cell("QTH");
         text_field("##qth", form.qth);
-        label_cell(tr(app, "Banda", "Band"));
+        label_cell(tr(app, Text::Band));
         band_combo(app);
-        label_cell(tr(app, "Note", "Notes"));
+        label_cell(tr(app, Text::Notes));
         text_field("##note", form.note);
         ImGui::EndTable();
     }
@@ -72,32 +65,32 @@ void add_contact(AppState& app) {
     save_settings_now(app);
 }
 
-void form_buttons(AppState& app) {
+void form_buttons(AppState& app, const AppFonts& fonts) {
     const bool can_add = can_add_contact(app.qso_form.call);
     ImGui::BeginDisabled(!can_add);
-    ImGui::PushFont(fonts().bold);
+    ImGui::PushFont(fonts.bold);
     ImGui::SetWindowFontScale(15.0f / 22.0f);
-    const bool add = ImGui::Button(tr(app, "+ Aggiungi QSO", "+ Add QSO"));
+    const bool add = ImGui::Button(tr(app, Text::AddQso));
     ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     ImGui::EndDisabled();
     ImGui::SameLine();
-    const bool clear = ImGui::Button(tr(app, "Pulisci modulo", "Clear form"));
+    const bool clear = ImGui::Button(tr(app, Text::ClearForm));
     if (add && can_add) add_contact(app);
     if (add || clear) reset_qso_form(app.qso_form);
 }
 
-void export_row(AppState& app) {
-    ImGui::PushFont(fonts().bold);
+void export_row(AppState& app, const AppFonts& fonts) {
+    ImGui::PushFont(fonts.bold);
     ImGui::SetWindowFontScale(15.0f / 22.0f);
     ImGui::AlignTextToFramePadding();
     ImGui::Text("%zu QSO", app.settings.log.size());
     ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Esporta ADIF…", "Export ADIF…"))) export_log(app, LogFormat::Adif);
+    if (ImGui::Button(tr(app, Text::ExportAdif))) export_log(app, LogFormat::Adif);
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Esporta CSV…", "Export CSV…"))) export_log(app, LogFormat::Csv);
+    if (ImGui::Button(tr(app, Text::ExportCsv))) export_log(app, LogFormat::Csv);
 }
 
 // Newest contact first; returns the index of an entry whose delete button was clicked.
@@ -134,14 +127,12 @@ std::optional<size_t> log_table(AppState& app) {
 
 } // namespace
 
-void show_log_tab(AppState& app) {
-    qso_form(app);
-    form_buttons(app);
-    ImGui::Checkbox(tr(app, "Modo contest: prendi da solo nominativo e rapporto",
-                       "Contest mode: catch callsign and report automatically"),
-                    &app.settings.contest_mode);
+void show_log_tab(AppState& app, const AppFonts& fonts) {
+    qso_form(app, fonts);
+    form_buttons(app, fonts);
+    ImGui::Checkbox(tr(app, Text::ContestMode), &app.settings.contest_mode);
     ImGui::Separator();
-    export_row(app);
+    export_row(app, fonts);
     if (const std::optional<size_t> index = log_table(app)) {
         app.settings.log.erase(app.settings.log.begin() + static_cast<std::ptrdiff_t>(*index));
         save_settings_now(app);

@@ -67,43 +67,35 @@ bool check_item(const char* label, bool& value) {
 
 void file_menu(AppState& app, MenuResult& result) {
     if (!ImGui::BeginMenu("File")) return;
-    button(tr(app, "Decodifica da file WAV…", "Decode from WAV file…"), MenuAction::Wav, result);
-    const std::string capture =
-        app.engine->capture
-            ? with_key(tr(app, "Chiudi file di cattura", "Close capture file"), "Alt+L")
-            : with_key(tr(app, "Apri file di cattura…", "Open capture file…"), "Alt+L");
+    button(tr(app, Text::DecodeWavFile), MenuAction::Wav, result);
+    const std::string capture = app.engine->capture
+                                    ? with_key(tr(app, Text::CloseCaptureFile), "Alt+L")
+                                    : with_key(tr(app, Text::OpenCaptureFile), "Alt+L");
     button(capture.c_str(), MenuAction::Capture, result);
-    result.setting_changed |= check_item(tr(app, "Orari nel file di cattura (ogni minuto)",
-                                            "Time marks in capture file (every minute)"),
-                                         app.settings.time_marks);
-    const std::string record =
-        app.engine->recording
-            ? with_key(tr(app, "Ferma registrazione WAV", "Stop WAV recording"), "Alt+V")
-            : with_key(tr(app, "Registra audio WAV…", "Record WAV audio…"), "Alt+V");
+    result.setting_changed |=
+        check_item(tr(app, Text::TimeMarksInCapture), app.settings.time_marks);
+    const std::string record = app.engine->recording
+                                   ? with_key(tr(app, Text::StopWavRecording), "Alt+V")
+                                   : with_key(tr(app, Text::RecordWavAudio), "Alt+V");
     button(record.c_str(), MenuAction::Record, result);
-    button(tr(app, "Salva ultimo minuto di audio", "Save last minute of audio"), MenuAction::Minute,
-           result);
+    button(tr(app, Text::SaveLastMinuteOfAudio), MenuAction::Minute, result);
     ImGui::Separator();
-    button(with_key(tr(app, "Salva testo…", "Save text…"), "Ctrl+S").c_str(), MenuAction::Save,
-           result);
-    button(with_key(tr(app, "Pulisci testo", "Clear text"), "Alt+D").c_str(), MenuAction::Clear,
-           result);
-    button(tr(app, "Apri cartella dati", "Open data folder"), MenuAction::Folder, result);
+    button(with_key(tr(app, Text::SaveText), "Ctrl+S").c_str(), MenuAction::Save, result);
+    button(with_key(tr(app, Text::ClearText), "Alt+D").c_str(), MenuAction::Clear, result);
+    button(tr(app, Text::OpenDataFolder), MenuAction::Folder, result);
     ImGui::Separator();
-    if (ImGui::MenuItem(tr(app, "Esci", "Exit"))) app.services.request_close();
+    if (ImGui::MenuItem(tr(app, Text::Exit))) app.services.request_close();
     ImGui::EndMenu();
 }
 
 void source_menu(AppState& app, MenuResult& result) {
-    if (!ImGui::BeginMenu(tr(app, "Sorgente", "Source"))) return;
-    button(tr(app, "Scheda audio / microfono", "Sound card / microphone"), MenuAction::Card,
-           result);
-    button(tr(app, "Generatore dimostrativo", "Demo generator"), MenuAction::Demo, result);
-    button(tr(app, "Esercitazione (scrivi e ascolta)…", "Practice (type and listen)…"),
-           MenuAction::Practice, result);
+    if (!ImGui::BeginMenu(tr(app, Text::SourceMenu))) return;
+    button(tr(app, Text::SoundCardOrMicrophone), MenuAction::Card, result);
+    button(tr(app, Text::DemoGenerator), MenuAction::Demo, result);
+    button(tr(app, Text::PracticeTypeAndListen), MenuAction::Practice, result);
     if (std::holds_alternative<WavFileSource>(app.source)) {
         ImGui::Separator();
-        ImGui::TextDisabled("%s", tr(app, "Velocità del file", "File speed"));
+        ImGui::TextDisabled("%s", tr(app, Text::FileSpeed));
         for (const uint32_t factor : kFileSpeeds) {
             const std::string label = "×" + std::to_string(factor);
             if (ImGui::RadioButton(label.c_str(), app.pacing.speed == static_cast<float>(factor))) {
@@ -134,27 +126,26 @@ void radio_list(const std::array<Value, N>& values, Value& setting, Format forma
 }
 
 void filters_menu(AppState& app, MenuResult& result) {
-    if (!ImGui::BeginMenu(tr(app, "Filtri", "Filters"))) return;
+    if (!ImGui::BeginMenu(tr(app, Text::FiltersMenu))) return;
     Settings& s = app.settings;
-    if (ImGui::BeginMenu(tr(app, "Filtro principale", "Main filter"))) {
+    if (ImGui::BeginMenu(tr(app, Text::MainFilter))) {
         radio_list(
             kBandwidths, s.bandwidth,
             [](float hz) { return std::to_string(static_cast<int>(hz)) + " Hz"; },
             OnChoice::CloseMenu, result);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu(tr(app, "Filtro impulsi (burst)", "Burst filter"))) {
+    if (ImGui::BeginMenu(tr(app, Text::BurstFilter))) {
         radio_list(
             kBurstSpeeds, s.burst_lpm, [](uint32_t lpm) { return std::to_string(lpm) + " LPM"; },
             OnChoice::CloseMenu, result);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu(tr(app, "Uscita audio", "Sound output"))) {
+    if (ImGui::BeginMenu(tr(app, Text::SoundOutput))) {
         const std::array<std::pair<SoundMode, std::string>, 3> modes = {{
-            {SoundMode::Off, tr(app, "Spenta", "Off")},
-            {SoundMode::Raw, tr(app, "Senza filtro", "Without filtering")},
-            {SoundMode::Filtered,
-             with_key(tr(app, "Filtrata (filtro principale)", "Filtered (main filter)"), "Ctrl+F")},
+            {SoundMode::Off, tr(app, Text::SoundOff)},
+            {SoundMode::Raw, tr(app, Text::SoundWithoutFiltering)},
+            {SoundMode::Filtered, with_key(tr(app, Text::SoundFiltered), "Ctrl+F")},
         }};
         for (const auto& [mode, label] : modes) {
             if (radio_item(label.c_str(), s.sound == mode)) {
@@ -170,21 +161,21 @@ void filters_menu(AppState& app, MenuResult& result) {
 
 void view_menu(AppState& app, MenuResult& result) {
     // One identifier in both languages, so that choosing the language leaves the menu open.
-    const std::string title = std::string(tr(app, "Vista", "View")) + "###view_menu";
+    const std::string title = std::string(tr(app, Text::ViewMenu)) + "###view_menu";
     if (!ImGui::BeginMenu(title.c_str())) return;
     Settings& s = app.settings;
-    check_item(tr(app, "Pannello laterale", "Side panel"), s.show_side);
-    check_item(tr(app, "Oscillogramma", "Oscillogram"), s.show_osc);
+    check_item(tr(app, Text::SidePanel), s.show_side);
+    check_item(tr(app, Text::Oscillogram), s.show_osc);
     if (ImGui::BeginMenu("Zoom")) {
         radio_list(
             kZooms, s.zoom, [](uint32_t zoom) { return "1:" + std::to_string(zoom); },
             OnChoice::KeepOpen, result);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu(tr(app, "Colori della cascata", "Waterfall colours"))) {
+    if (ImGui::BeginMenu(tr(app, Text::WaterfallColours))) {
         const std::array<const char*, 4> names = {
-            tr(app, "Oceano", "Ocean"), tr(app, "Fuoco", "Fire"), tr(app, "Verde", "Green"),
-            tr(app, "Grigio", "Grey")};
+            tr(app, Text::PaletteOcean), tr(app, Text::PaletteFire), tr(app, Text::PaletteGreen),
+            tr(app, Text::PaletteGrey)};
         for (uint64_t i = 0; i < names.size(); ++i) {
             if (radio_item(names[i], s.palette == i)) {
                 s.palette = i;
@@ -193,7 +184,7 @@ void view_menu(AppState& app, MenuResult& result) {
         }
         ImGui::EndMenu();
     }
-    if (check_item(tr(app, "Sempre in primo piano", "Always on top"), s.always_on_top))
+    if (check_item(tr(app, Text::AlwaysOnTop), s.always_on_top))
         app.services.set_always_on_top(s.always_on_top);
     ImGui::Separator();
     if (radio_item("Italiano", !s.lang_en)) s.lang_en = false;
@@ -202,10 +193,9 @@ void view_menu(AppState& app, MenuResult& result) {
 }
 
 void help_menu(AppState& app) {
-    if (!ImGui::BeginMenu(tr(app, "Aiuto", "Help"))) return;
-    if (ImGui::MenuItem(tr(app, "Guida rapida e tasti", "Quick guide and keys")))
-        app.guide_open = true;
-    if (ImGui::MenuItem(tr(app, "Informazioni", "About"))) app.about_open = true;
+    if (!ImGui::BeginMenu(tr(app, Text::HelpMenu))) return;
+    if (ImGui::MenuItem(tr(app, Text::QuickGuideAndKeys))) app.guide_open = true;
+    if (ImGui::MenuItem(tr(app, Text::About))) app.about_open = true;
     ImGui::EndMenu();
 }
 
@@ -249,7 +239,7 @@ float show_menu_bar(AppState& app) {
         source_menu(app, result);
         filters_menu(app, result);
         view_menu(app, result);
-        if (ImGui::MenuItem(tr(app, "Impostazioni", "Settings"))) {
+        if (ImGui::MenuItem(tr(app, Text::Settings))) {
             app.settings_open = true;
             app.device_names.reset(); // the window lists the devices afresh
         }

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "ui/panels.h"
+#include "ui/ui_state.h"
 #include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/widgets.h"
@@ -47,22 +48,10 @@ float end_panel() {
 }
 
 // The toolkit's item spacing (6 px vertically) makes the gaps between the three views.
-void show_central_panel(AppState& app) {
-    show_waterfall_view(app);
-    if (app.settings.show_osc) show_oscillogram(app);
-    show_text_panel(app);
-}
-
-// Remembers the heights of the top and bottom panels from the previous frame: their content
-// decides them, and the panels between are placed from them.
-struct PanelHeights {
-    float toolbar = 90.0f;
-    float status = 30.0f;
-};
-
-PanelHeights& panel_heights() {
-    static PanelHeights heights;
-    return heights;
+void show_central_panel(AppState& app, const AppFonts& fonts) {
+    show_waterfall_view(app, fonts);
+    if (app.settings.show_osc) show_oscillogram(app, fonts);
+    show_text_panel(app, fonts);
 }
 
 // The side panel's left edge can be dragged to change its width.
@@ -78,14 +67,14 @@ void resize_handle(float& width, float height) {
 
 } // namespace
 
-void show_panels(AppState& app) {
+void show_panels(AppState& app, UiState& ui) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    PanelHeights& heights = panel_heights();
+    PanelHeights& heights = ui.panel_heights;
     const float menu = show_menu_bar(app);
 
     if (begin_panel("toolbar", {ImVec2(0.0f, menu), ImVec2(display.x, 0.0f)}, ImVec2(10.0f, 6.0f),
                     rgb(0x111620), true)) {
-        show_indicator_row(app);
+        show_indicator_row(*app.engine, app.logo_texture, app.settings.lang_en, ui.fonts);
         show_control_row(app);
     }
     heights.toolbar = end_panel();
@@ -104,13 +93,13 @@ void show_panels(AppState& app) {
         if (begin_panel("side", {ImVec2(central_width, top), ImVec2(app.side_width, middle_height)},
                         ImVec2(10.0f, 10.0f), rgb(0x111620), false)) {
             resize_handle(app.side_width, middle_height);
-            show_side_panel(app);
+            show_side_panel(app, ui.fonts);
         }
         end_panel();
     }
     if (begin_panel("central", {ImVec2(0.0f, top), ImVec2(central_width, middle_height)},
                     ImVec2(10.0f, 10.0f), rgb(0x0C101A), false))
-        show_central_panel(app);
+        show_central_panel(app, ui.fonts);
     end_panel();
 }
 

@@ -2,17 +2,21 @@
 // side panel and its log tab.
 #pragma once
 
+#include "app/app_state.h"
+
 namespace velkor {
 
-struct AppState;
+struct AppFonts;
+struct UiState;
 
-void show_panels(AppState& app);
+void show_panels(AppState& app, UiState& ui);
 // Returns the menu bar's height.
 float show_menu_bar(AppState& app);
 void show_control_row(AppState& app);
-void show_indicator_row(AppState& app);
+// The logo, then what the engine reports (speed, frequency, key, input level) and the UTC time.
+void show_indicator_row(const Engine& engine, TextureId logo, bool english, const AppFonts& fonts);
 void show_status_bar(AppState& app);
-void show_side_panel(AppState& app);
-void show_log_tab(AppState& app);
+void show_side_panel(AppState& app, const AppFonts& fonts);
+void show_log_tab(AppState& app, const AppFonts& fonts);
 
 } // namespace velkor

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "base/utc_time.h"
+#include "base/utf8.h"
 #include "morse/callsign.h"
 #include "ui/panels.h"
 #include "ui/widgets/fonts.h"
@@ -20,21 +21,21 @@ ImVec4 colour(uint32_t hex) {
     return ImGui::ColorConvertU32ToFloat4(rgb(hex));
 }
 
-void strong(const char* text, uint32_t hex) {
-    ImGui::PushFont(fonts().bold);
+void strong(const char* text, uint32_t hex, const AppFonts& fonts) {
+    ImGui::PushFont(fonts.bold);
     ImGui::SetWindowFontScale(15.0f / 22.0f);
     ImGui::TextColored(colour(hex), "%s", text);
     ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
 }
 
-void tab_bar(AppState& app) {
+void tab_bar(AppState& app, const AppFonts& fonts) {
     const std::pair<SideTab, const char*> tabs[] = {
         {SideTab::Skimmer, "Skimmer"},
-        {SideTab::Heard, tr(app, "Nominativi", "Callsigns")},
-        {SideTab::Log, tr(app, "Registro", "Log")},
+        {SideTab::Heard, tr(app, Text::Callsigns)},
+        {SideTab::Log, tr(app, Text::Log)},
     };
-    ImGui::PushFont(fonts().bold);
+    ImGui::PushFont(fonts.bold);
     ImGui::SetWindowFontScale(15.0f / 22.0f);
     for (const auto& [tab, label] : tabs) {
         if (tab != SideTab::Skimmer) ImGui::SameLine();
@@ -46,20 +47,10 @@ void tab_bar(AppState& app) {
     ImGui::Separator();
 }
 
-// The last `count` characters (not bytes) of a text.
-std::string_view last_characters(std::string_view text, size_t count) {
-    size_t start = text.size();
-    for (size_t seen = 0; seen < count && start > 0; ++seen) {
-        do --start;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
-    }
-    return text.substr(start);
-}
-
 // Words of the channel text in a wrapping paragraph, callsigns in amber.
-void channel_paragraph(std::string_view text, float wrap) {
+void channel_paragraph(std::string_view text, float wrap, const AppFonts& fonts) {
     const float size = 13.0f;
-    const float space = text_size(fonts().ui, size, " ").x;
+    const float space = text_size(fonts.ui, size, " ").x;
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     float x = 0.0f, y = 0.0f;
@@ -68,12 +59,12 @@ void channel_paragraph(std::string_view text, float wrap) {
         size_t end = text.find(' ', start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view piece = text.substr(start, end - start);
-        const float width = text_size(fonts().ui, size, piece).x;
+        const float width = text_size(fonts.ui, size, piece).x;
         if (x > 0.0f && x + width > wrap) {
             x = 0.0f;
             y += size + 2.0f;
         }
-        draw_text(list, fonts().ui, size, ImVec2(origin.x + x, origin.y + y),
+        draw_text(list, fonts.ui, size, ImVec2(origin.x + x, origin.y + y),
                   is_callsign(piece) ? rgb(0xFBBF24) : rgb(0xD2DCEB), piece);
         x += width + space;
         start = end + 1;
@@ -83,7 +74,7 @@ void channel_paragraph(std::string_view text, float wrap) {
 
 // A card drawn as a group over its own background: the toolkit's child windows cannot
 // size themselves to their content.
-bool skimmer_card(const SkimmerChannel& channel, float rx_freq) {
+bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const AppFonts& fonts) {
     const bool near = std::fabs(channel.decoder.frequency_hz() - rx_freq) < 20.0f;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
@@ -95,9 +86,8 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq) {
     ImGui::BeginGroup();
     ImGui::PushItemWidth(width - 16.0f);
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f Hz",
-                  static_cast<double>(channel.decoder.frequency_hz()));
-    strong(text, 0xFBBF24);
+    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(channel.decoder.frequency_hz()));
+    strong(text, 0xFBBF24, fonts);
     ImGui::SameLine();
     const float wpm = channel.decoder.wpm();
     if (wpm > 0.0f)
@@ -111,7 +101,7 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq) {
         ImGui::SameLine();
         ImGui::TextColored(colour(0x4ADE80), "ON");
     }
-    channel_paragraph(last_characters(channel.text, 160), width - 16.0f);
+    channel_paragraph(utf8_last_characters(channel.text, 160), width - 16.0f, fonts);
     ImGui::PopItemWidth();
     ImGui::EndGroup();
     const ImVec2 bottom_right(top_left.x + width, ImGui::GetItemRectMax().y + 8.0f);
@@ -126,30 +116,25 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq) {
     return clicked;
 }
 
-void skimmer_tab(AppState& app) {
+void skimmer_tab(AppState& app, const AppFonts& fonts) {
     Settings& s = app.settings;
-    bool changed = ImGui::Checkbox(tr(app, "Decodifica multipla (fino a 5 segnali)",
-                                      "Multi-channel decoder (up to 5 signals)"),
-                                   &s.skimmer);
-    ImGui::TextUnformatted(tr(app, "Sensibilità", "Sensitivity"));
+    bool changed = ImGui::Checkbox(tr(app, Text::SkimmerTitle), &s.skimmer);
+    ImGui::TextUnformatted(tr(app, Text::Sensitivity));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
     changed |= ImGui::SliderFloat("##skim_snr", &s.skim_snr, 6.0f, 30.0f, "%.0f dB");
     if (changed) sync_settings(app);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x8C98AC));
-    ImGui::TextWrapped("%s",
-                       tr(app, "Segnali entro ±800 Hz dalla frequenza RX. Clic per sintonizzare.",
-                          "Signals within ±800 Hz of the RX frequency. Click to tune."));
+    ImGui::TextWrapped("%s", tr(app, Text::SkimmerHint));
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0.0f, 4.0f - ImGui::GetStyle().ItemSpacing.y));
     ImGui::BeginChild("skimmer_cards");
     const Engine& engine = *app.engine;
     if (engine.skimmer_channels.empty())
-        ImGui::TextColored(colour(0x8C98AC), "%s",
-                           tr(app, "Nessun segnale abbastanza forte.", "No signal strong enough."));
+        ImGui::TextColored(colour(0x8C98AC), "%s", tr(app, Text::NoSignalStrongEnough));
     std::optional<float> tune_to;
     for (const SkimmerChannel& channel : engine.skimmer_channels)
-        if (skimmer_card(channel, engine.rx_freq)) tune_to = channel.decoder.frequency_hz();
+        if (skimmer_card(channel, engine.rx_freq, fonts)) tune_to = channel.decoder.frequency_hz();
     ImGui::EndChild();
     if (tune_to) app.engine->set_rx_freq(*tune_to, true);
 }
@@ -167,26 +152,24 @@ std::vector<HeardStation> sorted_heard(const std::map<std::string, HeardStation>
     return stations;
 }
 
-void heard_tab(AppState& app) {
+void heard_tab(AppState& app, const AppFonts& fonts) {
     const std::vector<HeardStation> stations = sorted_heard(app.engine->heard);
-    ImGui::Text("%zu %s", stations.size(), tr(app, "nominativi ascoltati", "callsigns heard"));
+    ImGui::Text("%zu %s", stations.size(), tr(app, Text::CallsignsHeard));
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Svuota", "Clear"))) app.engine->heard.clear();
+    if (ImGui::Button(tr(app, Text::ClearList))) app.engine->heard.clear();
     ImGui::BeginChild("heard_table");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 2.0f));
     if (ImGui::BeginTable("heard", 5, ImGuiTableFlags_SizingFixedFit)) {
-        for (const char* heading : {tr(app, "Nominativo", "Callsign"), "UTC", "Hz", "WPM", "×"}) {
+        for (const char* heading : {tr(app, Text::Callsign), "UTC", "Hz", "WPM", "×"}) {
             ImGui::TableNextColumn();
-            strong(heading, 0xDCDCDC);
+            strong(heading, 0xDCDCDC, fonts);
         }
         for (const HeardStation& station : stations) {
             ImGui::TableNextColumn();
             ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
             const bool clicked = ImGui::Selectable(station.call.c_str());
             ImGui::PopStyleColor();
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip(
-                    "%s", tr(app, "Clic: al registro e sintonizza", "Click: to log and tune"));
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(app, Text::ClickToLogAndTune));
             const UtcDateTime when = utc_date_time(station.last_seen);
             ImGui::TableNextColumn();
             ImGui::Text("%02u:%02u", when.hour, when.minute);
@@ -213,15 +196,15 @@ void heard_tab(AppState& app) {
 
 } // namespace
 
-void show_side_panel(AppState& app) {
-    tab_bar(app);
+void show_side_panel(AppState& app, const AppFonts& fonts) {
+    tab_bar(app, fonts);
     switch (app.side_tab) {
     case SideTab::Skimmer:
-        return skimmer_tab(app);
+        return skimmer_tab(app, fonts);
     case SideTab::Heard:
-        return heard_tab(app);
+        return heard_tab(app, fonts);
     case SideTab::Log:
-        return show_log_tab(app);
+        return show_log_tab(app, fonts);
     }
 }
 

@@ -13,9 +13,9 @@ namespace velkor {
 
 namespace {
 
-void indicator(const char* caption, const char* value, ImU32 colour) {
-    ImFont* ui = fonts().ui;
-    ImFont* bold = fonts().bold;
+void indicator(const char* caption, const char* value, ImU32 colour, const AppFonts& fonts) {
+    ImFont* ui = fonts.ui;
+    ImFont* bold = fonts.bold;
     const ImVec2 caption_size = text_size(ui, 10.0f, caption);
     const ImVec2 value_size = text_size(bold, 18.0f, value);
     const ImVec2 size(std::max(caption_size.x, value_size.x) + 20.0f,
@@ -47,17 +47,16 @@ void separated(const char* text, ImU32 colour = rgb(0xDCDCDC)) {
 
 } // namespace
 
-void show_indicator_row(AppState& app) {
-    if (app.logo_texture != 0) {
-        ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture), ImVec2(46.0f, 46.0f));
+void show_indicator_row(const Engine& engine, TextureId logo, bool english, const AppFonts& fonts) {
+    if (logo != 0) {
+        ImGui::Image(reinterpret_cast<ImTextureID>(logo), ImVec2(46.0f, 46.0f));
         ImGui::SameLine();
     }
-    ImGui::PushFont(fonts().bold);
+    ImGui::PushFont(fonts.bold);
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x38BDF8)), "VELKOR");
     ImGui::PopFont();
     ImGui::SameLine(0.0f, 16.0f);
 
-    const Engine& engine = *app.engine;
     const float wpm = engine.main_decoder.wpm();
     char wpm_text[16] = "--", lpm_text[16] = "--", freq_text[24], level_text[24], utc_text[16];
     if (wpm > 0.0f) {
@@ -72,12 +71,13 @@ void show_indicator_row(AppState& app) {
                   static_cast<unsigned>(day_seconds / 60 % 60));
     const bool key = engine.main_decoder.detector.key;
 
-    indicator("WPM", wpm_text, rgb(0x38BDF8));
-    indicator("LPM", lpm_text, rgb(0x38BDF8));
-    indicator(tr(app, "Frequenza", "Frequency"), freq_text, rgb(0xFBBF24));
-    indicator(tr(app, "Tasto", "Key"), key ? "ON" : "--", key ? rgb(0x4ADE80) : rgb(0x8C98AC));
-    indicator(tr(app, "Ingresso", "Input"), level_text, level_colour(engine.input_level_db));
-    indicator("UTC", utc_text, rgb(0xDCDCDC));
+    indicator("WPM", wpm_text, rgb(0x38BDF8), fonts);
+    indicator("LPM", lpm_text, rgb(0x38BDF8), fonts);
+    indicator(text(Text::Frequency, english), freq_text, rgb(0xFBBF24), fonts);
+    indicator(text(Text::Key, english), key ? "ON" : "--", key ? rgb(0x4ADE80) : rgb(0x8C98AC),
+              fonts);
+    indicator(text(Text::Input, english), level_text, level_colour(engine.input_level_db), fonts);
+    indicator("UTC", utc_text, rgb(0xDCDCDC), fonts);
     ImGui::NewLine();
 }
 
@@ -91,18 +91,18 @@ void show_status_bar(AppState& app) {
     separated(text);
     std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(engine.rx_freq));
     separated(text);
-    std::snprintf(text, sizeof text, "%s: %.1f dB%s", tr(app, "Soglia", "Threshold"),
+    std::snprintf(text, sizeof text, "%s: %.1f dB%s", tr(app, Text::Threshold),
                   static_cast<double>(amplitude_db(engine.main_decoder.detector.threshold)),
                   settings.auto_threshold ? " (auto)" : "");
     separated(text);
     if (engine.capture)
-        std::snprintf(text, sizeof text, "%s %s", tr(app, "Cattura:", "Capture:"),
+        std::snprintf(text, sizeof text, "%s %s", tr(app, Text::Capture),
                       engine.capture->path.filename().string().c_str());
     else
-        std::snprintf(text, sizeof text, "%s —", tr(app, "Cattura:", "Capture:"));
+        std::snprintf(text, sizeof text, "%s —", tr(app, Text::Capture));
     separated(text);
-    const char* label = app.source_label.empty() ? tr(app, "Nessuna sorgente", "No source")
-                                                 : app.source_label.c_str();
+    const char* label =
+        app.source_label.empty() ? tr(app, Text::NoSource) : app.source_label.c_str();
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s", label);
     if (const auto* file = std::get_if<WavFileSource>(&app.source)) {
         ImGui::SameLine();

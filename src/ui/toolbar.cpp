@@ -62,8 +62,7 @@ void speed_lock_limits(AppState& app, ToolbarRequests& requests) {
         center_lock_limits(s, app.engine->main_decoder.wpm());
         requests.setting_changed = true;
     }
-    tooltip(tr(app, "Centra i limiti sulla velocità attuale",
-               "Center the limits on the current speed"));
+    tooltip(tr(app, Text::CenterLockLimits));
     ImGui::SameLine();
 }
 
@@ -73,51 +72,33 @@ void show_control_row(AppState& app) {
     ToolbarRequests requests;
     Settings& s = app.settings;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6.0f, 6.0f));
-    const std::string run_label = app.pacing.running
-                                      ? std::string("|| ") + tr(app, "Pausa", "Pause")
-                                      : std::string("> ") + tr(app, "Avvia", "Start");
+    const std::string run_label = app.pacing.running ? std::string("|| ") + tr(app, Text::Pause)
+                                                     : std::string("> ") + tr(app, Text::Start);
     if (ImGui::Button(run_label.c_str(), ImVec2(84.0f, 28.0f)))
         app.pacing.running = !app.pacing.running;
     ImGui::SameLine();
     separator();
-    toggle("AFC", s.afc,
-           tr(app, "Correzione automatica di frequenza (Alt+A)",
-              "Automatic frequency control (Alt+A)"),
-           requests);
+    toggle("AFC", s.afc, tr(app, Text::AfcTooltip), requests);
     if (ImGui::Button("GTM", ImVec2(44.0f, 28.0f))) requests.go_to_strongest = true;
-    tooltip(tr(app, "Vai al segnale più forte (Alt+G)", "Go to the strongest signal (Alt+G)"));
+    tooltip(tr(app, Text::GoToStrongestTooltip));
     ImGui::SameLine();
-    toggle("Auto GTM", s.autogtm,
-           tr(app, "Dopo una pausa lunga salta al segnale più forte",
-              "After a long pause jump to the strongest signal"),
+    toggle("Auto GTM", s.autogtm, tr(app, Text::JumpAfterPause), requests);
+    toggle(tr(app, Text::AutoThreshold), s.auto_threshold, tr(app, Text::AutoThresholdTooltip),
            requests);
-    toggle(
-        tr(app, "Soglia auto", "Auto threshold"), s.auto_threshold,
-        tr(app, "Soglia del rivelatore automatica (Alt+R)", "Automatic detector threshold (Alt+R)"),
-        requests);
-    toggle("Squelch", s.squelch_on,
-           tr(app, "Decodifica solo sopra la linea gialla (Shift+trascina sullo spettro)",
-              "Decode only above the yellow line (Shift+drag on the spectrum)"),
-           requests);
+    toggle("Squelch", s.squelch_on, tr(app, Text::SquelchTooltip), requests);
     separator();
-    toggle(tr(app, "Blocca vel.", "Speed lock"), s.lock,
-           tr(app, "Limita la velocità tra minimo e massimo (Alt+K)",
-              "Keep speed between min and max (Alt+K)"),
-           requests);
+    toggle(tr(app, Text::SpeedLock), s.lock, tr(app, Text::SpeedLockTooltip), requests);
     if (s.lock) speed_lock_limits(app, requests);
     separator();
-    if (ImGui::Button(tr(app, "Riascolta 10 s", "Replay 10 s"), ImVec2(0.0f, 28.0f)))
-        requests.replay = true;
+    if (ImGui::Button(tr(app, Text::ReplayTenSeconds), ImVec2(0.0f, 28.0f))) requests.replay = true;
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Salva ultimo minuto", "Save last minute"), ImVec2(0.0f, 28.0f)))
+    if (ImGui::Button(tr(app, Text::SaveLastMinute), ImVec2(0.0f, 28.0f)))
         requests.save_last_minute = true;
-    tooltip(tr(app, "Salva gli ultimi 60 secondi in un file WAV",
-               "Save the last 60 seconds to a WAV file"));
+    tooltip(tr(app, Text::SaveLastMinuteTooltip));
     ImGui::SameLine();
     const bool recording = app.engine->recording.has_value();
     if (recording) ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xF87171));
-    if (ImGui::Button(recording ? tr(app, "REC in corso", "Recording")
-                                : tr(app, "Registra", "Record"),
+    if (ImGui::Button(recording ? tr(app, Text::RecordingInProgress) : tr(app, Text::Record),
                       ImVec2(0.0f, 28.0f)))
         requests.toggle_recording = true;
     if (recording) ImGui::PopStyleColor();

@@ -15,6 +15,7 @@
 #include "app/logo.h"
 #include "ui/frame.h"
 #include "ui/input.h"
+#include "ui/ui_state.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/theme.h"
 #include "window/device_services.h"
@@ -29,6 +30,7 @@ constexpr auto kFramePeriod = std::chrono::milliseconds(30);
 struct Window {
     GLFWwindow* handle = nullptr;
     bool capture_requested = false;
+    UiState ui;
 };
 
 void on_glfw_error(int code, const char* text) {
@@ -36,9 +38,11 @@ void on_glfw_error(int code, const char* text) {
 }
 
 // Queues shortcut presses so a press and release between two frames is not lost.
-void on_key(GLFWwindow*, int key, int, int action, int mods) {
-    if (action == GLFW_PRESS)
-        note_key_press(key, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0);
+void on_key(GLFWwindow* handle, int key, int, int action, int mods) {
+    auto* window = static_cast<Window*>(glfwGetWindowUserPointer(handle));
+    if (action == GLFW_PRESS && window)
+        note_key_press(window->ui,
+                       {key, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0});
 }
 
 TextureId upload_texture(TextureId id, const RgbaImage& image) {
@@ -123,7 +127,7 @@ void render_frame(Window& window, AppState& app) {
     // An unattended picture must not depend on where the pointer happens to be.
     if (app.screenshot_path) ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     ImGui::NewFrame();
-    update(app);
+    update(app, window.ui);
     ImGui::Render();
     int width = 0, height = 0;
     glfwGetFramebufferSize(window.handle, &width, &height);
@@ -168,12 +172,13 @@ int run_main_window(const StartupOptions& options) {
     glfwMakeContextCurrent(window.handle);
     glfwSwapInterval(0);
     // Installed before the toolkit's backend, which chains to it.
+    glfwSetWindowUserPointer(window.handle, &window);
     glfwSetKeyCallback(window.handle, on_key);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
-    load_fonts();
+    window.ui.fonts = load_fonts();
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error_text.h"
-#include "base/error_text.h"
+#include "app/error_text.h"
+#include "app/error_text.h"
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
 #include "test_support.h"

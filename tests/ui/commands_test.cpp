@@ -57,6 +57,11 @@ TEST_F(ShortcutsTest, SettingTogglesSyncOnceInTheirFrame) {
         EXPECT_EQ(app.engine->settings.sound, expected);
         EXPECT_EQ(app.settings_syncs, syncs + 1);
     }
+
+    // Without its modifier a letter is no shortcut.
+    const bool afc = app.settings.afc;
+    headless->press_key('A', false, false);
+    EXPECT_EQ(app.settings.afc, afc);
 }
 
 TEST_F(ShortcutsTest, ZoomKeysSetTheZoomShownOnTheWaterfall) {

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "ui/frame.h"
+#include "ui/ui_state.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/theme.h"
 
@@ -19,6 +20,7 @@ namespace velkor::test {
 struct HeadlessApp {
     SteadyTime now = SteadyTime(std::chrono::seconds(1000));
     std::unique_ptr<AppState> app;
+    UiState ui;
 
     explicit HeadlessApp(StartupOptions options = {"unused-screenshot.png", std::nullopt},
                          const std::function<void(AppServices&)>& customize = {}) {
@@ -27,7 +29,7 @@ struct HeadlessApp {
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(1320.0f, 840.0f);
         io.DeltaTime = 0.03f;
-        load_fonts();
+        ui.fonts = load_fonts();
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -46,7 +48,7 @@ struct HeadlessApp {
     void frame() {
         now += std::chrono::milliseconds(30);
         ImGui::NewFrame();
-        update(*app);
+        update(*app, ui);
         ImGui::Render();
         ImGuiIO& io = ImGui::GetIO();
         io.MouseWheel = 0.0f;

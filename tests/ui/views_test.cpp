@@ -1,5 +1,5 @@
 // The views driven through the toolkit without a window: pointer gestures on the waterfall,
-// the oscillogram and the received text, shortcuts, and word picking.
+// the oscillogram and the received text, and word picking.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -142,11 +142,11 @@ struct TextArea {
     float character;
 };
 
-TextArea text_area(const AppState& app) {
+TextArea text_area(const AppState& app, const AppFonts& fonts) {
     for (ImGuiWindow* window : GImGui->Windows)
         if (std::string_view(window->Name).find("received_text") != std::string_view::npos)
             return {ImVec2(window->Pos.x + 8.0f, window->Pos.y + 8.0f),
-                    text_size(fonts().mono, app.settings.font_size, "M").x};
+                    text_size(fonts.mono, app.settings.font_size, "M").x};
     ADD_FAILURE() << "no received-text window";
     return {};
 }
@@ -155,7 +155,7 @@ TEST_F(ViewsTest, ClickOnACallsignFillsTheFormAndOpensTheLog) {
     app.engine->text = "CQ DE QQ0QQQ K ";
     app.settings.show_side = false;
     headless.frame();
-    const TextArea area = text_area(app);
+    const TextArea area = text_area(app, headless.ui.fonts);
     headless.click(ImVec2(area.origin.x + 8.5f * area.character, area.origin.y + 5.0f));
     EXPECT_EQ(app.qso_form.call, "QQ0QQQ");
     EXPECT_TRUE(app.settings.show_side);
@@ -168,7 +168,7 @@ TEST_F(ViewsTest, ClickOnACallsignFillsTheFormAndOpensTheLog) {
 TEST_F(ViewsTest, RightClickOpensTheWordMenuWhoseActionsFillTheForm) {
     app.engine->text = "NAME HANS QTH BERLIN ";
     headless.frame();
-    const TextArea area = text_area(app);
+    const TextArea area = text_area(app, headless.ui.fonts);
     headless.click(ImVec2(area.origin.x + 6.5f * area.character, area.origin.y + 5.0f), 1);
     EXPECT_EQ(app.context_word, "HANS");
     EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
@@ -180,7 +180,7 @@ TEST_F(ViewsTest, ClicksOnABlankOrPastTheLineEndPickTheNeighbouringWord) {
     app.pacing.running = false;
     app.engine->text = "CQ DE QQ0QQQ K\nTU";
     headless.frame();
-    const TextArea area = text_area(app);
+    const TextArea area = text_area(app, headless.ui.fonts);
     headless.click(ImVec2(area.origin.x + 12.5f * area.character, area.origin.y + 5.0f));
     EXPECT_EQ(app.qso_form.call, "QQ0QQQ");
     headless.click(ImVec2(area.origin.x + 30.5f * area.character, area.origin.y + 5.0f), 1);
@@ -258,29 +258,6 @@ TEST(PickWord, ChoosesTheActionByTheWordAndFillsTheForm) {
     app.settings.lang_en = true;
     pick_word(app, "[]");
     EXPECT_EQ(app.status_message->text, "Copiato: HELLO"); // nothing left: nothing happens
-}
-
-TEST(Shortcuts, ToggleSettingsClearTextAndZoom) {
-    test::HeadlessApp headless;
-    AppState& app = *headless.app;
-    headless.frame();
-    headless.press_key('A', false, true);
-    EXPECT_TRUE(app.settings.afc);
-    EXPECT_TRUE(app.engine->settings.afc);
-    headless.press_key('R', false, true);
-    EXPECT_FALSE(app.settings.auto_threshold);
-    EXPECT_FALSE(app.engine->settings.params.auto_threshold);
-    headless.press_key('F', true, false);
-    EXPECT_EQ(app.settings.sound, SoundMode::Filtered);
-    headless.press_key('F', true, false);
-    EXPECT_EQ(app.settings.sound, SoundMode::Off);
-    headless.press_key('3', false, true);
-    EXPECT_EQ(app.settings.zoom, 4u);
-    ASSERT_FALSE(app.engine->text.empty());
-    headless.press_key('D', false, true);
-    EXPECT_TRUE(app.engine->text.size() < 5u);
-    headless.press_key('A', false, false); // a plain A is no shortcut
-    EXPECT_TRUE(app.settings.afc);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ constexpr float kMargin = 6.0f;
 
 } // namespace
 
-void show_oscillogram(AppState& app) {
+void show_oscillogram(AppState& app, const AppFonts& fonts) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     ImGui::InvisibleButton("oscillogram", ImVec2(width, kHeight));
@@ -63,16 +63,10 @@ void show_oscillogram(AppState& app) {
         list->AddLine(ImVec2(top_left.x + kMargin, y), ImVec2(bottom_right.x - kMargin, y),
                       rgb(0xF87171, 90), 1.0f);
     }
-    draw_text(list, fonts().ui, 11.0f, ImVec2(top_left.x + 8.0f, top_left.y + 4.0f), rgb(0x8C98AC),
-              tr(app, "Oscillogramma · rosso = soglia", "Oscillogram · red = threshold"));
+    draw_text(list, fonts.ui, 11.0f, ImVec2(top_left.x + 8.0f, top_left.y + 4.0f), rgb(0x8C98AC),
+              tr(app, Text::OscillogramCaption));
 
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s",
-                          tr(app,
-                             "Clic: imposta la soglia (manuale) o il livello minimo del rumore "
-                             "(automatica)",
-                             "Click: set the threshold (manual) or the minimum noise level "
-                             "(automatic)"));
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(app, Text::OscillogramTooltip));
     if (!ImGui::IsItemClicked(ImGuiMouseButton_Left)) return;
     const float level =
         std::max(scale * (base - ImGui::GetIO().MousePos.y) / (kHeight - 18.0f), 0.0f);

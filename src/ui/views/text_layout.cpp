@@ -1,3 +1,4 @@
+// Lays the received text out in wrapped, coloured runs and finds the word under a point.
 #include "ui/views/text_layout.h"
 
 #include <algorithm>

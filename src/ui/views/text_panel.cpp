@@ -20,14 +20,12 @@ namespace {
 
 struct PickAction {
     const char* key;
-    const char* italian;
-    const char* english;
+    Text label;
 };
 
 constexpr PickAction kPickActions[] = {
-    {"call", "→ Nominativo", "→ Callsign"}, {"rst", "→ RST ricevuto", "→ RST received"},
-    {"name", "→ Nome", "→ Name"},           {"qth", "→ QTH", "→ QTH"},
-    {"note", "→ Note", "→ Note"},           {"copy", "Copia", "Copy"},
+    {"call", Text::PickCallsign}, {"rst", Text::PickReportReceived}, {"name", Text::PickName},
+    {"qth", Text::PickQth},       {"note", Text::PickNote},          {"copy", Text::PickCopy},
 };
 
 std::string_view trim_pick(std::string_view word) {
@@ -39,27 +37,27 @@ std::string_view trim_pick(std::string_view word) {
     return word;
 }
 
-void show_header(AppState& app, bool& clear_requested, bool& save_requested) {
-    ImGui::PushFont(fonts().bold);
+void show_header(AppState& app, bool& clear_requested, bool& save_requested,
+                 const AppFonts& fonts) {
+    ImGui::PushFont(fonts.bold);
     ImGui::SetWindowFontScale(15.0f / 22.0f);
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xDCDCDC)), "%s",
-                       tr(app, "Testo ricevuto", "Received text"));
+                       tr(app, Text::ReceivedText));
     ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     ImGui::SameLine(0.0f, 12.0f);
     ImGui::SetNextItemWidth(150.0f);
-    ImGui::InputTextWithHint("##search", tr(app, "cerca…", "search…"), &app.search_text);
+    ImGui::InputTextWithHint("##search", tr(app, Text::SearchHint), &app.search_text);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(140.0f);
-    ImGui::SliderFloat(tr(app, "carattere", "font"), &app.settings.font_size, 12.0f, 36.0f, "%.0f");
+    ImGui::SliderFloat(tr(app, Text::FontSize), &app.settings.font_size, 12.0f, 36.0f, "%.0f");
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Copia tutto", "Copy all")))
-        ImGui::SetClipboardText(app.engine->text.c_str());
+    if (ImGui::Button(tr(app, Text::CopyAll))) ImGui::SetClipboardText(app.engine->text.c_str());
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Pulisci", "Clear"))) clear_requested = true;
+    if (ImGui::Button(tr(app, Text::Clear))) clear_requested = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Alt+D");
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Salva…", "Save…"))) save_requested = true;
+    if (ImGui::Button(tr(app, Text::SaveEllipsis))) save_requested = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Ctrl+S");
 }
 
@@ -77,32 +75,32 @@ ImU32 word_colour(WordKind kind) {
 }
 
 void draw_layout(ImDrawList* list, const TextLayout& layout, std::string_view text, ImVec2 origin,
-                 float size) {
+                 float size, const AppFonts& fonts) {
     for (const LaidOutRun& run : layout.runs) {
         const ImVec2 position(origin.x + run.x, origin.y + run.y);
         if (run.kind == WordKind::SearchHit)
             list->AddRectFilled(position,
                                 ImVec2(position.x + run.width, position.y + layout.line_height),
                                 rgb(0x38BDF8));
-        draw_text(list, fonts().mono, size, position, word_colour(run.kind),
+        draw_text(list, fonts.mono, size, position, word_colour(run.kind),
                   text.substr(run.begin, run.end - run.begin));
     }
 }
 
-void show_context_menu(AppState& app, std::string_view picked_now) {
+void show_context_menu(AppState& app, std::string_view picked_now, const AppFonts& fonts) {
     if (!picked_now.empty()) {
         app.context_word = std::string(picked_now);
         ImGui::OpenPopup("word_menu");
     }
     if (!ImGui::BeginPopup("word_menu")) return;
-    ImGui::PushFont(fonts().bold);
+    ImGui::PushFont(fonts.bold);
     ImGui::SetWindowFontScale(15.0f / 22.0f);
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s",
                        app.context_word.c_str());
     ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     for (const PickAction& action : kPickActions) {
-        if (ImGui::Button(tr(app, action.italian, action.english))) {
+        if (ImGui::Button(tr(app, action.label))) {
             pick_word(app, app.context_word, action.key);
             ImGui::CloseCurrentPopup();
         }
@@ -110,7 +108,7 @@ void show_context_menu(AppState& app, std::string_view picked_now) {
     ImGui::EndPopup();
 }
 
-void show_body(AppState& app) {
+void show_body(AppState& app, const AppFonts& fonts) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(0x0A0E18));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
@@ -122,24 +120,23 @@ void show_body(AppState& app) {
     const float size = app.settings.font_size;
     const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     if (tail.empty()) {
-        ImGui::PushFont(fonts().ui);
+        ImGui::PushFont(fonts.ui);
         ImGui::SetWindowFontScale(16.0f / 15.0f);
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s",
-                           tr(app, "In ascolto… il testo decodificato apparirà qui.",
-                              "Listening… decoded text will appear here."));
+                           tr(app, Text::Listening));
         ImGui::SetWindowFontScale(1.0f);
         ImGui::PopFont();
     } else {
         const float wrap = std::max(ImGui::GetContentRegionAvail().x - 28.0f, 100.0f);
         const TextLayout layout =
             lay_out_text(tail, app.search_text, wrap, size, [&](std::string_view piece) {
-                return text_size(fonts().mono, size, piece).x;
+                return text_size(fonts.mono, size, piece).x;
             });
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         ImGui::InvisibleButton(
             "text", ImVec2(ImGui::GetContentRegionAvail().x, std::max(layout.height, 20.0f)),
             ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-        draw_layout(ImGui::GetWindowDrawList(), layout, tail, origin, size);
+        draw_layout(ImGui::GetWindowDrawList(), layout, tail, origin, size, fonts);
         const ImVec2 p = ImGui::GetIO().MousePos;
         const ImVec2 local(p.x - origin.x, p.y - origin.y);
         std::string_view right_picked;
@@ -147,7 +144,7 @@ void show_body(AppState& app) {
             pick_word(app, word_at(layout, tail, local.x, local.y));
         else if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
             right_picked = word_at(layout, tail, local.x, local.y);
-        show_context_menu(app, right_picked);
+        show_context_menu(app, right_picked, fonts);
         if (at_end) ImGui::SetScrollHereY(1.0f);
     }
     ImGui::EndChild();
@@ -169,7 +166,7 @@ void pick_word(AppState& app, std::string_view raw_word, std::string_view action
     QsoForm& form = app.qso_form;
     if (action == "copy") {
         ImGui::SetClipboardText(word.c_str());
-        set_status(app, std::string(tr(app, "Copiato:", "Copied:")) + " " + word);
+        set_status(app, std::string(tr(app, Text::Copied)) + " " + word);
         return;
     }
     if (action == "call")
@@ -185,16 +182,16 @@ void pick_word(AppState& app, std::string_view raw_word, std::string_view action
     if (app.settings.copy_to_clipboard) ImGui::SetClipboardText(word.c_str());
     app.settings.show_side = true;
     app.side_tab = SideTab::Log;
-    set_status(app, word + " → " + tr(app, "registro", "log"));
+    set_status(app, word + " → " + tr(app, Text::ToLog));
 }
 
-void show_text_panel(AppState& app) {
+void show_text_panel(AppState& app, const AppFonts& fonts) {
     bool clear_requested = false;
     bool save_requested = false;
-    show_header(app, clear_requested, save_requested);
+    show_header(app, clear_requested, save_requested, fonts);
     if (clear_requested) clear_text(app);
     if (save_requested) save_received_text(app);
-    show_body(app);
+    show_body(app, fonts);
 }
 
 } // namespace velkor

@@ -5,11 +5,12 @@
 
 namespace velkor {
 
+struct AppFonts;
 struct AppState;
 
-void show_waterfall_view(AppState& app);
-void show_oscillogram(AppState& app);
-void show_text_panel(AppState& app);
+void show_waterfall_view(AppState& app, const AppFonts& fonts);
+void show_oscillogram(AppState& app, const AppFonts& fonts);
+void show_text_panel(AppState& app, const AppFonts& fonts);
 
 // Picks a word of the received text into the QSO form or the clipboard; an empty action
 // chooses by the word (callsign, report, else copy).

@@ -1,3 +1,4 @@
+// The waterfall block: spectrum, waterfall image, frequency scale, markers and tuning gestures.
 #include "ui/views/waterfall_view.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "base/utf8.h"
 #include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/pointer.h"
@@ -97,7 +99,7 @@ void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
     list->AddPolyline(smoothed.data(), static_cast<int>(smoothed.size()), rgb(0x38BDF8), 0, 1.6f);
 }
 
-void draw_scale(ImDrawList* list, const Block& block) {
+void draw_scale(ImDrawList* list, const Block& block, const AppFonts& fonts) {
     list->AddRectFilled(ImVec2(block.top_left.x, block.scale_top()),
                         ImVec2(block.right(), block.scale_bottom()), rgb(0x141A28));
     const float step = tick_step(block.range.right - block.range.left);
@@ -111,14 +113,15 @@ void draw_scale(ImDrawList* list, const Block& block) {
         if (!major) continue;
         char label[16];
         std::snprintf(label, sizeof label, "%.0f", static_cast<double>(hz));
-        const ImVec2 size = text_size(fonts().ui, 11.0f, label);
+        const ImVec2 size = text_size(fonts.ui, 11.0f, label);
         const float left = scale_label_left(x, size.x, block.top_left.x, block.right());
-        draw_text(list, fonts().ui, 11.0f, ImVec2(left, block.scale_bottom() - 2.0f - size.y),
+        draw_text(list, fonts.ui, 11.0f, ImVec2(left, block.scale_bottom() - 2.0f - size.y),
                   rgb(0x8C98AC), label);
     }
 }
 
-void draw_markers(ImDrawList* list, const Block& block, const AppState& app) {
+void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
+                  const AppFonts& fonts) {
     const Settings& settings = app.settings;
     const Engine& engine = *app.engine;
     const ImVec2 top = block.top_left;
@@ -151,33 +154,27 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app) {
         if (x < top.x || x > block.right()) continue;
         list->AddTriangleFilled(ImVec2(x - 5.0f, top.y + 4.0f), ImVec2(x + 5.0f, top.y + 4.0f),
                                 ImVec2(x, top.y + 14.0f), rgb(0x4ADE80));
-        std::string_view tail = channel.text;
-        // The last ten characters (not bytes), trimmed.
-        size_t start = tail.size();
-        for (int count = 0; count < 10 && start > 0; ++count) {
-            do --start;
-            while (start > 0 && (static_cast<unsigned char>(tail[start]) & 0xC0) == 0x80);
-        }
-        tail.remove_prefix(start);
+        // The last ten characters, trimmed.
+        std::string_view tail = utf8_last_characters(channel.text, 10);
         while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
         while (!tail.empty() && tail.back() == ' ') tail.remove_suffix(1);
-        draw_text(list, fonts().ui, 11.0f, ImVec2(x + 7.0f, top.y + 2.0f), rgb(0xBEF2C8), tail);
+        draw_text(list, fonts.ui, 11.0f, ImVec2(x + 7.0f, top.y + 2.0f), rgb(0xBEF2C8), tail);
     }
     char zoom_label[32];
     std::snprintf(zoom_label, sizeof zoom_label, "Zoom 1:%u", settings.zoom);
-    const ImVec2 size = text_size(fonts().ui, 11.0f, zoom_label);
-    draw_text(list, fonts().ui, 11.0f, ImVec2(block.right() - 8.0f - size.x, top.y + 4.0f),
+    const ImVec2 size = text_size(fonts.ui, 11.0f, zoom_label);
+    draw_text(list, fonts.ui, 11.0f, ImVec2(block.right() - 8.0f - size.x, top.y + 4.0f),
               rgb(0x8C98AC), zoom_label);
 }
 
-void draw_pointer(ImDrawList* list, const Block& block) {
+void draw_pointer(ImDrawList* list, const Block& block, const AppFonts& fonts) {
     const float x = ImGui::GetIO().MousePos.x;
     list->AddLine(ImVec2(x, block.top_left.y), ImVec2(x, block.bottom()),
                   IM_COL32(255, 255, 255, 50), 1.0f);
     char label[32];
     std::snprintf(label, sizeof label, "%.0f Hz", static_cast<double>(block.frequency_at(x)));
-    const ImVec2 size = text_size(fonts().ui, 12.0f, label);
-    draw_text(list, fonts().ui, 12.0f, ImVec2(x + 6.0f, block.scale_top() - 2.0f - size.y),
+    const ImVec2 size = text_size(fonts.ui, 12.0f, label);
+    draw_text(list, fonts.ui, 12.0f, ImVec2(x + 6.0f, block.scale_top() - 2.0f - size.y),
               IM_COL32_WHITE, label);
 }
 
@@ -286,7 +283,7 @@ void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float rang
     }
 }
 
-void show_waterfall_view(AppState& app) {
+void show_waterfall_view(AppState& app, const AppFonts& fonts) {
     update_texture(app);
     Block block;
     block.top_left = ImGui::GetCursorScreenPos();
@@ -306,16 +303,11 @@ void show_waterfall_view(AppState& app) {
                    ImVec2(block.top_left.x, block.scale_bottom()),
                    ImVec2(block.right(), block.bottom()), ImVec2(u0, 0.0f), ImVec2(u1, 1.0f));
     draw_spectrum(list, block, app);
-    draw_scale(list, block);
-    draw_markers(list, block, app);
+    draw_scale(list, block, fonts);
+    draw_markers(list, block, app, fonts);
     if (hovered) {
-        draw_pointer(list, block);
-        ImGui::SetTooltip("%s",
-                          tr(app,
-                             "Clic: sintonizza · Clic destro: marcatore TX · Rotella: sintonia "
-                             "fine · Shift+trascina: livello squelch",
-                             "Click: tune · Right click: TX marker · Wheel: fine tuning · "
-                             "Shift+drag: squelch level"));
+        draw_pointer(list, block, fonts);
+        ImGui::SetTooltip("%s", tr(app, Text::WaterfallTooltip));
     }
     handle_pointer(app, block, hovered);
 }

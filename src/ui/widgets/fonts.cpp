@@ -1,3 +1,4 @@
+// Loading the window's fonts through fontconfig into the toolkit's atlas.
 #include "ui/widgets/fonts.h"
 
 #include <optional>
@@ -44,14 +45,9 @@ ImFont* add_font(const char* family, const char* style, float size) {
 
 } // namespace
 
-AppFonts& fonts() {
-    static AppFonts instance;
-    return instance;
-}
-
-void load_fonts() {
+AppFonts load_fonts() {
     ImGuiIO& io = ImGui::GetIO();
-    AppFonts& f = fonts();
+    AppFonts f;
     f.ui = add_font("DejaVu Sans", "Book", 15.0f);
     if (!f.ui) f.ui = io.Fonts->AddFontDefault();
     f.bold = add_font("DejaVu Sans", "Bold", 22.0f);
@@ -61,6 +57,7 @@ void load_fonts() {
     io.FontDefault = f.ui;
     io.Fonts->Build();
     FcFini(); // the fonts are in the atlas now; give fontconfig's caches back
+    return f;
 }
 
 } // namespace velkor

@@ -11,10 +11,8 @@ struct AppFonts {
     ImFont* mono = nullptr; // monospace, baked large and drawn at the text size chosen
 };
 
-AppFonts& fonts();
-
 // Finds DejaVu Sans, Sans Bold and Sans Mono through fontconfig and adds them with the
 // glyphs the texts use; falls back to the toolkit's own font when a family is missing.
-void load_fonts();
+AppFonts load_fonts();
 
 } // namespace velkor

@@ -1,3 +1,4 @@
+// The window's dark theme: its colours, paddings and roundings.
 #include "ui/widgets/theme.h"
 
 #include <imgui.h>

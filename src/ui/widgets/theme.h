@@ -1,3 +1,4 @@
+// The window's dark theme.
 #pragma once
 
 namespace velkor {

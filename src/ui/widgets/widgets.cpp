@@ -1,4 +1,4 @@
-// Text drawing at an explicit size, so views need not push and pop fonts.
+// Text drawing at an explicit size, so views need not push and pop fonts, and form labels.
 #include "ui/widgets/widgets.h"
 
 #include <cfloat>
@@ -13,6 +13,13 @@ void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU3
 
 ImVec2 text_size(ImFont* font, float size, std::string_view text) {
     return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void label_cell(const char* label) {
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label);
+    ImGui::TableNextColumn();
 }
 
 } // namespace velkor

@@ -1,4 +1,5 @@
-// Small drawing helpers shared by every view and panel: colours and text at a given size.
+// Small drawing helpers shared by every view and panel: colours, text at a given size and
+// the label column of a form.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,9 @@ constexpr ImU32 rgb(uint32_t hex, uint32_t alpha = 255) {
 void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
                std::string_view text);
 ImVec2 text_size(ImFont* font, float size, std::string_view text);
+
+// The label of a two-column form row, level with the field beside it; leaves the table in
+// the field's column.
+void label_cell(const char* label);
 
 } // namespace velkor

@@ -12,70 +12,49 @@ namespace {
 
 struct ShortcutRow {
     const char* keys;
-    const char* italian;
-    const char* english;
+    Text action;
 };
 
 constexpr ShortcutRow kShortcuts[] = {
-    {"Alt+A", "AFC acceso/spento", "AFC on/off"},
-    {"Alt+G", "Vai al segnale più forte", "Go to the strongest signal"},
-    {"Alt+R", "Soglia automatica", "Automatic threshold"},
-    {"Alt+K", "Blocco velocità", "Speed lock"},
-    {"Alt+D", "Pulisci testo", "Clear text"},
-    {"Alt+L", "File di cattura del testo", "Text capture file"},
-    {"Alt+V", "Registrazione audio WAV", "WAV audio recording"},
-    {"Alt+1…5", "Zoom dello spettro", "Spectrum zoom"},
-    {"Ctrl+F", "Uscita audio filtrata sì/no", "Filtered sound output on/off"},
-    {"Ctrl+S", "Salva testo", "Save text"},
-    {"Clic destro / Ctrl+clic", "Marcatore TX", "TX marker"},
-    {"Shift+trascina", "Livello squelch", "Squelch level"},
+    {"Alt+A", Text::ShortcutAfc},
+    {"Alt+G", Text::ShortcutGoToStrongest},
+    {"Alt+R", Text::ShortcutAutoThreshold},
+    {"Alt+K", Text::ShortcutSpeedLock},
+    {"Alt+D", Text::ShortcutClearText},
+    {"Alt+L", Text::ShortcutCaptureFile},
+    {"Alt+V", Text::ShortcutWavRecording},
+    {"Alt+1…5", Text::ShortcutSpectrumZoom},
+    {"Ctrl+F", Text::ShortcutFilteredOutput},
+    {"Ctrl+S", Text::ShortcutSaveText},
+    {"Clic destro / Ctrl+clic", Text::ShortcutTxMarker},
+    {"Shift+trascina", Text::ShortcutSquelchLevel},
 };
 
 void show_quick_guide(AppState& app) {
-    ImGui::TextWrapped("%s",
-                       tr(app,
-                          "1. Collega l'audio del ricevitore all'ingresso della scheda audio "
-                          "(o usa il microfono).",
-                          "1. Connect the receiver's audio to the sound card input (or use the "
-                          "microphone)."));
-    ImGui::TextWrapped("%s",
-                       tr(app,
-                          "2. Fai clic sul segnale nella cascata: la linea gialla è la frequenza "
-                          "decodificata.",
-                          "2. Click the signal on the waterfall: the yellow line is the decoded "
-                          "frequency."));
-    ImGui::TextWrapped("%s",
-                       tr(app,
-                          "3. Il testo appare in basso. I nominativi sono in giallo: cliccali per "
-                          "metterli nel registro.",
-                          "3. Text appears below. Callsigns are yellow: click them to put them in "
-                          "the log."));
+    ImGui::TextWrapped("%s", tr(app, Text::GuideStep1));
+    ImGui::TextWrapped("%s", tr(app, Text::GuideStep2));
+    ImGui::TextWrapped("%s", tr(app, Text::GuideStep3));
     ImGui::Separator();
     if (!ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingFixedFit)) return;
     for (const ShortcutRow& row : kShortcuts) {
         ImGui::TableNextColumn();
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x38BDF8)), "%s", row.keys);
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(tr(app, row.italian, row.english));
+        ImGui::TextUnformatted(tr(app, row.action));
     }
     ImGui::EndTable();
 }
 
-void show_about(AppState& app) {
+void show_about(AppState& app, const AppFonts& fonts) {
     if (app.logo_texture != 0) {
         ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 128.0f) / 2.0f);
         ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture), ImVec2(128.0f, 128.0f));
     }
-    ImGui::PushFont(fonts().bold);
+    ImGui::PushFont(fonts.bold);
     ImGui::TextUnformatted("VELKOR 1.0");
     ImGui::PopFont();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0f);
-    ImGui::TextWrapped("%s",
-                       tr(app,
-                          "Decodificatore di codice Morse dalla scheda audio, con filtro DSP, "
-                          "skimmer multicanale, registro QSO ed esercitazione.",
-                          "Morse code decoder from the sound card, with DSP filter, multi-channel "
-                          "skimmer, QSO log and practice."));
+    ImGui::TextWrapped("%s", tr(app, Text::AboutDescription));
     ImGui::PopTextWrapPos();
 }
 
@@ -102,26 +81,25 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
         open_output_if_needed(app);
     }
     if (requests.save && save_settings_now(app))
-        set_status(app, tr(app, "Impostazioni salvate", "Settings saved"));
+        set_status(app, tr(app, Text::SettingsSaved));
     if (requests.settings_changed) sync_settings(app);
 }
 
-void show_secondary_windows(AppState& app) {
+void show_secondary_windows(AppState& app, const AppFonts& fonts) {
     SettingsRequests settings_requests;
-    secondary_window(tr(app, "Impostazioni", "Settings"), "settings", app.settings_open, 470.0f,
-                     [&] {
-                         if (!app.device_names) app.device_names = app.services.list_devices();
-                         settings_requests = show_settings_window_body(app, *app.device_names);
-                     });
+    secondary_window(tr(app, Text::Settings), "settings", app.settings_open, 470.0f, [&] {
+        if (!app.device_names) app.device_names = app.services.list_devices();
+        settings_requests = show_settings_window_body(app, *app.device_names, fonts);
+    });
     apply_settings_requests(app, settings_requests);
     std::optional<std::string> pending_send;
-    secondary_window(tr(app, "Esercitazione CW", "CW practice"), "practice", app.practice_open,
-                     430.0f, [&] { pending_send = show_practice_window_body(app); });
+    secondary_window(tr(app, Text::CwPractice), "practice", app.practice_open, 430.0f,
+                     [&] { pending_send = show_practice_window_body(app); });
     if (pending_send) send_practice_text(app, *pending_send);
-    secondary_window(tr(app, "Guida rapida", "Quick guide"), "guide", app.guide_open, 470.0f,
+    secondary_window(tr(app, Text::QuickGuide), "guide", app.guide_open, 470.0f,
                      [&] { show_quick_guide(app); });
-    secondary_window(tr(app, "Informazioni", "About"), "about", app.about_open, 0.0f,
-                     [&] { show_about(app); });
+    secondary_window(tr(app, Text::About), "about", app.about_open, 0.0f,
+                     [&] { show_about(app, fonts); });
     show_settings_notice(app);
 }
 

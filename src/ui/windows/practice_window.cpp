@@ -26,32 +26,27 @@ const Station* practice_station(const AppState& app) {
 
 std::optional<std::string> show_practice_window_body(AppState& app) {
     std::optional<std::string> pending_send;
-    ImGui::TextWrapped(
-        "%s", tr(app,
-                 "Scrivi un testo: il programma lo trasmette in Morse e lo decodifica. Scegli "
-                 "«Filtri → Uscita audio → Senza filtro» per sentirlo.",
-                 "Type some text: it is sent as Morse and decoded. Choose “Filters → Sound "
-                 "output → Without filtering” to hear it."));
+    ImGui::TextWrapped("%s", tr(app, Text::PracticeHint));
     ImGui::InputTextMultiline("##practice_text", &app.practice_text, ImVec2(-1.0f, 80.0f));
     ImGui::TextUnformatted("WPM");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(130.0f);
     ImGui::SliderFloat("##practice_wpm", &app.settings.practice_wpm, 5.0f, 50.0f, "%.0f");
     ImGui::SameLine();
-    ImGui::TextUnformatted(tr(app, "Tono", "Tone"));
+    ImGui::TextUnformatted(tr(app, Text::Tone));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(150.0f);
     ImGui::SliderFloat("##practice_tone", &app.settings.practice_tone, 300.0f, 1200.0f, "%.0f Hz");
-    if (ImGui::Button(tr(app, "Trasmetti", "Send"))) pending_send = app.practice_text;
+    if (ImGui::Button(tr(app, Text::Send))) pending_send = app.practice_text;
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Gruppi casuali", "Random groups")))
+    if (ImGui::Button(tr(app, Text::RandomGroups)))
         pending_send = random_groups(practice_seed(utc_seconds_now()));
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, "Nominativi casuali", "Random callsigns")))
+    if (ImGui::Button(tr(app, Text::RandomCallsigns)))
         pending_send = random_callsigns(practice_seed(utc_seconds_now()));
     if (const Station* station = practice_station(app); station && station_is_keying(*station))
         ImGui::TextColored(ImVec4(140 / 255.0f, 152 / 255.0f, 172 / 255.0f, 1.0f), "%s %s",
-                           tr(app, "In trasmissione:", "Sending:"), station->sending_text.c_str());
+                           tr(app, Text::Sending), station->sending_text.c_str());
     return pending_send;
 }
 

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
-#include "base/error_text.h"
+#include "app/error_text.h"
 #include "ui/widgets/widgets.h"
 #include "ui/windows/windows.h"
 
@@ -16,37 +16,21 @@ namespace {
 
 void unreadable_text(const AppState& app, const UnreadableSettings& unreadable) {
     const std::string reason = error_text(app, unreadable.reason);
-    ImGui::TextWrapped(tr(app,
-                          "Il file delle impostazioni %s non si può leggere (%s). VELKOR è "
-                          "partito con le impostazioni predefinite e un registro vuoto.",
-                          "The settings file %s cannot be read (%s). VELKOR started with the "
-                          "default settings and an empty log."),
-                       unreadable.file.string().c_str(), reason.c_str());
+    ImGui::TextWrapped(tr(app, Text::SettingsUnreadable), unreadable.file.string().c_str(),
+                       reason.c_str());
     if (unreadable.kept_copy.empty()) {
-        ImGui::TextWrapped(tr(app,
-                              "Non è stato possibile metterlo da parte (%s): è rimasto dov'era "
-                              "e non verrà sovrascritto.",
-                              "It could not be set aside (%s): it stays where it was and will "
-                              "not be overwritten."),
+        ImGui::TextWrapped(tr(app, Text::SettingsNotSetAside),
                            error_text(app, unreadable.move_error.value_or(Error{})).c_str());
         return;
     }
-    ImGui::TextWrapped("%s", tr(app, "Il file è stato conservato come:", "The file was kept as:"));
+    ImGui::TextWrapped("%s", tr(app, Text::FileKeptAs));
     ImGui::TextWrapped("%s", unreadable.kept_copy.string().c_str());
-    ImGui::TextWrapped("%s", tr(app,
-                                "Per recuperarlo: chiudere VELKOR, correggere la copia o "
-                                "rinominarla in settings.json.",
-                                "To recover it: close VELKOR, then fix the copy or rename it to "
-                                "settings.json."));
+    ImGui::TextWrapped("%s", tr(app, Text::HowToRecover));
 }
 
 void failed_save_text(const AppState& app, const Error& error) {
-    ImGui::TextWrapped(tr(app,
-                          "Salvataggio delle impostazioni e del registro in %s non riuscito: %s. "
-                          "Le modifiche restano in memoria e il prossimo salvataggio riprova.",
-                          "Saving the settings and the log to %s failed: %s. The changes stay "
-                          "in memory and the next save tries again."),
-                       settings_file().string().c_str(), error_text(app, error).c_str());
+    ImGui::TextWrapped(tr(app, Text::SettingsSaveFailed), settings_file().string().c_str(),
+                       error_text(app, error).c_str());
 }
 
 } // namespace
@@ -57,7 +41,7 @@ void show_settings_notice(AppState& app) {
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.3f), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(560.0f, 0.0f));
-    const std::string title = std::string(tr(app, "Attenzione", "Warning")) + "###notice";
+    const std::string title = std::string(tr(app, Text::Warning)) + "###notice";
     if (ImGui::Begin(title.c_str(), nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
@@ -65,7 +49,7 @@ void show_settings_notice(AppState& app) {
         if (app.unreadable_settings && app.failed_save) ImGui::Separator();
         if (app.failed_save) failed_save_text(app, *app.failed_save);
         ImGui::PopStyleColor();
-        if (ImGui::Button(tr(app, "Chiudi", "Close"))) {
+        if (ImGui::Button(tr(app, Text::Close))) {
             app.unreadable_settings.reset();
             app.failed_save.reset();
         }

@@ -3,14 +3,15 @@
 
 #include "app/app_state.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/widgets.h"
 #include "ui/windows/windows.h"
 
 namespace velkor {
 
 namespace {
 
-void heading(const char* text) {
-    ImGui::PushFont(fonts().bold);
+void heading(const char* text, const AppFonts& fonts) {
+    ImGui::PushFont(fonts.bold);
     ImGui::SetWindowFontScale(15.0f / 22.0f);
     ImGui::TextUnformatted(text);
     ImGui::SetWindowFontScale(1.0f);
@@ -30,18 +31,11 @@ void end_grid() {
     ImGui::Separator();
 }
 
-void label_cell(const char* label) {
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(label);
-    ImGui::TableNextColumn();
-}
-
 // A device list: "Default" (the empty name) first, then every device; a click stores the
 // name and asks for the device to be opened again, even when it was already chosen.
 bool device_combo(AppState& app, const char* id, std::string& device,
                   const std::vector<std::string>& names) {
-    const char* default_label = tr(app, "Predefinita", "Default");
+    const char* default_label = tr(app, Text::DefaultDevice);
     bool clicked = false;
     ImGui::SetNextItemWidth(280.0f);
     if (!ImGui::BeginCombo(id, device.empty() ? default_label : device.c_str())) return false;
@@ -59,14 +53,15 @@ bool device_combo(AppState& app, const char* id, std::string& device,
     return clicked;
 }
 
-void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& requests) {
-    heading("Audio");
+void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& requests,
+                   const AppFonts& fonts) {
+    heading("Audio", fonts);
     if (!begin_grid("audio")) return;
     Settings& s = app.settings;
-    label_cell(tr(app, "Scheda di ingresso", "Input card"));
+    label_cell(tr(app, Text::InputCard));
     requests.restart_input |= device_combo(app, "##input_device", s.input_device, devices.inputs);
-    label_cell(tr(app, "Canale di ingresso", "Input channel"));
-    const char* channels[] = {"Mono", tr(app, "Sinistro", "Left"), tr(app, "Destro", "Right")};
+    label_cell(tr(app, Text::InputChannel));
+    const char* channels[] = {"Mono", tr(app, Text::LeftChannel), tr(app, Text::RightChannel)};
     for (uint8_t channel = 0; channel < 3; ++channel) {
         if (channel > 0) ImGui::SameLine();
         if (ImGui::RadioButton(channels[channel], s.input_channel == channel)) {
@@ -74,61 +69,56 @@ void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& 
             requests.restart_input = true;
         }
     }
-    label_cell(tr(app, "Scheda di uscita", "Output card"));
+    label_cell(tr(app, Text::OutputCard));
     requests.reopen_output |=
         device_combo(app, "##output_device", s.output_device, devices.outputs);
-    label_cell(tr(app, "All'avvio usa", "At start use"));
-    if (ImGui::RadioButton(tr(app, "Scheda audio", "Sound card"), s.start_source == 0))
-        s.start_source = 0;
+    label_cell(tr(app, Text::AtStartUse));
+    if (ImGui::RadioButton(tr(app, Text::SoundCard), s.start_source == 0)) s.start_source = 0;
     ImGui::SameLine();
-    if (ImGui::RadioButton(tr(app, "Generatore demo", "Demo generator"), s.start_source == 1))
+    if (ImGui::RadioButton(tr(app, Text::DemoGeneratorShort), s.start_source == 1))
         s.start_source = 1;
     end_grid();
 }
 
-void tuning_section(AppState& app, SettingsRequests& requests) {
-    heading(tr(app, "Sintonia", "Tuning"));
+void tuning_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
+    heading(tr(app, Text::Tuning), fonts);
     if (!begin_grid("tuning")) return;
     Settings& s = app.settings;
-    label_cell(tr(app, "Deviazione AFC locale", "Local AFC deviation"));
+    label_cell(tr(app, Text::LocalAfcDeviation));
     requests.settings_changed |= ImGui::SliderFloat("##afc_local", &s.afc_local, 5.0f, 200.0f,
                                                     "%.0f Hz", ImGuiSliderFlags_AlwaysClamp);
-    label_cell(tr(app, "Deviazione AFC globale", "Global AFC deviation"));
+    label_cell(tr(app, Text::GlobalAfcDeviation));
     requests.settings_changed |= ImGui::SliderFloat("##afc_global", &s.afc_global, 20.0f, 800.0f,
                                                     "%.0f Hz", ImGuiSliderFlags_AlwaysClamp);
     label_cell("");
-    requests.settings_changed |=
-        ImGui::Checkbox(tr(app, "AFC al clic del mouse", "AFC at mouse click"), &s.afc_at_click);
+    requests.settings_changed |= ImGui::Checkbox(tr(app, Text::AfcAtClick), &s.afc_at_click);
     label_cell("");
-    ImGui::Checkbox(tr(app, "Rotella del mouse per sintonizzare", "Use mouse wheel for tuning"),
-                    &s.wheel_tuning);
+    ImGui::Checkbox(tr(app, Text::WheelTuning), &s.wheel_tuning);
     end_grid();
 }
 
-void detector_section(AppState& app, SettingsRequests& requests) {
-    heading(tr(app, "Rivelatore", "Detector"));
+void detector_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
+    heading(tr(app, Text::Detector), fonts);
     if (!begin_grid("detector")) return;
     Settings& s = app.settings;
     label_cell("");
     requests.settings_changed |=
-        ImGui::Checkbox(tr(app, "Limite manuale della soglia automatica (clic sull'oscillogramma)",
-                           "Manual auto-threshold limit (click the oscillogram)"),
-                        &s.noise_limit_on);
+        ImGui::Checkbox(tr(app, Text::ManualAutoThresholdLimit), &s.noise_limit_on);
     label_cell("Squelch");
     requests.settings_changed |= ImGui::SliderFloat("##squelch_db", &s.squelch_db, -120.0f, 0.0f,
                                                     "%.0f dB", ImGuiSliderFlags_AlwaysClamp);
     end_grid();
 }
 
-void waterfall_section(AppState& app) {
-    heading(tr(app, "Cascata", "Waterfall"));
+void waterfall_section(AppState& app, const AppFonts& fonts) {
+    heading(tr(app, Text::Waterfall), fonts);
     if (!begin_grid("waterfall")) return;
     Settings& s = app.settings;
     bool changed = false;
-    label_cell(tr(app, "Livello del nero", "Black level"));
+    label_cell(tr(app, Text::BlackLevel));
     changed |= ImGui::SliderFloat("##wf_min_db", &s.wf_min_db, -140.0f, -30.0f, "%.0f dB",
                                   ImGuiSliderFlags_AlwaysClamp);
-    label_cell(tr(app, "Contrasto", "Contrast"));
+    label_cell(tr(app, Text::Contrast));
     changed |= ImGui::SliderFloat("##wf_range_db", &s.wf_range_db, 20.0f, 100.0f, "%.0f dB",
                                   ImGuiSliderFlags_AlwaysClamp);
     // The whole picture is rebuilt from the stored rows with the new colours.
@@ -138,17 +128,16 @@ void waterfall_section(AppState& app) {
 
 } // namespace
 
-SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices) {
+SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices,
+                                           const AppFonts& fonts) {
     SettingsRequests requests;
-    audio_section(app, devices, requests);
-    tuning_section(app, requests);
-    detector_section(app, requests);
-    waterfall_section(app);
-    ImGui::Checkbox(tr(app, "Copia negli appunti le parole prese dal testo",
-                       "Copy caught words to the clipboard"),
-                    &app.settings.copy_to_clipboard);
+    audio_section(app, devices, requests, fonts);
+    tuning_section(app, requests, fonts);
+    detector_section(app, requests, fonts);
+    waterfall_section(app, fonts);
+    ImGui::Checkbox(tr(app, Text::CopyCaughtWords), &app.settings.copy_to_clipboard);
     ImGui::Dummy(ImVec2(0.0f, 6.0f - ImGui::GetStyle().ItemSpacing.y));
-    requests.save = ImGui::Button(tr(app, "Salva impostazioni", "Save settings"));
+    requests.save = ImGui::Button(tr(app, Text::SaveSettings));
     return requests;
 }
 

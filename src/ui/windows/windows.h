@@ -6,14 +6,16 @@
 
 namespace velkor {
 
+struct AppFonts;
 struct AppState;
 struct DeviceLists;
 struct SettingsRequests;
 
-void show_secondary_windows(AppState& app);
+void show_secondary_windows(AppState& app, const AppFonts& fonts);
 // The notice about an unreadable settings file or a failed save, until the user closes it.
 void show_settings_notice(AppState& app);
-SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices);
+SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices,
+                                           const AppFonts& fonts);
 // After the settings window: restart the input, reopen the output, save, then sync.
 void apply_settings_requests(AppState& app, const SettingsRequests& requests);
 // The practice window's body; returns the text to send when a button asked for it.

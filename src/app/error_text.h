@@ -1,4 +1,4 @@
-// An error put into words for the user, in Italian or in English.
+// An error of the receive library or the devices put into words, in Italian or in English.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // Every error kind in both languages: the Italian texts the program has always shown, and
 // their English forms.
-#include "base/error_text.h"
+#include "app/error_text.h"
 
 #include <gtest/gtest.h>
 

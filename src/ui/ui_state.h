@@ -1,0 +1,33 @@
+// What the interface keeps from one frame to the next and the application need not know:
+// the fonts, the heights of the panels and the key presses waiting for the next frame.
+#pragma once
+
+#include <vector>
+
+#include "ui/widgets/fonts.h"
+
+namespace velkor {
+
+// A key press seen by the window's own key callback. Key codes of letters and digits are
+// their ASCII codes in the window's key numbering.
+struct KeyPress {
+    int key;
+    bool ctrl;
+    bool alt;
+};
+
+// The heights of the top and bottom panels from the previous frame: their content decides
+// them, and the panels between are placed from them.
+struct PanelHeights {
+    float toolbar = 90.0f;
+    float status = 30.0f;
+};
+
+// Owned by the window (or a test's headless stand-in) beside the application object.
+struct UiState {
+    AppFonts fonts;
+    PanelHeights panel_heights;
+    std::vector<KeyPress> queued_presses;
+};
+
+} // namespace velkor
