@@ -1,5 +1,6 @@
 // The quick guide with its table of keys, and the About window.
 #include "app/app_state.h"
+#include "base/version.h"
 
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/widgets.h"
@@ -67,7 +68,8 @@ void show_about(AppState& app) {
         ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture), ImVec2(128.0f, 128.0f));
     }
     ImGui::PushFont(fonts().bold);
-    ImGui::TextUnformatted("VELKOR 1.0");
+    const std::string heading = "VELKOR " + std::string(program_version_major_minor());
+    ImGui::TextUnformatted(heading.c_str());
     ImGui::PopFont();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0f);
     ImGui::TextWrapped("%s",
