@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "platform/file_io.h"
 #include "store/log_export.h"
 #include "store/saved_text.h"
 
@@ -70,7 +71,7 @@ void save_received_text(AppState& app) {
     const auto path =
         ask_save_path(app, tr(app, Text::SaveReceivedText), {"Text", {"txt"}}, "ricevuto.txt");
     if (!path) return;
-    report_written(app, write_text_file(*path, text_with_crlf(app.engine->text)),
+    report_written(app, write_whole_file(*path, text_with_crlf(app.engine->text)),
                    tr(app, Text::Saved), *path);
 }
 
@@ -80,7 +81,7 @@ void export_log(AppState& app, LogFormat format) {
                                     adif ? "registro.adi" : "registro.csv");
     if (!path) return;
     const std::string bytes = adif ? adif_export(app.settings.log) : csv_export(app.settings.log);
-    report_written(app, write_text_file(*path, bytes), tr(app, Text::Exported), *path);
+    report_written(app, write_whole_file(*path, bytes), tr(app, Text::Exported), *path);
 }
 
 void choose_wav_file(AppState& app) {

@@ -1,3 +1,4 @@
+// The capture queue's slots and the two indices that hand them between the threads.
 #include "audio/block_queue.h"
 
 #include <algorithm>

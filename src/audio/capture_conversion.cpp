@@ -1,3 +1,4 @@
+// Device samples of each capture format scaled to ±1.0 and folded to one channel.
 #include "audio/capture_conversion.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Keying the stations element by element with soft edges, and the noise under them.
 #include "audio/generator.h"
 
 #include <algorithm>
@@ -61,22 +62,15 @@ float station_sample(Station& station, float sample_rate) {
     return std::sin(station.phase) * shaped * station.amplitude;
 }
 
-uint32_t xorshift(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-float uniform_noise(uint32_t& state) {
-    return static_cast<float>(xorshift(state)) / 4294967296.0f * 2.0f - 1.0f;
+float uniform_noise(Xorshift32& random) {
+    return static_cast<float>(random.next()) / 4294967296.0f * 2.0f - 1.0f;
 }
 
 // The sum of three uniform values: roughly Gaussian, standard deviation about 0.58.
-float noise_sample(uint32_t& state) {
-    const float w1 = uniform_noise(state);
-    const float w2 = uniform_noise(state);
-    const float w3 = uniform_noise(state);
+float noise_sample(Xorshift32& random) {
+    const float w1 = uniform_noise(random);
+    const float w2 = uniform_noise(random);
+    const float w3 = uniform_noise(random);
     return (w1 + w2 + w3) * 0.58f;
 }
 
@@ -98,7 +92,7 @@ void render(Generator& generator, size_t n, float sample_rate, std::vector<float
         float stations_sum = 0.0f;
         for (Station& station : generator.stations)
             stations_sum += station_sample(station, sample_rate);
-        out[i] = noise_sample(generator.rng_state) * generator.noise_level + stations_sum;
+        out[i] = noise_sample(generator.noise_random) * generator.noise_level + stations_sum;
     }
 }
 
@@ -115,7 +109,7 @@ bool station_is_keying(const Station& station) {
 Generator make_demo_generator() {
     Generator generator;
     generator.noise_level = 0.05f;
-    generator.rng_state = 12345;
+    generator.noise_random.state = 12345;
     generator.stations = {
         make_station(700.0f, 22.0f, 0.30f,
                      {"CQ CQ CQ DE IZ0XYZ IZ0XYZ PSE K",
@@ -133,7 +127,7 @@ Generator make_demo_generator() {
 Generator make_practice_generator(float tone_hz, float wpm) {
     Generator generator;
     generator.noise_level = 0.01f;
-    generator.rng_state = 999;
+    generator.noise_random.state = 999;
     generator.is_practice = true;
     generator.stations = {make_station(tone_hz, wpm, 0.35f, {})};
     return generator;

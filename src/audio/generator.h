@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/xorshift.h"
 #include "morse/morse_table.h"
 
 namespace velkor {
@@ -29,7 +30,7 @@ struct Station {
 struct Generator {
     std::vector<Station> stations;
     float noise_level = 0.0f;
-    uint32_t rng_state = 1; // xorshift state; must not be 0
+    Xorshift32 noise_random;
     bool is_practice = false;
 };
 

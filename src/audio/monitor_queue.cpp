@@ -1,3 +1,4 @@
+// Rate conversion of monitor blocks and the locked queue the playback callback drains.
 #include "audio/monitor_queue.h"
 
 #include <algorithm>

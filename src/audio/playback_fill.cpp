@@ -1,3 +1,4 @@
+// Device buffers filled in their own sample format, silence where the queue runs dry.
 #include "audio/playback_fill.h"
 
 #include <algorithm>

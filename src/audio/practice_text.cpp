@@ -1,7 +1,10 @@
+// Groups and callsigns drawn from a seeded xorshift sequence, so one second gives one text.
 #include "audio/practice_text.h"
 
 #include <array>
 #include <string_view>
+
+#include "base/xorshift.h"
 
 namespace velkor {
 
@@ -13,17 +16,6 @@ constexpr std::array<std::string_view, 18> kPrefixes = {"I",  "IZ", "IK", "IU", 
                                                         "EA", "G",  "OK", "SP", "HA", "ON",
                                                         "PA", "OE", "W",  "K",  "VE", "JA"};
 
-// Each choice advances the xorshift state once and takes it modulo the number of choices.
-struct Draw {
-    uint32_t state;
-    uint32_t next(uint32_t choices) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state % choices;
-    }
-};
-
 } // namespace
 
 uint32_t practice_seed(uint64_t utc_seconds) {
@@ -31,24 +23,26 @@ uint32_t practice_seed(uint64_t utc_seconds) {
 }
 
 std::string random_groups(uint32_t seed) {
-    Draw draw{seed};
+    Xorshift32 draw{seed};
     std::string text;
     for (int group = 0; group < 6; ++group) {
         if (group > 0) text += ' ';
-        for (int i = 0; i < 5; ++i) text += kGroupCharacters[draw.next(kGroupCharacters.size())];
+        for (int i = 0; i < 5; ++i)
+            text += kGroupCharacters[draw.next_below(kGroupCharacters.size())];
     }
     return text;
 }
 
 std::string random_callsigns(uint32_t seed) {
-    Draw draw{seed};
+    Xorshift32 draw{seed};
     std::string text;
     for (int call = 0; call < 5; ++call) {
         if (call > 0) text += ' ';
-        text += kPrefixes[draw.next(kPrefixes.size())];
-        text += static_cast<char>('0' + draw.next(10));
-        const uint32_t suffix_length = draw.next(3) + 1;
-        for (uint32_t i = 0; i < suffix_length; ++i) text += kLetters[draw.next(kLetters.size())];
+        text += kPrefixes[draw.next_below(kPrefixes.size())];
+        text += static_cast<char>('0' + draw.next_below(10));
+        const uint32_t suffix_length = draw.next_below(3) + 1;
+        for (uint32_t i = 0; i < suffix_length; ++i)
+            text += kLetters[draw.next_below(kLetters.size())];
     }
     return text;
 }

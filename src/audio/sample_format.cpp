@@ -1,3 +1,4 @@
+// Names and sizes of the sample formats, and the choice of a stream's format.
 #include "audio/sample_format.h"
 
 #include <algorithm>

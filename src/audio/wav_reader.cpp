@@ -1,3 +1,4 @@
+// Walking the RIFF chunks, checking the format and converting every sample to mono float.
 #include "audio/wav_reader.h"
 
 #include <algorithm>

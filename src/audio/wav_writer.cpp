@@ -1,3 +1,4 @@
+// The 44-byte header, 16-bit samples appended as they come, and the sizes fixed at the end.
 #include "audio/wav_writer.h"
 
 #include <algorithm>

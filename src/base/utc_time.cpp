@@ -1,3 +1,4 @@
+// Seconds since 1970 to a proleptic Gregorian date and time, by arithmetic alone.
 #include "base/utc_time.h"
 
 namespace velkor {

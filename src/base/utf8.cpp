@@ -1,3 +1,4 @@
+// UTF-8 sequences decoded by hand, the case mappings of Latin letters, and cuts on boundaries.
 #include "base/utf8.h"
 
 #include <cstdint>
@@ -114,26 +115,12 @@ std::string_view utf8_last_characters(std::string_view text, size_t count) {
     return text.substr(start);
 }
 
-std::string utf8_to_upper(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t length = utf8_sequence_length(text, pos);
-        uint32_t cp = 0;
-        if (!decode(text, pos, length, cp) && length == 1) {
-            out.push_back(text[pos]); // stray byte: keep as it is
-        } else if (const char* special = special_upper(cp)) {
-            out += special;
-        } else {
-            append_utf8(out, simple_upper(cp));
-        }
-        pos += length;
-    }
-    return out;
-}
+namespace {
 
-std::string utf8_to_lower(std::string_view text) {
+// Each character of the text through `append_mapped(out, code_point)`; a stray byte is kept
+// as it is.
+template <class AppendMapped>
+std::string map_characters(std::string_view text, AppendMapped append_mapped) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
@@ -141,12 +128,28 @@ std::string utf8_to_lower(std::string_view text) {
         const size_t length = utf8_sequence_length(text, pos);
         uint32_t cp = 0;
         if (!decode(text, pos, length, cp) && length == 1)
-            out.push_back(text[pos]); // stray byte: keep as it is
+            out.push_back(text[pos]);
         else
-            append_utf8(out, simple_lower(cp));
+            append_mapped(out, cp);
         pos += length;
     }
     return out;
+}
+
+} // namespace
+
+std::string utf8_to_upper(std::string_view text) {
+    return map_characters(text, [](std::string& out, uint32_t cp) {
+        if (const char* special = special_upper(cp))
+            out += special;
+        else
+            append_utf8(out, simple_upper(cp));
+    });
+}
+
+std::string utf8_to_lower(std::string_view text) {
+    return map_characters(
+        text, [](std::string& out, uint32_t cp) { append_utf8(out, simple_lower(cp)); });
 }
 
 void trim_text_front(std::string& text, size_t limit, size_t keep) {

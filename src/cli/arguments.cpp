@@ -1,3 +1,4 @@
+// Number parsing and the usage lines of the command-line tool.
 #include "cli/arguments.h"
 
 #include <charconv>
@@ -19,6 +20,7 @@ int usage(std::string_view command) {
         "velkor-cli decode [--freq HZ] [--afc] [--heard PATH] [--capture PATH] FILE.wav";
     const char* demo = "velkor-cli demo [--seconds N] OUT.wav";
     const char* send = "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav";
+    const char* version = "velkor-cli --version";
     std::fputs("usage: ", stderr);
     if (command == "decode")
         std::fprintf(stderr, "%s\n", decode);
@@ -27,7 +29,7 @@ int usage(std::string_view command) {
     else if (command == "send")
         std::fprintf(stderr, "%s\n", send);
     else
-        std::fprintf(stderr, "%s\n       %s\n       %s\n", decode, demo, send);
+        std::fprintf(stderr, "%s\n       %s\n       %s\n       %s\n", decode, demo, send, version);
     return kExitUsage;
 }
 

@@ -1,3 +1,4 @@
+// The commands of velkor-cli; each takes the arguments after its name and returns the exit status.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/version.h"
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,11 @@ int main(int argc, char** argv) {
     if (command == "decode") return run_decode(arguments);
     if (command == "demo") return run_demo(arguments);
     if (command == "send") return run_send(arguments);
+    if (command == "--version") {
+        const std::string_view version = velkor::program_version();
+        std::printf("velkor-cli %.*s\n", static_cast<int>(version.size()), version.data());
+        return 0;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         usage();
         return 0;

@@ -4,6 +4,7 @@
 
 #include "audio/capture_conversion.h"
 #include "devices/audio_devices.h"
+#include "devices/device_stream.h"
 #include "devices/rtaudio_host.h"
 
 namespace velkor {
@@ -38,43 +39,33 @@ BlockQueue& CardInput::blocks() {
 }
 
 Result<CardInput> open_input(const std::string& name, InputChannel channel) {
+    static constexpr StreamSide kCapture{Direction::Capture,
+                                         ErrorKind::NoInputDevice,
+                                         ErrorKind::InputDevice,
+                                         ErrorKind::InputConfigurationUnavailable,
+                                         ErrorKind::InputWithoutSampleFormat,
+                                         kCaptureFormats,
+                                         capture_format_supported};
+    Result<ChosenDevice> chosen = choose_device(kCapture, name);
+    if (!chosen.ok()) return Result<CardInput>::failure(chosen.error);
+    ChosenDevice& device = *chosen.value;
+
     auto stream = std::make_unique<CaptureStream>();
-    std::string error;
-    stream->audio = make_quiet_rtaudio(error);
-    if (!stream->audio) return Result<CardInput>::failure(ErrorKind::NoInputDevice);
-    RtAudio& audio = *stream->audio;
-
-    const std::optional<FoundDevice> device =
-        pick_device(audio, enumerate_devices(audio), name, Direction::Capture);
-    if (!device) return Result<CardInput>::failure(ErrorKind::NoInputDevice);
-    if (!device->readable || device->info.preferredSampleRate == 0)
-        return Result<CardInput>::failure(ErrorKind::InputConfigurationUnavailable);
-
-    const std::vector<SampleFormat> formats = native_formats(device->info.nativeFormats);
-    const std::optional<SampleFormat> format = choose_format(formats, kCaptureFormats);
-    if (!format) return Result<CardInput>::failure(ErrorKind::InputWithoutSampleFormat);
-    if (!capture_format_supported(*format))
-        return Result<CardInput>::failure(ErrorKind::UnsupportedAudioFormat,
-                                          std::string(short_name(*format)));
-
-    const unsigned channels = device->info.inputChannels;
-    const unsigned rate = device->info.preferredSampleRate;
-    stream->layout = CaptureLayout{*format, channels, channel};
-
-    StreamRequest request{Direction::Capture,  device->id,       channels,    *format, rate,
-                          kStreamBufferFrames, capture_callback, stream.get()};
-    if (const auto error = open_stream(audio, request))
-        return Result<CardInput>::failure(ErrorKind::InputDevice, *error);
-    stream->queue = std::make_unique<BlockQueue>(
-        block_queue_slots(static_cast<float>(rate), request.frames, kBlockQueueSeconds),
-        request.frames);
-    if (const auto error = start_stream(audio))
-        return Result<CardInput>::failure(ErrorKind::InputDevice, *error);
+    stream->audio = std::move(device.audio); // closed by the stream before its queue goes
+    stream->layout = CaptureLayout{device.format, device.channels, channel};
+    const float rate = static_cast<float>(device.rate);
+    const auto make_queue = [&stream, rate](unsigned frames) {
+        stream->queue = std::make_unique<BlockQueue>(
+            block_queue_slots(rate, frames, kBlockQueueSeconds), frames);
+    };
+    if (const ErrorText error = open_and_start(*stream->audio, device, kCapture, capture_callback,
+                                               stream.get(), make_queue))
+        return Result<CardInput>::failure(*error);
 
     CardInput input;
     input.stream = std::move(stream);
-    input.name = device->info.name;
-    input.rate = static_cast<float>(rate);
+    input.name = device.name;
+    input.rate = rate;
     return Result<CardInput>::success(std::move(input));
 }
 

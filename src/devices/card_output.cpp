@@ -5,6 +5,7 @@
 #include "audio/monitor_queue.h"
 #include "audio/playback_fill.h"
 #include "devices/audio_devices.h"
+#include "devices/device_stream.h"
 #include "devices/rtaudio_host.h"
 
 namespace velkor {
@@ -48,36 +49,24 @@ int playback_callback(void* output, void*, unsigned frames, double, RtAudioStrea
 
 Result<std::unique_ptr<OutputSink>> open_output(const std::string& name) {
     using Opened = Result<std::unique_ptr<OutputSink>>;
-    std::string error;
-    std::unique_ptr<RtAudio> audio = make_quiet_rtaudio(error);
-    if (!audio) return Opened::failure(ErrorKind::NoOutputDevice);
+    static constexpr StreamSide kPlayback{Direction::Playback,
+                                          ErrorKind::NoOutputDevice,
+                                          ErrorKind::OutputDevice,
+                                          ErrorKind::OutputConfigurationUnavailable,
+                                          ErrorKind::OutputWithoutSampleFormat,
+                                          kPlaybackFormats,
+                                          playback_format_supported};
+    Result<ChosenDevice> chosen = choose_device(kPlayback, name);
+    if (!chosen.ok()) return Opened::failure(chosen.error);
+    ChosenDevice& device = *chosen.value;
 
-    const std::optional<FoundDevice> device =
-        pick_device(*audio, enumerate_devices(*audio), name, Direction::Playback);
-    if (!device) return Opened::failure(ErrorKind::NoOutputDevice);
-    if (!device->readable || device->info.preferredSampleRate == 0)
-        return Opened::failure(ErrorKind::OutputConfigurationUnavailable);
-
-    const std::vector<SampleFormat> formats = native_formats(device->info.nativeFormats);
-    const std::optional<SampleFormat> format = choose_format(formats, kPlaybackFormats);
-    if (!format) return Opened::failure(ErrorKind::OutputWithoutSampleFormat);
-    if (!playback_format_supported(*format))
-        return Opened::failure(ErrorKind::UnsupportedAudioFormat, std::string(short_name(*format)));
-
-    const unsigned channels = device->info.outputChannels;
-    const unsigned rate = device->info.preferredSampleRate;
-    auto state = std::make_unique<PlaybackState>(static_cast<float>(rate), *format, channels);
-
-    StreamRequest request{Direction::Playback, device->id,        channels,   *format, rate,
-                          kStreamBufferFrames, playback_callback, state.get()};
-    if (const auto error = open_stream(*audio, request))
-        return Opened::failure(ErrorKind::OutputDevice, *error);
-    if (const auto error = start_stream(*audio)) {
-        close_stream(*audio);
-        return Opened::failure(ErrorKind::OutputDevice, *error);
-    }
+    const float rate = static_cast<float>(device.rate);
+    auto state = std::make_unique<PlaybackState>(rate, device.format, device.channels);
+    if (const ErrorText error =
+            open_and_start(*device.audio, device, kPlayback, playback_callback, state.get()))
+        return Opened::failure(*error);
     return Opened::success(
-        std::make_unique<CardOutput>(std::move(audio), std::move(state), static_cast<float>(rate)));
+        std::make_unique<CardOutput>(std::move(device.audio), std::move(state), rate));
 }
 
 } // namespace velkor

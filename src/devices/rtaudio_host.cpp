@@ -1,3 +1,4 @@
+// The audio library's calls wrapped so that its exceptions and messages stay inside.
 #include "devices/rtaudio_host.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// Callsign and report rules, applied to a word with its punctuation stripped.
 #include "morse/callsign.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Classifying marks and spaces against the tracked dot length, and the speed estimate.
 #include "morse/element_timing.h"
 
 #include <algorithm>

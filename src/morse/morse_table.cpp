@@ -1,3 +1,4 @@
+// The 62 rows, the lookup of a received pattern and the keying of typed text.
 #include "morse/morse_table.h"
 
 #include <array>

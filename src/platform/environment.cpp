@@ -1,3 +1,4 @@
+// Environment variables read as paths in the platform's own encoding.
 #include "platform/environment.h"
 
 #include <cstdlib>

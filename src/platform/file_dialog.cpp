@@ -1,3 +1,4 @@
+// File dialogs and the file manager run as child processes, never through a shell.
 #include "platform/file_dialog.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Whole files read in chunks and written in one go, errors as the system's own text.
 #include "platform/file_io.h"
 
 #include <cerrno>
@@ -6,6 +7,12 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace velkor {
 
@@ -17,6 +24,19 @@ struct FileCloser {
     std::FILE* file;
     ~FileCloser() { std::fclose(file); }
 };
+
+int last_error_or_io() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Pushes the file's data out of the operating system's cache; 0 on success.
+int flush_to_disk(std::FILE* file) {
+#ifdef _WIN32
+    return _commit(_fileno(file));
+#else
+    return fsync(fileno(file));
+#endif
+}
 
 } // namespace
 
@@ -37,11 +57,15 @@ Error system_error(int error_number) {
     return system_failure(system_error_text(error_number));
 }
 
+Error last_system_error() {
+    return system_error(last_error_or_io());
+}
+
 Result<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& path) {
     using FileResult = Result<std::vector<uint8_t>>;
     errno = 0;
     std::FILE* file = open_file(path, "rb");
-    if (file == nullptr) return FileResult::failure(system_error(errno != 0 ? errno : EIO));
+    if (file == nullptr) return FileResult::failure(last_system_error());
     const FileCloser closer{file};
     std::vector<uint8_t> bytes;
     int read_error = 0;
@@ -54,7 +78,7 @@ Result<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& path) 
             const size_t count = std::fread(bytes.data() + filled, 1, kReadChunkBytes, file);
             filled += count;
             if (count < kReadChunkBytes) {
-                if (std::ferror(file)) read_error = errno != 0 ? errno : EIO;
+                if (std::ferror(file)) read_error = last_error_or_io();
                 break;
             }
         }
@@ -66,6 +90,25 @@ Result<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& path) 
     }
     if (read_error != 0) return FileResult::failure(system_error(read_error));
     return FileResult::success(std::move(bytes));
+}
+
+ErrorText write_and_close(std::FILE* file, std::string_view bytes, Durability durability) {
+    int error = 0;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fflush(file) != 0 || (durability == Durability::OnDisk && flush_to_disk(file) != 0))
+        error = last_error_or_io();
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0) error = last_error_or_io();
+    if (error == 0) return std::nullopt;
+    return system_error(error);
+}
+
+ErrorText write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
+    errno = 0;
+    std::FILE* file = open_file(path, "wb");
+    if (file == nullptr) return last_system_error();
+    return write_and_close(file, bytes, Durability::Cached);
 }
 
 } // namespace velkor

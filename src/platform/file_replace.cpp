@@ -1,3 +1,4 @@
+// A temporary file flushed to the disk, then renamed over the old one.
 #include "platform/file_replace.h"
 
 #include <cerrno>
@@ -6,9 +7,7 @@
 
 #include "platform/file_io.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -16,19 +15,6 @@
 namespace velkor {
 
 namespace {
-
-int last_error_or_io() {
-    return errno != 0 ? errno : EIO;
-}
-
-// Pushes the file's data out of the operating system's cache; 0 on success.
-int flush_to_disk(std::FILE* file) {
-#ifdef _WIN32
-    return _commit(_fileno(file));
-#else
-    return fsync(fileno(file));
-#endif
-}
 
 // Makes the rename itself durable; best effort, since not every file system allows it.
 void flush_folder(const std::filesystem::path& folder) {
@@ -46,18 +32,13 @@ void flush_folder(const std::filesystem::path& folder) {
 ErrorText write_and_flush(const std::filesystem::path& path, std::string_view bytes) {
     errno = 0;
     std::FILE* file = open_file(path, "wb");
-    if (file == nullptr) return system_error(last_error_or_io());
-    int error = 0;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fflush(file) != 0 || flush_to_disk(file) != 0)
-        error = last_error_or_io();
-    errno = 0;
-    if (std::fclose(file) != 0 && error == 0) error = last_error_or_io();
-    if (error == 0) return std::nullopt;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    return system_error(error);
+    if (file == nullptr) return last_system_error();
+    const ErrorText error = write_and_close(file, bytes, Durability::OnDisk);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    return error;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// Whether standard error is a terminal, for the command-line tool's progress lines.
 #include "platform/terminal.h"
 
 #ifdef _WIN32

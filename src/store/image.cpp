@@ -1,3 +1,4 @@
+// PNG through the image library, and a three-lobe Lanczos resize on premultiplied pixels.
 #include "store/image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A recursive-descent JSON parser that refuses anything the standard does not allow.
 #include "store/json_reader.h"
 
 #include <charconv>

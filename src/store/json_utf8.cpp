@@ -1,3 +1,4 @@
+// The length of one well-formed UTF-8 character, or zero for a malformed one.
 #include "store/json_utf8.h"
 
 namespace velkor {

@@ -1,3 +1,4 @@
+// Escaping strings, shortest round-trip floats and the one-member-per-line layout.
 #include "store/json_writer.h"
 
 #include <charconv>

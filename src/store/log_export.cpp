@@ -1,10 +1,7 @@
+// The ADIF records and CSV lines of the log, built in memory.
 #include "store/log_export.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-
-#include "platform/file_io.h"
 
 namespace velkor {
 
@@ -60,10 +57,6 @@ void append_csv_line(std::string& out, const LogEntry& entry) {
     out += kLineEnd;
 }
 
-int last_error_or_io() {
-    return errno != 0 ? errno : EIO;
-}
-
 } // namespace
 
 std::string adif_export(std::span<const LogEntry> log) {
@@ -76,20 +69,6 @@ std::string csv_export(std::span<const LogEntry> log) {
     std::string out(kCsvHeader);
     for (const LogEntry& entry : log) append_csv_line(out, entry);
     return out;
-}
-
-ErrorText write_text_file(const std::filesystem::path& path, std::string_view bytes) {
-    errno = 0;
-    std::FILE* file = open_file(path, "wb");
-    if (file == nullptr) return system_error(last_error_or_io());
-    int error = 0;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
-        error = last_error_or_io();
-    errno = 0;
-    if (std::fclose(file) != 0 && error == 0) error = last_error_or_io();
-    if (error == 0) return std::nullopt;
-    return system_error(error);
 }
 
 } // namespace velkor

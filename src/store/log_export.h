@@ -18,8 +18,4 @@ std::string adif_export(std::span<const LogEntry> log);
 // The whole CSV file: the header line, then one line per entry in list order.
 std::string csv_export(std::span<const LogEntry> log);
 
-// Creates the file or replaces its content with `bytes`; the operating system's error text
-// on failure.
-ErrorText write_text_file(const std::filesystem::path& path, std::string_view bytes);
-
 } // namespace velkor

@@ -1,3 +1,4 @@
+// Log entries made from the QSO form: the callsign trimmed and upper-cased, UTC date and time.
 #include "store/logbook.h"
 
 #include <cstdio>

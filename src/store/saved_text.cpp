@@ -1,3 +1,4 @@
+// The received text with CR LF line ends, as the saved file holds it.
 #include "store/saved_text.h"
 
 namespace velkor {

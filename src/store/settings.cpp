@@ -1,3 +1,4 @@
+// Finding, reading and saving the settings file, and setting aside one that does not read.
 #include "store/settings.h"
 
 #include <string>

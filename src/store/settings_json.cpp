@@ -1,3 +1,4 @@
+// The settings record to and from JSON, one key a field, out-of-range values refused.
 #include "store/settings_json.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Copying the decoder's part of the settings into the engine's own record.
 #include "store/settings_mapping.h"
 
 namespace velkor {

@@ -1,3 +1,4 @@
+// The real sound card behind the application's device services.
 #pragma once
 
 #include "app/app_state.h"

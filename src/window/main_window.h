@@ -1,3 +1,4 @@
+// The native window with its OpenGL context, around the frame cycle.
 #pragma once
 
 #include "app/options.h"

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "app/error_text.h"
-#include "app/error_text.h"
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
 #include "test_support.h"
@@ -322,10 +321,10 @@ TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
         decode_recording(engine, *resample_to_engine_rate(*read.value).value,
                          [&](std::string_view part) { text += part; });
         // The waterfall turns these rows into palette indices: no NaN may reach it.
-        size_t not_numbers = 0;
+        size_t nan_levels = 0;
         for (size_t age = 0; age < engine.spectrum.rows_held(); ++age)
-            for (const float level : engine.spectrum.row(age)) not_numbers += std::isnan(level);
-        EXPECT_EQ(not_numbers, 0u);
+            for (const float level : engine.spectrum.row(age)) nan_levels += std::isnan(level);
+        EXPECT_EQ(nan_levels, 0u);
         return text;
     };
     const std::string clean_text = decode_file("clean.wav", clean);

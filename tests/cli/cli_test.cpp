@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/version.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -69,6 +70,14 @@ TEST_F(CliTest, SendKeysTextThatDecodesBackWithCaptureAndHeardFiles) {
     EXPECT_TRUE(capture.ends_with("CQ DE QQ0QQQ K ")) << capture;
     const std::string heard = test::read_text_file(dir / "heard.tsv");
     EXPECT_NE(heard.find("\nQQ0QQQ\t"), std::string::npos) << heard;
+}
+
+TEST_F(CliTest, VersionOptionPrintsTheBuildsVersion) {
+    const CommandResult result = run("--version");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "velkor-cli " + std::string(program_version()) + "\n");
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    EXPECT_NE(run("--help").err.find("velkor-cli --version"), std::string::npos);
 }
 
 TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {

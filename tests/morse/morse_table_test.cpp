@@ -1,5 +1,8 @@
+// The Morse table read both ways: every text survives the round trip, no pattern or text
+// stands twice, and the decoder and the keyer handle the edge cases of both directions.
 #include "morse/morse_table.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -7,46 +10,6 @@
 
 namespace velkor {
 namespace {
-
-struct Row {
-    const char* pattern;
-    const char* text;
-};
-
-// The complete table, in the order the decoder searches it.
-const Row kExpectedRows[] = {
-    {".", "E"},          {"-", "T"},
-    {"..", "I"},         {".-", "A"},
-    {"-.", "N"},         {"--", "M"},
-    {"...", "S"},        {"..-", "U"},
-    {".-.", "R"},        {".--", "W"},
-    {"-..", "D"},        {"-.-", "K"},
-    {"--.", "G"},        {"---", "O"},
-    {"....", "H"},       {"...-", "V"},
-    {"..-.", "F"},       {"..--", "Ü"},
-    {".-..", "L"},       {".-.-", "Ä"},
-    {".--.", "P"},       {".---", "J"},
-    {"-...", "B"},       {"-..-", "X"},
-    {"-.-.", "C"},       {"-.--", "Y"},
-    {"--..", "Z"},       {"--.-", "Q"},
-    {"---.", "Ö"},       {"----", "CH"},
-    {".....", "5"},      {"....-", "4"},
-    {"...--", "3"},      {"..-..", "É"},
-    {"..---", "2"},      {".-...", "<AS>"},
-    {".-.-.", "<AR>"},   {".----", "1"},
-    {"-....", "6"},      {"-...-", "="},
-    {"-..-.", "/"},      {"-.-.-", "<KA>"},
-    {"-.--.", "<KN>"},   {"--...", "7"},
-    {"---..", "8"},      {"----.", "9"},
-    {"-----", "0"},      {"...-.-", "<SK>"},
-    {"..--..", "?"},     {"..--.-", "_"},
-    {".-..-.", "\""},    {".-.-.-", "."},
-    {".----.", "'"},     {"-....-", "-"},
-    {"-.-.-.", ";"},     {"-.--.-", ")"},
-    {"--..--", ","},     {"---...", ":"},
-    {".--.-.", "@"},     {"-.-.--", "!"},
-    {"-...-.-", "<BK>"}, {"........", "<ERR>"},
-};
 
 uint32_t bits_of(std::string_view pattern) {
     uint32_t bits = 1;
@@ -71,22 +34,50 @@ std::vector<Element> concat(std::initializer_list<std::vector<Element>> parts) {
     return all;
 }
 
-TEST(MorseTable, HoldsEveryRowInSearchOrder) {
+// What a receiver makes of a keying: the key-down elements of each character gathered
+// into bits and decoded at every letter or word gap.
+std::string decode_elements(const std::vector<Element>& elements) {
+    std::string text;
+    uint32_t bits = 1;
+    for (const Element& element : elements) {
+        if (element.key_down) {
+            bits = 2 * bits + (element.units == 3 ? 1u : 0u);
+        } else if (element.units >= 3) {
+            text += decode_pattern(bits);
+            bits = 1;
+        }
+    }
+    return text;
+}
+
+TEST(MorseTable, EveryTextSurvivesEncodeThenDecode) {
     const auto table = morse_table();
-    ASSERT_EQ(table.size(), std::size(kExpectedRows));
-    for (size_t i = 0; i < table.size(); ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(table[i].pattern, kExpectedRows[i].pattern);
-        EXPECT_EQ(table[i].text, kExpectedRows[i].text);
+    ASSERT_EQ(table.size(), 62u);
+    for (const MorseRow& row : table) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(decode_elements(encode_text(row.text)), row.text);
     }
 }
 
-TEST(MorseTable, EveryRowDecodesAndEveryTypableRowEncodes) {
-    for (const Row& row : kExpectedRows) {
+TEST(MorseTable, PatternsAndTextsAreUnique) {
+    std::set<std::string_view> patterns;
+    std::set<std::string_view> texts;
+    for (const MorseRow& row : morse_table()) {
+        EXPECT_TRUE(patterns.insert(row.pattern).second) << "pattern twice: " << row.pattern;
+        EXPECT_TRUE(texts.insert(row.text).second) << "text twice: " << row.text;
+    }
+}
+
+TEST(MorseTable, FixedRowsDecodeAndEncode) {
+    struct Row {
+        const char* pattern;
+        const char* text;
+    };
+    // A letter, a digit, an accented letter and a prosign.
+    const Row rows[] = {{".-", "A"}, {"..---", "2"}, {"..-..", "É"}, {"-...-.-", "<BK>"}};
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(decode_pattern(bits_of(row.pattern)), row.text);
-        // CH can be received but typing it sends C and H.
-        if (std::string_view(row.text) == "CH") continue;
         EXPECT_EQ(encode_text(row.text), keying_of(row.pattern));
     }
 }

@@ -114,14 +114,14 @@ TEST(LogExportFile, ReplacesExistingContentAndReportsErrors) {
     }
     const std::vector<LogEntry> log = {full_entry()};
     const std::string adif = adif_export(log);
-    EXPECT_EQ(write_text_file(path, adif), std::nullopt);
+    EXPECT_EQ(write_whole_file(path, adif), std::nullopt);
     EXPECT_EQ(test::read_text_file(path), adif);
-    EXPECT_EQ(write_text_file(dir / "empty.txt", ""), std::nullopt);
+    EXPECT_EQ(write_whole_file(dir / "empty.txt", ""), std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(dir / "empty.txt"));
 
-    EXPECT_EQ(write_text_file(dir / "missing" / "registro.adi", adif),
+    EXPECT_EQ(write_whole_file(dir / "missing" / "registro.adi", adif),
               ErrorText(system_error(ENOENT)));
-    EXPECT_EQ(write_text_file(dir.path, adif), ErrorText(system_error(EISDIR)));
+    EXPECT_EQ(write_whole_file(dir.path, adif), ErrorText(system_error(EISDIR)));
 }
 
 // With $VELKOR_ADIF_OUT set, writes an export there and, beside it with ".expected.json"
@@ -154,9 +154,9 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
     const std::vector<std::string> records = {
         json_object_lines(first, 2), json_object_lines(second, 2), json_object_lines(third, 2)};
 
-    ASSERT_EQ(write_text_file(out, adif_export(log)), std::nullopt);
+    ASSERT_EQ(write_whole_file(out, adif_export(log)), std::nullopt);
     ASSERT_EQ(
-        write_text_file(std::string(out) + ".expected.json", json_array_lines(records, 0) + "\n"),
+        write_whole_file(std::string(out) + ".expected.json", json_array_lines(records, 0) + "\n"),
         std::nullopt);
 }
 

@@ -112,7 +112,9 @@ TEST_P(WavEndWindow, SavedTextEndsWithTheLastWordOfTheFile) {
 INSTANTIATE_TEST_SUITE_P(Window, WavEndWindow,
                          ::testing::Values(WavEndCase{"TEST", "TEST "},
                                            WavEndCase{"TEST DE IZ0XYZ", "TEST DE IZ0XYZ "}),
-                         [](const auto& info) { return info.index == 0 ? "Test" : "Callsign"; });
+                         [](const auto& param_info) {
+                             return param_info.index == 0 ? "Test" : "Callsign";
+                         });
 
 } // namespace
 } // namespace velkor

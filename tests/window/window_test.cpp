@@ -327,8 +327,8 @@ TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowClick, ::testing::Values(ClickCase{false}, ClickCase{true}),
-                         [](const auto& info) {
-                             return info.param.afc_at_click ? "SnapsToPeak" : "TunesExactly";
+                         [](const auto& test_case) {
+                             return test_case.param.afc_at_click ? "SnapsToPeak" : "TunesExactly";
                          });
 
 } // namespace

@@ -1,5 +1,6 @@
 // The quick guide with its table of keys, and the About window.
 #include "app/app_state.h"
+#include "base/version.h"
 
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/widgets.h"
@@ -51,7 +52,8 @@ void show_about(AppState& app, const AppFonts& fonts) {
         ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture), ImVec2(128.0f, 128.0f));
     }
     ImGui::PushFont(fonts.bold);
-    ImGui::TextUnformatted("VELKOR 1.0");
+    const std::string heading = "VELKOR " + std::string(program_version_major_minor());
+    ImGui::TextUnformatted(heading.c_str());
     ImGui::PopFont();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0f);
     ImGui::TextWrapped("%s", tr(app, Text::AboutDescription));
@@ -80,8 +82,7 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
         app.engine->output_sink.reset(); // closes the stream and drops what was queued
         open_output_if_needed(app);
     }
-    if (requests.save && save_settings_now(app))
-        set_status(app, tr(app, Text::SettingsSaved));
+    if (requests.save && save_settings_now(app)) set_status(app, tr(app, Text::SettingsSaved));
     if (requests.settings_changed) sync_settings(app);
 }
 
