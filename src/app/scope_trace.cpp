@@ -1,3 +1,4 @@
+// The oscillogram's trace: one point of the decoder's decisions every 111 samples.
 #include "app/scope_trace.h"
 
 namespace velkor {

@@ -1,3 +1,4 @@
+// One second-order section in direct form, and the Butterworth low-pass design.
 #include "dsp/biquad.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Two adjacent moving averages whose window follows the burst filter's speed.
 #include "dsp/burst_filter.h"
 
 #include <algorithm>

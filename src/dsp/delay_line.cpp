@@ -1,3 +1,4 @@
+// A fixed delay, so the decision compares a sample with what came after it.
 #include "dsp/delay_line.h"
 
 #include <algorithm>

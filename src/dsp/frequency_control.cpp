@@ -1,3 +1,4 @@
+// AFC, the jump to the strongest signal and the snap to a nearby peak.
 #include "dsp/frequency_control.h"
 
 #include <algorithm>

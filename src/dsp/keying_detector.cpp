@@ -1,3 +1,4 @@
+// Noise and peak statistics, the threshold, the squelch and the key integrator.
 #include "dsp/keying_detector.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The channel's fourth-order Butterworth low-pass on one baseband component.
 #include "dsp/low_pass.h"
 
 #include "base/sample_rate.h"

@@ -1,3 +1,4 @@
+// A local oscillator that mixes the receive frequency down to 0 Hz.
 #include "dsp/mixer.h"
 
 #include <cmath>

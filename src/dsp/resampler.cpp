@@ -1,3 +1,4 @@
+// Any device or file rate to the processing rate: low-pass, then linear interpolation.
 #include "dsp/resampler.h"
 
 #include <algorithm>

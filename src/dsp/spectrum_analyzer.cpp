@@ -1,3 +1,4 @@
+// The 2048-point spectrum every 512 samples, smoothed, with peak hold and waterfall rows.
 #include "dsp/spectrum_analyzer.h"
 
 #include <algorithm>

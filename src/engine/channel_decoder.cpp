@@ -1,3 +1,4 @@
+// One decoded signal: mixer, filters, burst filter, keying detector and element timing.
 #include "engine/channel_decoder.h"
 
 #include <algorithm>

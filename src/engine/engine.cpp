@@ -1,3 +1,4 @@
+// The receive pipeline: every sample through history, spectrum, decoders and outputs.
 #include "engine/engine.h"
 
 #include <algorithm>

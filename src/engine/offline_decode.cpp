@@ -1,3 +1,4 @@
+// A whole recording through the engine in slices, and the silence that ends it.
 #include "engine/offline_decode.h"
 
 #include <algorithm>

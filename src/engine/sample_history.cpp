@@ -1,3 +1,4 @@
+// A ring of the last minute of input, for replay and for saving the last minute.
 #include "engine/sample_history.h"
 
 #include <algorithm>

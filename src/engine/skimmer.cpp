@@ -1,3 +1,4 @@
+// Finding, tracking and dropping the skimmer's channels around the receive frequency.
 #include "engine/skimmer.h"
 
 #include <algorithm>

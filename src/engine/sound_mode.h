@@ -1,3 +1,4 @@
+// The monitor output's modes: off, the raw input, or the input through the main filter.
 #pragma once
 
 namespace velkor {
