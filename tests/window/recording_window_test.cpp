@@ -79,28 +79,9 @@ TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSe
     ASSERT_TRUE(frames.wait_for_more(frames.periods() + 10, 60s)) << velkor_log();
 
     // Alt+V in the focused main window opens the save dialog.
-    const CommandResult focus = session.run({"xdotool", "windowactivate", "--sync", window});
-    ASSERT_EQ(focus.status, 0) << focus.output;
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 3, 30s)) << velkor_log();
-    const CommandResult keys = session.run({"xdotool", "key", "--clearmodifiers", "alt+v"});
-    ASSERT_EQ(keys.status, 0) << keys.output;
-    const std::string title_pattern = std::string("^") + kDialogTitle + "$";
-    const CommandResult dialog =
-        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", title_pattern}, 60s);
-    ASSERT_EQ(dialog.status, 0) << "no save dialog appeared\n" << dialog.output << velkor_log();
-
-    // The whole proposed name replaced by a path in the temporary folder, then Return. The
-    // dialog itself refuses a folder that does not exist, so the folder is made beforehand.
     const fs::path wav = session.root() / "recordings" / "take.wav";
-    fs::create_directories(wav.parent_path());
-    for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
-             {"xdotool", "search", "--name", title_pattern, "windowactivate", "--sync"},
-             {"xdotool", "key", "--clearmodifiers", "ctrl+a"},
-             {"xdotool", "type", "--delay", "15", wav.string()},
-             {"xdotool", "key", "Return"}}) {
-        const CommandResult result = session.run(step);
-        ASSERT_EQ(result.status, 0) << step[1] << ": " << result.output;
-    }
+    ASSERT_TRUE(save_through_dialog(session, frames, window, "alt+v", kDialogTitle, wav))
+        << velkor_log();
     ASSERT_TRUE(poll_until([&] { return fs::exists(wav); }, 60s)) << "the recording did not start\n"
                                                                   << velkor_log();
 

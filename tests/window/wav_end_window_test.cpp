@@ -76,26 +76,9 @@ TEST_P(WavEndWindow, SavedTextEndsWithTheLastWordOfTheFile) {
     const size_t periods = static_cast<size_t>((seconds + 2.0) * 10.0);
     ASSERT_TRUE(frames.wait_for_more(frames.periods() + periods, 120s)) << velkor_log();
 
-    const CommandResult focus = session.run({"xdotool", "windowactivate", "--sync", window});
-    ASSERT_EQ(focus.status, 0) << focus.output;
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 3, 30s)) << velkor_log();
-    const CommandResult keys = session.run({"xdotool", "key", "--clearmodifiers", "ctrl+s"});
-    ASSERT_EQ(keys.status, 0) << keys.output;
-    const std::string title_pattern = std::string("^") + kDialogTitle + "$";
-    const CommandResult dialog =
-        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", title_pattern}, 60s);
-    ASSERT_EQ(dialog.status, 0) << "no save dialog appeared\n" << dialog.output << velkor_log();
-
     const fs::path saved = session.root() / "saved" / "received.txt";
-    fs::create_directories(saved.parent_path());
-    for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
-             {"xdotool", "search", "--name", title_pattern, "windowactivate", "--sync"},
-             {"xdotool", "key", "--clearmodifiers", "ctrl+a"},
-             {"xdotool", "type", "--delay", "15", saved.string()},
-             {"xdotool", "key", "Return"}}) {
-        const CommandResult result = session.run(step);
-        ASSERT_EQ(result.status, 0) << step[1] << ": " << result.output;
-    }
+    ASSERT_TRUE(save_through_dialog(session, frames, window, "ctrl+s", kDialogTitle, saved))
+        << velkor_log();
     ASSERT_TRUE(poll_until([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 60s))
         << "nothing was saved\n"
         << velkor_log();

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "test_support.h"
 
 extern char** environ;
@@ -235,6 +237,38 @@ public:
 private:
     fs::path folder_;
 };
+
+// Presses `keys` in the program's main window, waits for the save dialog titled `title`, then
+// types `path` over the proposed name and confirms it, the way a user would. The dialog
+// refuses a folder that does not exist, so the path's folder is made beforehand.
+inline ::testing::AssertionResult
+save_through_dialog(XSession& session, const FrameLog& frames, const std::string& window,
+                    const std::string& keys, const std::string& title, const fs::path& path) {
+    using namespace std::chrono_literals;
+    const auto failed = [](const std::string& step, const CommandResult& result) {
+        return ::testing::AssertionFailure() << step << ": " << result.output;
+    };
+    const CommandResult focus = session.run({"xdotool", "windowactivate", "--sync", window});
+    if (focus.status != 0) return failed("windowactivate", focus);
+    if (!frames.wait_for_more(frames.periods() + 3, 30s))
+        return ::testing::AssertionFailure() << "no frames after focusing the window";
+    const CommandResult pressed = session.run({"xdotool", "key", "--clearmodifiers", keys});
+    if (pressed.status != 0) return failed("key " + keys, pressed);
+    const std::string title_pattern = "^" + title + "$";
+    const CommandResult dialog =
+        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", title_pattern}, 60s);
+    if (dialog.status != 0) return failed("no save dialog appeared", dialog);
+    fs::create_directories(path.parent_path());
+    for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+             {"xdotool", "search", "--name", title_pattern, "windowactivate", "--sync"},
+             {"xdotool", "key", "--clearmodifiers", "ctrl+a"},
+             {"xdotool", "type", "--delay", "15", path.string()},
+             {"xdotool", "key", "Return"}}) {
+        const CommandResult result = session.run(step);
+        if (result.status != 0) return failed(step[1], result);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 inline std::vector<uint8_t> read_bytes(const fs::path& path) {
     const std::string text = test::read_text_file(path);
