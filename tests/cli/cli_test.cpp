@@ -112,6 +112,11 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
 // An 8-bit file becomes four times its size as floats; when that does not fit, the tool
 // says so and exits instead of aborting. The file is sparse: it takes no disk space.
 TEST_F(CliTest, FileTooLargeForMemoryGetsAMessageNotACrash) {
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer reserves terabytes of shadow memory at start, which no
+    // address-space limit leaves room for; the Release pass runs this test.
+    GTEST_SKIP() << "an address-space limit and the address sanitizer exclude each other";
+#endif
     constexpr uint32_t kDataBytes = 150u << 20;
     {
         std::ofstream out(dir / "big.wav", std::ios::binary);
