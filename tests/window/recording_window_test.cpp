@@ -72,10 +72,8 @@ TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSe
                         session.root() / "velkor.log");
     ASSERT_TRUE(velkor.started());
     const auto velkor_log = [&] { return test::read_text_file(dir / "velkor.log"); };
-    const CommandResult search =
-        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VELKOR$"}, 60s);
-    ASSERT_EQ(search.status, 0) << search.output << velkor_log();
-    const std::string window = search.output.substr(0, search.output.find('\n'));
+    std::string window;
+    ASSERT_TRUE(find_main_window(session, window)) << velkor_log();
     ASSERT_TRUE(frames.wait_for_more(frames.periods() + 10, 60s)) << velkor_log();
 
     // Alt+V in the focused main window opens the save dialog.

@@ -66,10 +66,8 @@ TEST_P(WavEndWindow, SavedTextEndsWithTheLastWordOfTheFile) {
                         session.root() / "velkor.log");
     ASSERT_TRUE(velkor.started());
     const auto velkor_log = [&] { return test::read_text_file(dir / "velkor.log"); };
-    const CommandResult search =
-        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VELKOR$"}, 60s);
-    ASSERT_EQ(search.status, 0) << search.output << velkor_log();
-    const std::string window = search.output.substr(0, search.output.find('\n'));
+    std::string window;
+    ASSERT_TRUE(find_main_window(session, window)) << velkor_log();
 
     // The file plays in real time: its length and a margin, counted in drawn periods of 0.1 s.
     const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 2.0 / 11025.0;

@@ -281,10 +281,8 @@ TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, frames.environment(session.env()),
                         session.root() / "velkor.log");
     ASSERT_TRUE(velkor.started());
-    const CommandResult search =
-        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VELKOR$"}, 60s);
-    ASSERT_EQ(search.status, 0) << search.output << test::read_text_file(dir / "velkor.log");
-    const std::string window = search.output.substr(0, search.output.find('\n'));
+    std::string window;
+    ASSERT_TRUE(find_main_window(session, window)) << test::read_text_file(dir / "velkor.log");
 
     const CommandResult geometry = session.run({"xdotool", "getwindowgeometry", window});
     EXPECT_NE(geometry.output.find("Geometry: 1320x840"), std::string::npos) << geometry.output;

@@ -238,6 +238,17 @@ private:
     fs::path folder_;
 };
 
+// Waits until the program's main window is shown and returns its X window id.
+inline ::testing::AssertionResult find_main_window(XSession& session, std::string& window) {
+    using namespace std::chrono_literals;
+    const CommandResult search =
+        session.run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^VELKOR$"}, 60s);
+    if (search.status != 0)
+        return ::testing::AssertionFailure() << "no main window: " << search.output;
+    window = search.output.substr(0, search.output.find('\n'));
+    return ::testing::AssertionSuccess();
+}
+
 // Presses `keys` in the program's main window, waits for the save dialog titled `title`, then
 // types `path` over the proposed name and confirms it, the way a user would. The dialog
 // refuses a folder that does not exist, so the path's folder is made beforehand.
