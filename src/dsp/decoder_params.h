@@ -6,7 +6,12 @@
 
 namespace velkor {
 
+// Which chain turns a channel's audio into text: the fixed-timing one every settings file
+// has always meant, or the one that follows the signal's speed and levels.
+enum class DecoderKind : uint8_t { Classic, Adaptive };
+
 struct DecoderParams {
+    DecoderKind decoder = DecoderKind::Classic;
     std::optional<float> noise_limit; // lower limit of the noise estimate, when on
     bool lock = false;                // speed lock
     uint32_t lock_min_lpm = 60;       // slowest speed the lock allows
