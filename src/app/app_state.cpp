@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "app/commands.h"
+#include "app/error_text.h"
 #include "app/logo.h"
 #include "audio/wav_reader.h"
-#include "app/error_text.h"
 #include "engine/offline_decode.h"
 #include "store/logbook.h"
 
@@ -110,12 +110,10 @@ void open_output_if_needed(AppState& app) {
 
 void open_wav_file(AppState& app, const std::string& path) {
     const std::string name = display_file_name(path);
-    const Result<WavData> wav = read_wav(path);
-    if (!wav.ok()) return set_status(app, name + ": " + error_text(app, wav.error));
-    Result<std::vector<float>> samples = resample_to_engine_rate(*wav.value);
-    if (!samples.ok()) return set_status(app, name + ": " + error_text(app, samples.error));
+    Result<WavFileSource> file = open_wav_file_source(path);
+    if (!file.ok()) return set_status(app, name + ": " + error_text(app, file.error));
     app.source_label = "File: " + name;
-    app.source = WavFileSource{std::move(*samples.value), name, 0};
+    app.source = std::move(*file.value);
     app.pacing.restart(app.services.now());
     app.pacing.running = true;
 }

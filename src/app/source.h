@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/engine_rate_reader.h"
 #include "audio/generator.h"
 #include "audio/live_input.h"
 #include "dsp/resampler.h"
@@ -16,11 +17,20 @@ namespace velkor {
 
 struct IdleSource {};
 
+// A WAV file streamed from disk: only a little is read ahead of what the clock asks for, so
+// a file of any length opens at once and takes the memory of a few blocks.
 struct WavFileSource {
-    std::vector<float> samples; // the whole file at 11025 Hz
-    std::string file_name;      // for display
-    size_t position = 0;        // next sample to deliver
+    EngineRateReader reader;
+    std::vector<float> ahead; // converted samples not yet delivered, from ahead_start on
+    size_t ahead_start = 0;
+    bool file_done = false; // the reader has nothing more to give
+    std::string file_name;  // for display
+    uint64_t position = 0;  // samples delivered
+    uint64_t length = 0;    // samples the whole file gives, from its header: the progress bar's end
 };
+
+// Opens the file and checks its header; reads no samples yet.
+Result<WavFileSource> open_wav_file_source(const std::string& path);
 
 struct GeneratorSource {
     Generator generator;

@@ -2,8 +2,10 @@
 #include "audio/wav_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -21,14 +23,12 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
+// Reads up to `count` bytes at `offset` into `out`; fewer at the end of the file.
+using ByteReader = std::function<size_t(uint64_t offset, uint8_t* out, size_t count)>;
+
 struct ChunkSummary {
-    uint16_t format_tag = 0;
-    uint16_t channel_count = 0;
-    uint32_t sample_rate = 0;
-    uint16_t bits_per_sample = 0;
+    WavFormat format;
     bool has_data = false;
-    size_t data_start = 0;
-    size_t data_length = 0;
 };
 
 uint16_t read_u16(const uint8_t* p) {
@@ -40,55 +40,59 @@ uint32_t read_u32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool has_tag(std::span<const uint8_t> bytes, size_t offset, std::string_view tag) {
-    return std::memcmp(bytes.data() + offset, tag.data(), 4) == 0;
+bool has_tag(const uint8_t* bytes, std::string_view tag) {
+    return std::memcmp(bytes, tag.data(), 4) == 0;
 }
 
-void read_format_chunk(const uint8_t* body, uint64_t usable, ChunkSummary& summary) {
-    summary.format_tag = read_u16(body);
-    summary.channel_count = read_u16(body + 2);
-    summary.sample_rate = read_u32(body + 4);
-    summary.bits_per_sample = read_u16(body + 14);
+void read_format_chunk(const uint8_t* body, uint64_t usable, WavFormat& format) {
+    format.format_tag = read_u16(body);
+    format.channel_count = read_u16(body + 2);
+    format.sample_rate = read_u32(body + 4);
+    format.bits_per_sample = read_u16(body + 14);
     // The sub-format GUID of an extensible file starts with the plain format tag.
-    if (summary.format_tag == kFormatExtensible && usable >= 26)
-        summary.format_tag = read_u16(body + 24);
+    if (format.format_tag == kFormatExtensible && usable >= 26)
+        format.format_tag = read_u16(body + 24);
 }
 
 // Four printable ASCII characters, as every chunk id is.
-bool looks_like_chunk_id(std::span<const uint8_t> bytes, uint64_t offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 8) return false;
-    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(offset + 4),
-                       [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+bool looks_like_chunk_id(uint64_t end, const ByteReader& read, uint64_t offset) {
+    if (offset > end || end - offset < 8) return false;
+    std::array<uint8_t, 4> id{};
+    if (read(offset, id.data(), id.size()) != id.size()) return false;
+    return std::all_of(id.begin(), id.end(), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 // Where the chunk after one ending at `body_end` starts. An odd-sized chunk is followed by a
 // pad byte, but some writers leave it out: then the next id starts right at the body's end.
-uint64_t after_chunk(std::span<const uint8_t> bytes, uint64_t body_end, uint64_t declared) {
+uint64_t after_chunk(uint64_t end, const ByteReader& read, uint64_t body_end, uint64_t declared) {
     if ((declared & 1u) == 0) return body_end;
-    if (!looks_like_chunk_id(bytes, body_end + 1) && looks_like_chunk_id(bytes, body_end))
+    if (!looks_like_chunk_id(end, read, body_end + 1) && looks_like_chunk_id(end, read, body_end))
         return body_end;
     return body_end + 1;
 }
 
 // Chunk bodies are clipped to the end of the file; a later chunk of a kind replaces
-// an earlier one. Offsets are 64-bit so a declared size near 4 GiB cannot wrap.
-ChunkSummary walk_chunks(std::span<const uint8_t> bytes) {
+// an earlier one. Offsets are 64-bit so a declared size near 4 GiB cannot wrap. Only the
+// chunk headers and the format body are read, so a file of any size is walked quickly.
+ChunkSummary walk_chunks(uint64_t end, const ByteReader& read) {
     ChunkSummary summary;
-    const uint64_t end = bytes.size();
     uint64_t offset = 12;
     while (end - offset >= 8) {
-        const uint64_t declared = read_u32(bytes.data() + offset + 4);
+        std::array<uint8_t, 8> head{};
+        read(offset, head.data(), head.size());
+        const uint64_t declared = read_u32(head.data() + 4);
         const uint64_t body_start = offset + 8;
         const uint64_t usable = std::min(declared, end - body_start);
-        if (has_tag(bytes, offset, "fmt ") && usable >= 16) {
-            read_format_chunk(bytes.data() + body_start, usable, summary);
-        } else if (has_tag(bytes, offset, "data")) {
+        if (has_tag(head.data(), "fmt ") && usable >= 16) {
+            std::array<uint8_t, 26> body{};
+            read(body_start, body.data(), static_cast<size_t>(std::min<uint64_t>(usable, 26)));
+            read_format_chunk(body.data(), usable, summary.format);
+        } else if (has_tag(head.data(), "data")) {
             summary.has_data = true;
-            summary.data_start = static_cast<size_t>(body_start);
-            summary.data_length = static_cast<size_t>(usable);
+            summary.format.data_start = body_start;
+            summary.format.data_length = usable;
         }
-        const uint64_t next = after_chunk(bytes, body_start + declared, declared);
+        const uint64_t next = after_chunk(end, read, body_start + declared, declared);
         if (next >= end) break;
         offset = next;
     }
@@ -152,55 +156,125 @@ ErrorText reserve_samples(std::vector<float>& samples, double count) {
     return std::nullopt;
 }
 
-Result<std::vector<float>> mix_down(std::span<const uint8_t> data, const ChunkSummary& format,
-                                    ChannelValue channel_value) {
+// Appends one mono sample per whole frame of `frames`: the mean of its channels.
+void mix_down(std::span<const uint8_t> frames, const WavFormat& format, ChannelValue channel_value,
+              std::vector<float>& out) {
     const size_t bytes_per_value = format.bits_per_sample / 8;
-    const size_t block_size = format.channel_count * bytes_per_value;
-    const size_t frames = data.size() / block_size;
+    const size_t block_size = format.block_size();
+    const size_t count = frames.size() / block_size;
     const float channel_count = static_cast<float>(format.channel_count);
-    std::vector<float> samples;
-    // An 8-bit file takes four times its size as floats.
-    if (ErrorText error = reserve_samples(samples, static_cast<double>(frames)))
-        return Result<std::vector<float>>::failure(std::move(*error));
-    for (size_t frame = 0; frame < frames; ++frame) {
-        const uint8_t* block = data.data() + frame * block_size;
+    for (size_t frame = 0; frame < count; ++frame) {
+        const uint8_t* block = frames.data() + frame * block_size;
         float sum = 0.0f;
         for (size_t channel = 0; channel < format.channel_count; ++channel)
             sum += channel_value(block + channel * bytes_per_value);
-        samples.push_back(sum / channel_count);
+        out.push_back(sum / channel_count);
     }
-    return Result<std::vector<float>>::success(std::move(samples));
 }
+
+// The checks of a whole file, in the order they are reported, over any way of reading it.
+Result<WavFormat> check_header(uint64_t size, const ByteReader& read) {
+    using FormatResult = Result<WavFormat>;
+    std::array<uint8_t, 12> riff{};
+    if (size < 12 || read(0, riff.data(), riff.size()) != riff.size() ||
+        !has_tag(riff.data(), "RIFF") || !has_tag(riff.data() + 8, "WAVE"))
+        return FormatResult::failure(ErrorKind::NotWav);
+    if (size < 20) return FormatResult::failure(ErrorKind::WavWithoutData);
+    const ChunkSummary summary = walk_chunks(size, read);
+    const WavFormat& format = summary.format;
+    if (!summary.has_data) return FormatResult::failure(ErrorKind::WavWithoutData);
+    if (format.channel_count == 0 || format.sample_rate == 0 || format.block_size() == 0)
+        return FormatResult::failure(ErrorKind::InvalidWav);
+    if (channel_value_for(format.format_tag, format.bits_per_sample) == nullptr)
+        return FormatResult::failure(ErrorKind::UnsupportedWav,
+                                     std::to_string(format.format_tag) + ", " +
+                                         std::to_string(format.bits_per_sample));
+    return FormatResult::success(format);
+}
+
+// Raw frames are read in blocks of at most this many bytes, whatever the caller asks for.
+constexpr size_t kMaxBlockBytes = 1 << 20;
 
 } // namespace
 
+Result<WavStream> open_wav_stream(const std::filesystem::path& path) {
+    using StreamResult = Result<WavStream>;
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(open_file(path, "rb"));
+    if (!file) return StreamResult::failure(last_system_error());
+    const Result<uint64_t> length = file_length(file.get());
+    if (!length.ok()) return StreamResult::failure(length.error);
+    // A read that fails (a directory, a disk fault) is reported as the system's error
+    // rather than as whatever the missing bytes would make of the header.
+    int read_error = 0;
+    const ByteReader read = [&](uint64_t offset, uint8_t* out, size_t count) -> size_t {
+        if (seek_file(file.get(), offset)) return 0;
+        errno = 0;
+        const size_t got = std::fread(out, 1, count, file.get());
+        if (got < count && std::ferror(file.get()) && read_error == 0)
+            read_error = errno != 0 ? errno : EIO;
+        return got;
+    };
+    const Result<WavFormat> format = check_header(*length.value, read);
+    if (read_error != 0) return StreamResult::failure(system_error(read_error));
+    if (!format.ok()) return StreamResult::failure(format.error);
+    if (ErrorText error = seek_file(file.get(), format.value->data_start))
+        return StreamResult::failure(std::move(*error));
+    return StreamResult::success(WavStream{std::move(file), *format.value, 0, {}});
+}
+
+size_t read_wav_frames(WavStream& stream, size_t max_frames, std::vector<float>& out) {
+    const WavFormat& format = stream.format;
+    const size_t block_size = format.block_size();
+    const uint64_t left = format.frame_count() - stream.frames_read;
+    const size_t wanted = static_cast<size_t>(
+        std::min<uint64_t>({left, max_frames, std::max<size_t>(kMaxBlockBytes / block_size, 1)}));
+    if (wanted == 0) return 0;
+    stream.bytes.resize(wanted * block_size);
+    const size_t got = std::fread(stream.bytes.data(), 1, stream.bytes.size(), stream.file.get());
+    const size_t frames = got / block_size;
+    mix_down(std::span<const uint8_t>(stream.bytes).first(frames * block_size), format,
+             channel_value_for(format.format_tag, format.bits_per_sample), out);
+    // Shorter than at opening: what was there is all there is.
+    stream.frames_read = frames < wanted ? format.frame_count() : stream.frames_read + frames;
+    return frames;
+}
+
 Result<WavData> parse_wav(std::span<const uint8_t> bytes) {
     using WavResult = Result<WavData>;
-    if (bytes.size() < 12 || !has_tag(bytes, 0, "RIFF") || !has_tag(bytes, 8, "WAVE"))
-        return WavResult::failure(ErrorKind::NotWav);
-    if (bytes.size() < 20) return WavResult::failure(ErrorKind::WavWithoutData);
-    const ChunkSummary summary = walk_chunks(bytes);
-    if (!summary.has_data) return WavResult::failure(ErrorKind::WavWithoutData);
-    const size_t block_size =
-        static_cast<size_t>(summary.channel_count) * (summary.bits_per_sample / 8);
-    if (summary.channel_count == 0 || summary.sample_rate == 0 || block_size == 0)
-        return WavResult::failure(ErrorKind::InvalidWav);
-    const ChannelValue channel_value =
-        channel_value_for(summary.format_tag, summary.bits_per_sample);
-    if (channel_value == nullptr)
-        return WavResult::failure(ErrorKind::UnsupportedWav,
-                                  std::to_string(summary.format_tag) + ", " +
-                                      std::to_string(summary.bits_per_sample));
-    const std::span<const uint8_t> data = bytes.subspan(summary.data_start, summary.data_length);
-    Result<std::vector<float>> samples = mix_down(data, summary, channel_value);
-    if (!samples.ok()) return WavResult::failure(std::move(samples.error));
-    return WavResult::success({std::move(*samples.value), static_cast<float>(summary.sample_rate)});
+    const ByteReader read = [&](uint64_t offset, uint8_t* out, size_t count) -> size_t {
+        if (offset >= bytes.size()) return 0;
+        const size_t got = static_cast<size_t>(std::min<uint64_t>(count, bytes.size() - offset));
+        std::memcpy(out, bytes.data() + offset, got);
+        return got;
+    };
+    const Result<WavFormat> format = check_header(bytes.size(), read);
+    if (!format.ok()) return WavResult::failure(format.error);
+    WavData wav{{}, static_cast<float>(format.value->sample_rate)};
+    // An 8-bit file takes four times its size as floats.
+    if (ErrorText error =
+            reserve_samples(wav.samples, static_cast<double>(format.value->frame_count())))
+        return WavResult::failure(std::move(*error));
+    const std::span<const uint8_t> data =
+        bytes.subspan(static_cast<size_t>(format.value->data_start),
+                      static_cast<size_t>(format.value->data_length));
+    mix_down(data, *format.value,
+             channel_value_for(format.value->format_tag, format.value->bits_per_sample),
+             wav.samples);
+    return WavResult::success(std::move(wav));
 }
 
 Result<WavData> read_wav(const std::filesystem::path& path) {
-    Result<std::vector<uint8_t>> file = read_whole_file(path);
-    if (!file.ok()) return Result<WavData>::failure(std::move(file.error));
-    return parse_wav(*file.value);
+    using WavResult = Result<WavData>;
+    Result<WavStream> stream = open_wav_stream(path);
+    if (!stream.ok()) return WavResult::failure(std::move(stream.error));
+    WavData wav{{}, static_cast<float>(stream.value->format.sample_rate)};
+    if (ErrorText error =
+            reserve_samples(wav.samples, static_cast<double>(stream.value->format.frame_count())))
+        return WavResult::failure(std::move(*error));
+    while (read_wav_frames(*stream.value, kMaxBlockBytes, wav.samples) > 0) {
+    }
+    return WavResult::success(std::move(wav));
 }
 
 Result<std::vector<float>> resample_to_engine_rate(const WavData& wav) {

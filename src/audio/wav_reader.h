@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -10,14 +12,49 @@
 
 namespace velkor {
 
+// What the header says about the samples, with the data chunk clipped to the file's end.
+struct WavFormat {
+    uint16_t format_tag = 0;
+    uint16_t channel_count = 0;
+    uint32_t sample_rate = 0;
+    uint16_t bits_per_sample = 0;
+    uint64_t data_start = 0;  // offset of the first sample byte in the file
+    uint64_t data_length = 0; // bytes of sample data actually present
+
+    size_t block_size() const { return static_cast<size_t>(channel_count) * (bits_per_sample / 8); }
+    // Whole frames present; a trailing partial frame is ignored.
+    uint64_t frame_count() const { return data_length / block_size(); }
+};
+
 struct WavData {
     std::vector<float> samples; // one per frame, the mean of its channels
     float sample_rate = 0.0f;
 };
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// An open WAV file whose header has been checked; samples are read as they are needed, so
+// a recording of any length takes only the memory of one block.
+struct WavStream {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    WavFormat format;
+    uint64_t frames_read = 0;
+    std::vector<uint8_t> bytes; // one block of raw frames, reused
+};
+
+// Checks the header with the same errors as reading the whole file would give.
+Result<WavStream> open_wav_stream(const std::filesystem::path& path);
+
+// Appends up to `max_frames` mono samples; returns how many. 0 once the data is used up,
+// also when the file turns out shorter than at opening: it plays as far as it goes.
+size_t read_wav_frames(WavStream& stream, size_t max_frames, std::vector<float>& out);
+
 // Any byte sequence is safe to pass: malformed files come back as an error.
 Result<WavData> parse_wav(std::span<const uint8_t> bytes);
 
+// The whole file at once, for short recordings and tests; streams it from disk.
 Result<WavData> read_wav(const std::filesystem::path& path);
 
 // Converts a whole file to the engine rate at once. Fails only when the converted

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/wav_reader.h"
+#include "audio/engine_rate_reader.h"
 #include "base/utc_time.h"
 #include "cli/commands.h"
 #include "engine/engine.h"
@@ -55,9 +55,11 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
 }
 
 // The settings a new settings file starts with, plus the AFC switch of the command line.
-EngineSettings default_settings(bool afc) {
+// The skimmer channels only feed the callsigns heard, so they run only when those are asked for.
+EngineSettings decode_settings(const DecodeOptions& options) {
     EngineSettings settings = default_engine_settings();
-    settings.afc = afc;
+    settings.afc = options.afc;
+    settings.skimmer = options.heard_path.has_value();
     return settings;
 }
 
@@ -84,6 +86,11 @@ int fail(const std::string& subject, const std::string& error) {
     return kExitFailure;
 }
 
+// Shorter than one spectrum frame (0.19 s): no frequency can be found, no element keyed.
+int fail_no_audio(const DecodeOptions& options) {
+    return fail(options.wav_path, "no audio to decode");
+}
+
 // A percentage on standard error, redrawn only when it changes.
 struct ProgressLine {
     int shown = -1;
@@ -105,23 +112,24 @@ int run_decode(Arguments& arguments) {
     DecodeOptions options;
     if (const auto exit_code = parse_decode_options(arguments, options)) return *exit_code;
 
-    const Result<WavData> wav = read_wav(options.wav_path);
-    if (!wav.ok()) return fail(options.wav_path, cli_text(wav.error));
-    const Result<std::vector<float>> samples = resample_to_engine_rate(*wav.value);
-    if (!samples.ok()) return fail(options.wav_path, cli_text(samples.error));
-    // Shorter than one spectrum frame (0.19 s): no frequency can be found, no element keyed.
-    if (samples.value->size() < static_cast<size_t>(kFftSize))
-        return fail(options.wav_path, "no audio to decode");
-
+    // Two passes over the file rather than one copy of it in memory: the first finds the
+    // strongest frequency, the second decodes, so a recording of any length fits.
+    Result<EngineRateReader> reader = open_engine_rate_reader(options.wav_path);
+    if (!reader.ok()) return fail(options.wav_path, cli_text(reader.error));
     float rx_freq = options.freq.value_or(0.0f);
     if (!options.freq) {
-        rx_freq = strongest_average_frequency(*samples.value);
+        const Result<FileScan> scan = scan_strongest_frequency(options.wav_path);
+        if (!scan.ok()) return fail(options.wav_path, cli_text(scan.error));
+        if (scan.value->samples < static_cast<size_t>(kFftSize)) return fail_no_audio(options);
+        rx_freq = scan.value->frequency_hz;
         std::fprintf(stderr, "velkor-cli: receive frequency %.1f Hz\n",
                      static_cast<double>(rx_freq));
+    } else if (reader.value->expected_samples < static_cast<size_t>(kFftSize)) {
+        return fail_no_audio(options);
     }
     rx_freq = std::clamp(rx_freq, kMinTuneHz, kMaxTuneHz);
 
-    const EngineSettings settings = default_settings(options.afc);
+    const EngineSettings settings = decode_settings(options);
     Engine engine(settings.params, rx_freq);
     engine.apply_settings(settings);
     if (options.capture_path) {
@@ -131,8 +139,8 @@ int run_decode(Arguments& arguments) {
 
     ProgressLine progress;
     const bool show_progress = stderr_is_terminal();
-    decode_recording(
-        engine, *samples.value,
+    decode_blocks(
+        engine, blocks_of(*reader.value), reader.value->expected_samples,
         [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
         [&](double fraction) {
             if (show_progress) progress.update(fraction);

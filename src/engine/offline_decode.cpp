@@ -7,15 +7,41 @@
 
 namespace velkor {
 
-float strongest_average_frequency(std::span<const float> samples) {
-    SpectrumAnalyzer analyzer;
-    std::vector<double> sums(kLastBin + 1, 0.0);
+void StrongestFrequency::push(std::span<const float> samples) {
     for (const float x : samples) {
         if (!analyzer.push(x)) continue;
         for (int k = kFirstBin; k <= kLastBin; ++k) sums[k] += analyzer.smoothed[k];
     }
+}
+
+float StrongestFrequency::frequency() const {
     const auto strongest = std::max_element(sums.begin() + kFirstBin, sums.end());
     return frequency_of_bin(static_cast<int>(strongest - sums.begin()));
+}
+
+float strongest_average_frequency(std::span<const float> samples) {
+    StrongestFrequency strongest;
+    strongest.push(samples);
+    return strongest.frequency();
+}
+
+Result<FileScan> scan_strongest_frequency(const std::filesystem::path& path) {
+    Result<EngineRateReader> reader = open_engine_rate_reader(path);
+    if (!reader.ok()) return Result<FileScan>::failure(std::move(reader.error));
+    StrongestFrequency strongest;
+    std::vector<float> block;
+    FileScan scan;
+    while (read_engine_samples(*reader.value, block)) {
+        strongest.push(block);
+        scan.samples += block.size();
+        block.clear();
+    }
+    scan.frequency_hz = strongest.frequency();
+    return Result<FileScan>::success(scan);
+}
+
+NextBlock blocks_of(EngineRateReader& reader) {
+    return [&reader](std::vector<float>& out) { return read_engine_samples(reader, out); };
 }
 
 void feed_in_slices(Engine& engine, std::span<const float> samples,
@@ -37,20 +63,50 @@ void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& aft
     }
 }
 
-void decode_recording(Engine& engine, std::span<const float> samples,
-                      const std::function<void(std::string_view)>& on_text,
-                      const std::function<void(double)>& on_progress) {
-    const double total = static_cast<double>(samples.size() + kTrailingSilence);
+namespace {
+
+using AfterSlice = std::function<void(size_t)>;
+
+// Reports text and progress after every slice, around a `feed` that runs the recording.
+void decode_with(Engine& engine, uint64_t expected_samples,
+                 const std::function<void(const AfterSlice&)>& feed,
+                 const std::function<void(std::string_view)>& on_text,
+                 const std::function<void(double)>& on_progress) {
+    const double total = static_cast<double>(expected_samples + kTrailingSilence);
     double done = 0.0;
-    const auto after_slice = [&](size_t count) {
+    const AfterSlice after_slice = [&](size_t count) {
         done += static_cast<double>(count);
         if (!engine.block_text.empty()) on_text(engine.block_text);
-        if (on_progress) on_progress(done / total);
+        if (on_progress) on_progress(std::min(done / total, 1.0));
     };
     // Per-sample processing does not depend on where slices end, so the recording and
     // the silence after it are simply fed one after the other.
-    feed_in_slices(engine, samples, after_slice);
+    feed(after_slice);
     run_trailing_silence(engine, after_slice);
+}
+
+} // namespace
+
+void decode_blocks(Engine& engine, const NextBlock& next_block, uint64_t expected_samples,
+                   const std::function<void(std::string_view)>& on_text,
+                   const std::function<void(double)>& on_progress) {
+    std::vector<float> block;
+    const auto feed = [&](const AfterSlice& after_slice) {
+        while (next_block(block)) {
+            feed_in_slices(engine, block, after_slice);
+            block.clear();
+        }
+    };
+    decode_with(engine, expected_samples, feed, on_text, on_progress);
+}
+
+void decode_recording(Engine& engine, std::span<const float> samples,
+                      const std::function<void(std::string_view)>& on_text,
+                      const std::function<void(double)>& on_progress) {
+    const auto feed = [&](const AfterSlice& after_slice) {
+        feed_in_slices(engine, samples, after_slice);
+    };
+    decode_with(engine, samples.size(), feed, on_text, on_progress);
 }
 
 } // namespace velkor

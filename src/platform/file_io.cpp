@@ -61,6 +61,30 @@ Error last_system_error() {
     return system_error(last_error_or_io());
 }
 
+ErrorText seek_file(std::FILE* file, uint64_t offset) {
+    errno = 0;
+#ifdef _WIN32
+    const int status = _fseeki64(file, static_cast<long long>(offset), SEEK_SET);
+#else
+    const int status = fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+    if (status != 0) return last_system_error();
+    return std::nullopt;
+}
+
+Result<uint64_t> file_length(std::FILE* file) {
+    errno = 0;
+#ifdef _WIN32
+    const bool at_end = _fseeki64(file, 0, SEEK_END) == 0;
+    const long long length = at_end ? _ftelli64(file) : -1;
+#else
+    const bool at_end = fseeko(file, 0, SEEK_END) == 0;
+    const off_t length = at_end ? ftello(file) : -1;
+#endif
+    if (length < 0) return Result<uint64_t>::failure(last_system_error());
+    return Result<uint64_t>::success(static_cast<uint64_t>(length));
+}
+
 Result<std::vector<uint8_t>> read_whole_file(const std::filesystem::path& path) {
     using FileResult = Result<std::vector<uint8_t>>;
     errno = 0;

@@ -24,6 +24,12 @@ ErrorText write_and_close(std::FILE* file, std::string_view bytes, Durability du
 // Creates the file or replaces its content in place with `bytes`.
 ErrorText write_whole_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Moves a file opened for reading to `offset` bytes from its start, beyond 2 GiB too.
+ErrorText seek_file(std::FILE* file, uint64_t offset);
+
+// The length of an open regular file in bytes (the position moves to its end).
+Result<uint64_t> file_length(std::FILE* file);
+
 // Opens with the platform's native path encoding, so non-ASCII names work on Windows.
 std::FILE* open_file(const std::filesystem::path& path, const char* mode);
 

@@ -3,6 +3,8 @@
 
 #include "app/options.h"
 #include "app/source.h"
+#include "audio/wav_writer.h"
+#include "test_support.h"
 
 namespace velkor {
 namespace {
@@ -10,9 +12,21 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// A file on disk at the engine rate, opened as the window opens it.
+Source file_source(const test::TempDir& dir, std::span<const float> samples) {
+    const std::string path = (dir / "x.wav").string();
+    EXPECT_FALSE(write_wav_file(path, samples));
+    Result<WavFileSource> file = open_wav_file_source(path);
+    EXPECT_TRUE(file.ok()) << file.error;
+    return std::move(*file.value);
+}
+
 TEST(TakeDueSamples, FileIsPacedByTheClockAndSpeedAndEndsOnItsLastSample) {
     const SteadyTime start{seconds(100)};
-    Source source = WavFileSource{std::vector<float>(30000, 0.25f), "x.wav", 0};
+    test::TempDir dir;
+    // The resampler puts one sample before the file's own: 30000 in all.
+    Source source = file_source(dir, std::vector<float>(29999, 0.25f));
+    EXPECT_EQ(std::get<WavFileSource>(source).length, 30000u);
     PacingClock clock;
     clock.restart(start);
     clock.speed = 2.0f;
@@ -38,7 +52,8 @@ TEST(TakeDueSamples, EmptyFileEndsAtOnceAndIdleDeliversNothing) {
     PacingClock clock;
     clock.restart(start);
     std::vector<float> block;
-    Source empty = WavFileSource{};
+    test::TempDir dir;
+    Source empty = file_source(dir, {});
     EXPECT_TRUE(take_due_samples(empty, clock, start + milliseconds(30), block));
     Source idle = IdleSource{};
     EXPECT_FALSE(take_due_samples(idle, clock, start + seconds(1), block));

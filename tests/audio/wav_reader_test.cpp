@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_text.h"
+#include "audio/engine_rate_reader.h"
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
 #include "test_support.h"
@@ -123,6 +124,12 @@ void save_to_corpus(const std::string& name, const Bytes& bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
 struct FormatCase {
     std::string name;
     Bytes file;
@@ -195,13 +202,17 @@ TEST(WavReader, ReadsEverySupportedEncoding) {
          {-1.0f, 0.0f},
          8000},
     };
+    test::TempDir dir;
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         save_to_corpus(c.name, c.file);
-        const Result<WavData> result = parse_wav(c.file);
-        ASSERT_TRUE(result.ok()) << result.error;
-        EXPECT_EQ(result.value->samples, c.samples);
-        EXPECT_EQ(result.value->sample_rate, c.rate);
+        // The bytes in memory, and the same bytes streamed from a file on disk.
+        write_bytes(dir / "case.wav", c.file);
+        for (const Result<WavData>& result : {parse_wav(c.file), read_wav(dir / "case.wav")}) {
+            ASSERT_TRUE(result.ok()) << result.error;
+            EXPECT_EQ(result.value->samples, c.samples);
+            EXPECT_EQ(result.value->sample_rate, c.rate);
+        }
     }
 }
 
@@ -247,13 +258,73 @@ TEST(WavReader, RejectsMalformedFilesWithTheirReason) {
          wav({extensible_format(1, 1, 8000, 16, 24), data({0, 0})}),
          "Formato WAV non supportato (65534, 16 bit)"},
     };
+    test::TempDir dir;
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         save_to_corpus("bad " + c.name, c.file);
-        const Result<WavData> result = parse_wav(c.file);
-        EXPECT_FALSE(result.ok());
-        EXPECT_EQ(error_text(result.error, false), c.error);
+        write_bytes(dir / "case.wav", c.file);
+        // The stream checks the header at opening, with the same texts.
+        const Result<WavStream> stream = open_wav_stream(dir / "case.wav");
+        for (const Error& error : {parse_wav(c.file).error, stream.error}) {
+            EXPECT_FALSE(stream.ok());
+            EXPECT_EQ(error_text(error, false), c.error);
+        }
     }
+}
+
+// Several seconds of three kinds of file, read block by block as decode and the window read
+// them: the converted samples equal converting the whole file at once, sample for sample.
+TEST(WavReader, StreamingGivesExactlyTheWholeFileConversion) {
+    test::TempDir dir;
+    const struct {
+        std::string name;
+        uint16_t tag, channels;
+        uint32_t rate;
+        uint16_t bits;
+    } cases[] = {{"48k stereo 16-bit", 1, 2, 48000, 16},
+                 {"44.1k mono 24-bit", 1, 1, 44100, 24},
+                 {"8k mono float", 3, 1, 8000, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes body(static_cast<size_t>(c.rate) * 3 * c.channels * (c.bits / 8));
+        uint32_t random = 12345;
+        for (size_t i = 0; i < body.size(); ++i) {
+            random = random * 1103515245u + 12345u;
+            body[i] = static_cast<uint8_t>(random >> 16);
+        }
+        if (c.tag == 3) body = float_bytes(test::tone(700.0f, 0.5f, body.size() / 4, 8000.0f));
+        const Bytes file =
+            wav({format(c.tag, c.channels, c.rate, c.bits), data(body, std::nullopt)});
+        write_bytes(dir / "long.wav", file);
+        const Result<std::vector<float>> whole = resample_to_engine_rate(*parse_wav(file).value);
+
+        Result<EngineRateReader> reader = open_engine_rate_reader(dir / "long.wav");
+        ASSERT_TRUE(reader.ok()) << reader.error;
+        // The length from the header, for progress: the resampler's running phase may put
+        // an output that falls exactly on the last input on either side of it.
+        EXPECT_NEAR(static_cast<double>(reader.value->expected_samples),
+                    static_cast<double>(whole.value->size()), 1.0);
+        std::vector<float> streamed;
+        size_t reads = 0;
+        while (read_engine_samples(*reader.value, streamed)) ++reads;
+        EXPECT_GT(reads, 5u);
+        EXPECT_EQ(streamed, *whole.value);
+    }
+}
+
+// A file that shrinks while it is read (a recording cut short, a copy still running)
+// plays as far as it goes and then ends, like one whose header promised too much.
+TEST(WavReader, FileCutShortWhileStreamingEndsWhereItStops) {
+    test::TempDir dir;
+    write_bytes(dir / "cut.wav", wav({format(1, 1, 8000, 8), data(Bytes(100000, 192))}));
+    Result<WavStream> stream = open_wav_stream(dir / "cut.wav");
+    ASSERT_TRUE(stream.ok()) << stream.error;
+    std::vector<float> samples;
+    EXPECT_EQ(read_wav_frames(*stream.value, 1000, samples), 1000u);
+    std::filesystem::resize_file(dir / "cut.wav", 44 + 30000);
+    while (read_wav_frames(*stream.value, 1000, samples) > 0) {
+    }
+    EXPECT_EQ(samples, std::vector<float>(30000, 0.5f));
 }
 
 TEST(WavReader, UnreadablePathGivesTheSystemText) {

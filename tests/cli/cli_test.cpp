@@ -109,15 +109,15 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
     }
 }
 
-// An 8-bit file becomes four times its size as floats; when that does not fit, the tool
-// says so and exits instead of aborting. The file is sparse: it takes no disk space.
-TEST_F(CliTest, FileTooLargeForMemoryGetsAMessageNotACrash) {
+// Decoding streams the file from disk: a recording larger than the whole address space
+// allowed decodes in the memory of a few blocks. The file is sparse: it takes no disk space.
+TEST_F(CliTest, FileLargerThanTheMemoryLimitDecodesAllTheSame) {
 #ifdef __SANITIZE_ADDRESS__
     // The address sanitizer reserves terabytes of shadow memory at start, which no
     // address-space limit leaves room for; the Release pass runs this test.
     GTEST_SKIP() << "an address-space limit and the address sanitizer exclude each other";
 #endif
-    constexpr uint32_t kDataBytes = 150u << 20;
+    constexpr uint32_t kDataBytes = 80u << 20; // 7 minutes of 48 kHz 16-bit stereo
     {
         std::ofstream out(dir / "big.wav", std::ios::binary);
         const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -126,21 +126,20 @@ TEST_F(CliTest, FileTooLargeForMemoryGetsAMessageNotACrash) {
         u32(36 + kDataBytes);
         out << "WAVEfmt ";
         u32(16);
-        u16(1);     // PCM
-        u16(1);     // mono
-        u32(11025); // rate
-        u32(11025); // bytes per second
-        u16(1);     // block size
-        u16(8);     // bits
+        u16(1);         // PCM
+        u16(2);         // stereo
+        u32(48000);     // rate
+        u32(48000 * 4); // bytes per second
+        u16(4);         // block size
+        u16(16);        // bits
         out << "data";
         u32(kDataBytes);
     }
     std::filesystem::resize_file(dir / "big.wav", 44 + kDataBytes);
-    // Room for the file's bytes but not for them as floats as well.
-    const CommandResult result = run("decode " + path("big.wav"), "ulimit -v 500000; ");
-    EXPECT_EQ(result.exit_code, 1) << result.err;
-    EXPECT_NE(result.err.find("big.wav: " + std::string(std::strerror(ENOMEM))), std::string::npos)
-        << result.err;
+    // Less address space than the file's bytes alone would take.
+    const CommandResult result = run("decode " + path("big.wav"), "ulimit -v 60000; ");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find("receive frequency"), std::string::npos) << result.err;
 }
 
 // A header and a handful of samples: nothing the decoder could read.

@@ -34,7 +34,7 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
     AppState& app = start(wav_path);
     ASSERT_TRUE(std::holds_alternative<WavFileSource>(app.source));
     EXPECT_EQ(app.source_label, "File: keyed.wav");
-    const size_t length = std::get<WavFileSource>(app.source).samples.size();
+    const size_t length = std::get<WavFileSource>(app.source).length;
 
     headless->frame();
     EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u); // 30 ms
