@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velkor {
@@ -18,5 +19,11 @@ uint64_t utc_seconds_now();
 
 // Proleptic Gregorian date and time of day of a count of seconds since 1970.
 UtcDateTime utc_date_time(uint64_t seconds);
+
+// "2026-12-13T07:05:00Z".
+std::string utc_iso_text(uint64_t seconds);
+
+// The inverse: seconds since 1970 of a valid date and time from 1970 on; nothing otherwise.
+std::optional<uint64_t> utc_seconds_of(const UtcDateTime& t);
 
 } // namespace velkor

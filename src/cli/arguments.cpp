@@ -18,18 +18,23 @@ std::optional<float> parse_number(std::string_view text) {
 int usage(std::string_view command) {
     const char* decode =
         "velkor-cli decode [--freq HZ] [--afc] [--heard PATH] [--capture PATH] FILE.wav";
+    const char* skim = "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] "
+                       "[--to HZ] [--spots PATH] [--json] [-j N] FILE.wav...";
     const char* demo = "velkor-cli demo [--seconds N] OUT.wav";
     const char* send = "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav";
     const char* version = "velkor-cli --version";
     std::fputs("usage: ", stderr);
     if (command == "decode")
         std::fprintf(stderr, "%s\n", decode);
+    else if (command == "skim")
+        std::fprintf(stderr, "%s\n", skim);
     else if (command == "demo")
         std::fprintf(stderr, "%s\n", demo);
     else if (command == "send")
         std::fprintf(stderr, "%s\n", send);
     else
-        std::fprintf(stderr, "%s\n       %s\n       %s\n       %s\n", decode, demo, send, version);
+        std::fprintf(stderr, "%s\n       %s\n       %s\n       %s\n       %s\n", decode, skim, demo,
+                     send, version);
     return kExitUsage;
 }
 

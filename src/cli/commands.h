@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "cli/arguments.h"
 #include "app/error_text.h"
+#include "cli/arguments.h"
 
 namespace velkor::cli {
 
@@ -16,5 +16,6 @@ inline std::string cli_text(const Error& error) {
 int run_decode(Arguments& arguments);
 int run_demo(Arguments& arguments);
 int run_send(Arguments& arguments);
+int run_skim(Arguments& arguments);
 
 } // namespace velkor::cli

@@ -7,6 +7,7 @@
 #include "audio/engine_rate_reader.h"
 #include "base/utc_time.h"
 #include "cli/commands.h"
+#include "cli/progress_line.h"
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
@@ -63,21 +64,13 @@ EngineSettings decode_settings(const DecodeOptions& options) {
     return settings;
 }
 
-std::string iso_time(uint64_t secs) {
-    const UtcDateTime t = utc_date_time(secs);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02uZ", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
-}
-
 void write_heard(std::FILE* out, const Engine& engine) {
     std::fputs("call\tfirst_seen\tlast_seen\tcount\tfreq\twpm\n", out);
     for (const auto& [call, station] : engine.heard) {
         std::fprintf(out, "%s\t%s\t%s\t%u\t%.1f\t%.1f\n", call.c_str(),
-                     iso_time(station.first_seen).c_str(), iso_time(station.last_seen).c_str(),
-                     station.count, static_cast<double>(station.freq),
-                     static_cast<double>(station.wpm));
+                     utc_iso_text(station.first_seen).c_str(),
+                     utc_iso_text(station.last_seen).c_str(), station.count,
+                     static_cast<double>(station.freq), static_cast<double>(station.wpm));
     }
 }
 
@@ -90,21 +83,6 @@ int fail(const std::string& subject, const std::string& error) {
 int fail_no_audio(const DecodeOptions& options) {
     return fail(options.wav_path, "no audio to decode");
 }
-
-// A percentage on standard error, redrawn only when it changes.
-struct ProgressLine {
-    int shown = -1;
-    void update(double fraction) {
-        const int percent = static_cast<int>(fraction * 100.0);
-        if (percent == shown) return;
-        shown = percent;
-        std::fprintf(stderr, "\rdecoding... %3d%%", percent);
-        std::fflush(stderr);
-    }
-    void clear() const {
-        if (shown >= 0) std::fputs("\r                \r", stderr);
-    }
-};
 
 } // namespace
 

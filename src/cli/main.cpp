@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     if (arguments.done()) return usage();
     const std::string_view command = arguments.take();
     if (command == "decode") return run_decode(arguments);
+    if (command == "skim") return run_skim(arguments);
     if (command == "demo") return run_demo(arguments);
     if (command == "send") return run_send(arguments);
     if (command == "--version") {

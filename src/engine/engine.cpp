@@ -142,7 +142,7 @@ void Engine::analysis_step() {
         SkimmerScan scan;
         scan.peak_hold = spectrum.peak_hold;
         scan.noise_floor_db = spectrum.noise_floor_db();
-        scan.rx_freq_hz = rx_freq;
+        centre_band(scan, rx_freq);
         scan.skim_snr_db = settings.skim_snr_db;
         scan.squelch_on = settings.squelch_on;
         scan.squelch_db = settings.squelch_db;

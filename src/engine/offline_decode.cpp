@@ -54,13 +54,19 @@ void feed_in_slices(Engine& engine, std::span<const float> samples,
     }
 }
 
-void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& after_slice) {
+void feed_silence(size_t count, const std::function<void(std::span<const float>)>& take) {
     static constexpr std::array<float, kMaxBlock> kSilentSlice{};
-    for (size_t left = kTrailingSilence; left > 0;) {
-        const size_t count = std::min(left, kSilentSlice.size());
-        feed_in_slices(engine, std::span<const float>(kSilentSlice).first(count), after_slice);
-        left -= count;
+    for (size_t left = count; left > 0;) {
+        const size_t slice = std::min(left, kSilentSlice.size());
+        take(std::span<const float>(kSilentSlice).first(slice));
+        left -= slice;
     }
+}
+
+void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& after_slice) {
+    feed_silence(kTrailingSilence, [&](std::span<const float> silence) {
+        feed_in_slices(engine, silence, after_slice);
+    });
 }
 
 namespace {

@@ -45,6 +45,9 @@ NextBlock blocks_of(EngineRateReader& reader);
 void feed_in_slices(Engine& engine, std::span<const float> samples,
                     const std::function<void(size_t)>& after_slice = {});
 
+// Hands `count` samples of silence to `take` in slices of at most kMaxBlock. Allocates nothing.
+void feed_silence(size_t count, const std::function<void(std::span<const float>)>& take);
+
 // Runs kTrailingSilence of silence through the engine once a recording has ended: the
 // decoder holds the last character until the letter gap has passed, and the last word
 // until the word gap has. Allocates nothing.

@@ -12,8 +12,6 @@ namespace velkor {
 
 namespace {
 
-constexpr float kHalfSpanHz = 800.0f;
-constexpr size_t kMaxPeaks = 8;
 constexpr uint64_t kExpirySteps = 40;
 
 struct Peak {
@@ -30,8 +28,9 @@ template <size_t Capacity> struct PeakList {
     const Peak* end() const { return items.data() + count; }
 };
 
+// Every bin of the band could hold a peak; the window selects only eight of them.
 using CandidateList = PeakList<kLastBin>;
-using SelectedList = PeakList<kMaxPeaks>;
+using SelectedList = PeakList<kLastBin>;
 
 int rounded_bin(float hz) {
     const float bins = std::round(hz / kBinWidth);
@@ -39,9 +38,8 @@ int rounded_bin(float hz) {
 }
 
 void find_candidates(const SkimmerScan& scan, CandidateList& found) {
-    const int lo = std::max(rounded_bin(scan.rx_freq_hz - kHalfSpanHz), kFirstBin + 1);
-    const int hi =
-        std::min(std::max(rounded_bin(scan.rx_freq_hz + kHalfSpanHz), kFirstBin), kLastBin - 1);
+    const int lo = std::max(rounded_bin(scan.band_low_hz), kFirstBin + 1);
+    const int hi = std::min(std::max(rounded_bin(scan.band_high_hz), kFirstBin), kLastBin - 1);
     const std::span<const float> p = scan.peak_hold;
     for (int k = lo; k < hi; ++k) {
         if (!(p[k] >= p[k - 1] && p[k] > p[k + 1])) continue;
@@ -73,7 +71,7 @@ void select_peaks(const SkimmerScan& scan, SelectedList& selected) {
     for (const Peak& candidate : candidates) {
         if (shadowed(candidate, selected)) continue;
         selected.push(candidate);
-        if (selected.count == kMaxPeaks) break;
+        if (selected.count == scan.max_peaks) break;
     }
 }
 
@@ -91,7 +89,7 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
             return;
         }
     }
-    if (channels.size() >= kMaxSkimmerChannels) return;
+    if (channels.size() >= scan.max_channels) return;
     for (const SkimmerChannel& channel : channels)
         if (std::fabs(channel.decoder.frequency_hz() - f) <= 60.0f) return;
 
@@ -102,6 +100,11 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
 }
 
 } // namespace
+
+void centre_band(SkimmerScan& scan, float rx_freq_hz) {
+    scan.band_low_hz = rx_freq_hz - kSkimmerHalfSpanHz;
+    scan.band_high_hz = rx_freq_hz + kSkimmerHalfSpanHz;
+}
 
 std::vector<int> select_skimmer_peaks(const SkimmerScan& scan) {
     SelectedList selected;

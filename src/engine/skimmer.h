@@ -18,18 +18,27 @@ struct SkimmerChannel {
     float snr = 0.0f;       // dB above the noise floor
 };
 
-// What one skimmer update looks at.
+constexpr size_t kMaxSkimmerChannels = 5;
+constexpr size_t kMaxSkimmerPeaks = 8;
+constexpr float kSkimmerHalfSpanHz = 800.0f;
+
+// What one skimmer update looks at. The window searches ±800 Hz around its receive
+// frequency for five channels; a whole-band skim lifts both limits.
 struct SkimmerScan {
     std::span<const float> peak_hold; // the spectrum's 1024 peak-hold magnitudes
     float noise_floor_db = 0.0f;
-    float rx_freq_hz = 0.0f;
+    float band_low_hz = 0.0f; // peaks are searched from here up to band_high_hz
+    float band_high_hz = 0.0f;
+    size_t max_channels = kMaxSkimmerChannels;
+    size_t max_peaks = kMaxSkimmerPeaks; // strongest peaks taken per update
     float skim_snr_db = 14.0f;
     bool squelch_on = false;
     float squelch_db = -60.0f;
     uint64_t analysis_counter = 0;
 };
 
-constexpr size_t kMaxSkimmerChannels = 5;
+// The window's search band: ±800 Hz around the receive frequency.
+void centre_band(SkimmerScan& scan, float rx_freq_hz);
 
 // Peaks standing out from the noise, strongest first, thinned around stronger neighbours.
 std::vector<int> select_skimmer_peaks(const SkimmerScan& scan);

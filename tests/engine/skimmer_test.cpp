@@ -37,7 +37,7 @@ SkimmerScan scan_of(const Band& band, uint64_t step = 1, float rx_freq = 1000.0f
     SkimmerScan scan;
     scan.peak_hold = band.peak_hold;
     scan.noise_floor_db = kNoiseDb;
-    scan.rx_freq_hz = rx_freq;
+    centre_band(scan, rx_freq);
     scan.analysis_counter = step;
     return scan;
 }
@@ -79,6 +79,30 @@ TEST(SkimmerPeaks, SearchBandIsEightHundredHertzAroundTheReceiveFrequency) {
             select_skimmer_peaks(scan_of(Band().peak(c.bin, -60), 1, c.rx_freq));
         EXPECT_EQ(peaks, c.found ? std::vector<int>{c.bin} : std::vector<int>{});
     }
+}
+
+// Twenty signals across the band: the window's skimmer takes five of those within ±800 Hz;
+// with the band and both limits lifted, as a whole-band skim sets them, every one gets a channel.
+TEST(SkimmerChannels, LiftedLimitsGiveEverySignalOfTheBandAChannel) {
+    Band band;
+    std::vector<float> expected;
+    for (int i = 0; i < 20; ++i) {
+        const int bin = 56 + i * 24; // 300 Hz to 2755 Hz, 129 Hz apart
+        band.peak(bin, -60.0f - static_cast<float>(i % 3));
+        expected.push_back(frequency_at(bin));
+    }
+    Skimmer window;
+    window.update(scan_of(band));
+    EXPECT_EQ(window.channels.size(), kMaxSkimmerChannels);
+
+    Skimmer whole_band;
+    SkimmerScan scan = scan_of(band);
+    scan.band_low_hz = 170.0f;
+    scan.band_high_hz = 3000.0f;
+    scan.max_channels = SIZE_MAX;
+    scan.max_peaks = SIZE_MAX;
+    whole_band.update(scan);
+    EXPECT_EQ(whole_band.frequencies(), expected);
 }
 
 TEST(SkimmerPeaks, LocalMaximaAboveNoiseAndSquelch) {

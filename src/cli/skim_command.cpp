@@ -1,0 +1,303 @@
+// velkor-cli skim: every CW signal of one or more recordings, files decoded in parallel.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/engine_rate_reader.h"
+#include "base/utc_time.h"
+#include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "engine/band_skim.h"
+#include "platform/file_io.h"
+#include "platform/terminal.h"
+#include "store/json_writer.h"
+#include "store/settings_mapping.h"
+
+namespace velkor::cli {
+
+namespace {
+
+struct SkimOptions {
+    BandSkimOptions skim;
+    std::optional<std::string> spots_path;
+    bool json = false;
+    size_t jobs = 0; // 0: one per core
+    std::vector<std::string> files;
+};
+
+std::optional<DecoderKind> parse_decoder(std::string_view text) {
+    if (text == "classic") return DecoderKind::Classic;
+    if (text == "adaptive") return DecoderKind::Adaptive;
+    return std::nullopt;
+}
+
+std::optional<size_t> parse_jobs(std::string_view text) {
+    const std::optional<float> jobs = parse_number(text);
+    if (!jobs || *jobs < 1.0f || *jobs > 1024.0f || *jobs != static_cast<float>(int(*jobs)))
+        return std::nullopt;
+    return static_cast<size_t>(*jobs);
+}
+
+// Returns an exit code when the arguments are wrong.
+std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options) {
+    options.skim.params = default_engine_settings().params;
+    while (!arguments.done() && (arguments.at_option() || arguments.peek() == "-j")) {
+        const std::string_view option = arguments.take();
+        if (option == "--json") {
+            options.json = true;
+            continue;
+        }
+        if (option != "--decoder" && option != "--snr" && option != "--from" && option != "--to" &&
+            option != "--spots" && option != "-j") {
+            std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
+                         static_cast<int>(option.size()), option.data());
+            return usage("skim");
+        }
+        if (arguments.done()) return usage("skim");
+        const std::string_view value = arguments.take();
+        if (option == "--spots") {
+            options.spots_path = std::string(value);
+        } else if (option == "--decoder") {
+            const std::optional<DecoderKind> kind = parse_decoder(value);
+            if (!kind) return usage("skim");
+            options.skim.params.decoder = *kind;
+        } else if (option == "-j") {
+            const std::optional<size_t> jobs = parse_jobs(value);
+            if (!jobs) return usage("skim");
+            options.jobs = *jobs;
+        } else {
+            const std::optional<float> number = parse_number(value);
+            if (!number) return usage("skim");
+            float& target = option == "--snr"    ? options.skim.snr_db
+                            : option == "--from" ? options.skim.from_hz
+                                                 : options.skim.to_hz;
+            target = *number;
+        }
+    }
+    if (options.skim.from_hz >= options.skim.to_hz) return usage("skim");
+    while (!arguments.done()) options.files.emplace_back(arguments.take());
+    if (options.files.empty()) return usage("skim");
+    return std::nullopt;
+}
+
+unsigned digits_at(const std::string& text, size_t at, size_t count) {
+    return static_cast<unsigned>(std::stoul(text.substr(at, count)));
+}
+
+// The UTC start of a recording whose name carries the cw_YYYYMMDD_HHMMSS stamp of the
+// window's saved audio.
+std::optional<uint64_t> stamp_of(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t at = name.find("cw_"); at != std::string::npos; at = name.find("cw_", at + 1)) {
+        const std::string stamp = name.substr(at + 3, 15); // YYYYMMDD_HHMMSS
+        if (stamp.size() < 15 || stamp[8] != '_' ||
+            !std::all_of(stamp.begin(), stamp.begin() + 8, is_digit) ||
+            !std::all_of(stamp.begin() + 9, stamp.end(), is_digit))
+            continue;
+        const UtcDateTime t{static_cast<int>(digits_at(stamp, 0, 4)),
+                            digits_at(stamp, 4, 2),
+                            digits_at(stamp, 6, 2),
+                            digits_at(stamp, 9, 2),
+                            digits_at(stamp, 11, 2),
+                            digits_at(stamp, 13, 2)};
+        if (const std::optional<uint64_t> secs = utc_seconds_of(t)) return secs;
+    }
+    return std::nullopt;
+}
+
+// Times from the start of the file ("01:02:03"), or wall-clock UTC when the name has a stamp.
+struct Clock {
+    std::optional<uint64_t> start_utc;
+
+    std::string text(uint64_t sample) const {
+        const uint64_t seconds = sample / kSampleRateHz;
+        if (start_utc) return utc_iso_text(*start_utc + seconds);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 3600),
+                      static_cast<unsigned long long>(seconds / 60 % 60),
+                      static_cast<unsigned long long>(seconds % 60));
+        return text;
+    }
+};
+
+std::string number_text(const char* format, float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<double>(value));
+    return text;
+}
+
+std::string line_text(const SkimLine& line, const Clock& clock) {
+    return clock.text(line.start_sample) + "  " + number_text("%6.1f Hz", line.frequency_hz) +
+           "  " + number_text("%4.1f WPM", line.wpm) + "  " + number_text("%4.1f dB", line.snr_db) +
+           "  " + line.text + "\n";
+}
+
+std::string json_line(const SkimLine& line, const Clock& clock, const std::string& file) {
+    return "{\"file\":" + json_string(file) +
+           ",\"time\":" + json_string(clock.text(line.start_sample)) + ",\"offset_s\":" +
+           number_text("%.1f", static_cast<float>(line.start_sample) / kSampleRate) +
+           ",\"freq_hz\":" + number_text("%.1f", line.frequency_hz) +
+           ",\"wpm\":" + number_text("%.1f", line.wpm) +
+           ",\"snr_db\":" + number_text("%.1f", line.snr_db) +
+           ",\"text\":" + json_string(line.text) + "}\n";
+}
+
+// What one file gave: its lines, ready to print, and its spots; or why it failed.
+struct FileResult {
+    std::string output;
+    std::vector<SkimSpot> spots;
+    Clock clock;
+    std::optional<std::string> error;
+    bool done = false;
+};
+
+// Samples converted so far and expected in all, across every file, for the progress line.
+struct Progress {
+    std::atomic<uint64_t> done{0};
+    std::atomic<uint64_t> total{0};
+};
+
+void skim_file(const std::string& path, const SkimOptions& options, Progress& progress,
+               FileResult& result) {
+    Result<EngineRateReader> reader = open_engine_rate_reader(path);
+    if (!reader.ok()) {
+        result.error = cli_text(reader.error);
+        return;
+    }
+    progress.total += reader.value->expected_samples;
+    result.clock.start_utc = stamp_of(path);
+    BandSkim skim;
+    skim.options = options.skim;
+    skim.on_line = [&](const SkimLine& line) {
+        result.output +=
+            options.json ? json_line(line, result.clock, path) : line_text(line, result.clock);
+    };
+    std::vector<float> block;
+    while (read_engine_samples(*reader.value, block)) {
+        skim_samples(skim, block);
+        progress.done += block.size();
+        block.clear();
+    }
+    finish_skim(skim);
+    result.spots = std::move(skim.spots);
+}
+
+// Runs the files on `jobs` threads; `on_ready` sees each result in the order of the files,
+// as soon as it and all before it are done, and `on_wait` is called while waiting.
+void skim_files(const SkimOptions& options, Progress& progress, std::vector<FileResult>& results,
+                const std::function<void(size_t)>& on_ready, const std::function<void()>& on_wait) {
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    const auto work = [&] {
+        for (size_t i = next++; i < options.files.size(); i = next++) {
+            FileResult result;
+            skim_file(options.files[i], options, progress, result);
+            const std::lock_guard lock(mutex);
+            results[i] = std::move(result);
+            results[i].done = true;
+            finished.notify_all();
+        }
+    };
+    const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    const size_t jobs = std::min(options.jobs == 0 ? cores : options.jobs, options.files.size());
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < jobs; ++i) workers.emplace_back(work);
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(100),
+                                  [&] { return results[i].done; })) {
+            lock.unlock();
+            on_wait();
+            lock.lock();
+        }
+        lock.unlock();
+        on_ready(i);
+    }
+    for (std::thread& worker : workers) worker.join();
+}
+
+void write_spots(std::FILE* out, const SkimOptions& options,
+                 const std::vector<FileResult>& results) {
+    std::fputs("call\tfirst\tlast\tfreq\twpm\tsnr\tcount\tfile\n", out);
+    for (size_t i = 0; i < results.size(); ++i) {
+        for (const SkimSpot& spot : results[i].spots) {
+            std::fprintf(out, "%s\t%s\t%s\t%.1f\t%.1f\t%.1f\t%u\t%s\n", spot.call.c_str(),
+                         results[i].clock.text(spot.first_sample).c_str(),
+                         results[i].clock.text(spot.last_sample).c_str(),
+                         static_cast<double>(spot.frequency_hz), static_cast<double>(spot.wpm),
+                         static_cast<double>(spot.snr_db), spot.count, options.files[i].c_str());
+        }
+    }
+}
+
+// Writes the spots file (or standard output for "-"); false after reporting a failure.
+bool save_spots(const SkimOptions& options, const std::vector<FileResult>& results) {
+    const std::string& path = *options.spots_path;
+    if (path == "-") {
+        write_spots(stdout, options, results);
+        return true;
+    }
+    errno = 0;
+    std::FILE* out = open_file(path, "wb");
+    if (out != nullptr) {
+        write_spots(out, options, results);
+        if (std::fclose(out) == 0) return true;
+    }
+    std::fprintf(stderr, "velkor-cli: %s: %s\n", path.c_str(), system_error_text(errno).c_str());
+    return false;
+}
+
+} // namespace
+
+int run_skim(Arguments& arguments) {
+    SkimOptions options;
+    if (const auto exit_code = parse_skim_options(arguments, options)) return *exit_code;
+
+    std::vector<FileResult> results(options.files.size());
+    Progress progress;
+    ProgressLine progress_line{"skimming..."};
+    const bool show_progress = stderr_is_terminal();
+    bool any_failed = false;
+    const auto on_wait = [&] {
+        const uint64_t total = progress.total;
+        if (show_progress && total > 0)
+            progress_line.update(std::min(static_cast<double>(progress.done) / total, 1.0));
+    };
+    const auto on_ready = [&](size_t i) {
+        const FileResult& result = results[i];
+        const std::string& path = options.files[i];
+        progress_line.clear();
+        progress_line.shown = -1;
+        if (result.error) {
+            std::fprintf(stderr, "velkor-cli: %s: %s\n", path.c_str(), result.error->c_str());
+            any_failed = true;
+            return;
+        }
+        if (options.files.size() > 1 && !options.json) std::printf("# %s\n", path.c_str());
+        std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+        std::fflush(stdout);
+    };
+    skim_files(options, progress, results, on_ready, on_wait);
+    progress_line.clear();
+
+    if (options.spots_path && !save_spots(options, results)) any_failed = true;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "velkor-cli: standard output: %s\n", system_error_text(errno).c_str());
+        return kExitFailure;
+    }
+    return any_failed ? kExitFailure : 0;
+}
+
+} // namespace velkor::cli

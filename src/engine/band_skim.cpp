@@ -1,0 +1,154 @@
+// Stretches of traffic per channel, callsign spots, and lines handed on in time order.
+#include "engine/band_skim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/channel_decoder.h"
+#include "engine/offline_decode.h"
+#include "morse/callsign.h"
+
+namespace velkor {
+
+namespace {
+
+// A stretch ends after this long without new text: longer than any word gap at 5 WPM.
+constexpr uint64_t kQuietSamples = 4 * kSampleRateHz;
+// Two channels this close are one signal (the skimmer's crowding rule): one spot row.
+constexpr float kSameSpotHz = 40.0f;
+
+OpenStretch* stretch_of(BandSkim& skim, uint64_t channel_id) {
+    for (OpenStretch& stretch : skim.open)
+        if (stretch.channel_id == channel_id) return &stretch;
+    return nullptr;
+}
+
+void record_spot(BandSkim& skim, std::string_view call, const SkimLine& line) {
+    auto same = std::find_if(skim.spots.begin(), skim.spots.end(), [&](const SkimSpot& spot) {
+        return spot.call == call && std::abs(spot.frequency_hz - line.frequency_hz) <= kSameSpotHz;
+    });
+    if (same == skim.spots.end()) {
+        skim.spots.push_back({std::string(call), skim.sample_index, 0, 0.0f, 0.0f, 0.0f, 0});
+        same = skim.spots.end() - 1;
+    }
+    same->last_sample = skim.sample_index;
+    same->frequency_hz = line.frequency_hz;
+    if (line.wpm > 0.0f) same->wpm = line.wpm;
+    same->snr_db = line.snr_db;
+    ++same->count;
+}
+
+void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std::string& text) {
+    OpenStretch* stretch = stretch_of(skim, channel.id);
+    if (stretch == nullptr) {
+        // Text comes out one decision delay after the keying that made it.
+        const uint64_t start =
+            skim.sample_index - std::min<uint64_t>(skim.sample_index, kDecisionDelaySamples);
+        skim.open.push_back({channel.id, start, 0, SkimLine{start, 0.0f, 0.0f, 0.0f, {}}});
+        stretch = &skim.open.back();
+    }
+    SkimLine& line = stretch->line;
+    line.text += text;
+    line.frequency_hz = channel.decoder.frequency_hz();
+    if (channel.decoder.wpm() > 0.0f) line.wpm = channel.decoder.wpm();
+    line.snr_db = channel.snr;
+    stretch->last_text_sample = skim.sample_index;
+    if (text.find(' ') == std::string::npos) return;
+    const std::string_view word = trim_word(last_word(line.text));
+    if (is_callsign(word)) record_spot(skim, word, line);
+}
+
+// Hands on every ended line that began before all open ones, earliest first.
+void flush_ended(BandSkim& skim) {
+    uint64_t earliest_open = std::numeric_limits<uint64_t>::max();
+    for (const OpenStretch& stretch : skim.open)
+        earliest_open = std::min(earliest_open, stretch.start_sample);
+    std::stable_sort(skim.ended.begin(), skim.ended.end(),
+                     [](const SkimLine& a, const SkimLine& b) {
+                         return a.start_sample != b.start_sample ? a.start_sample < b.start_sample
+                                                                 : a.frequency_hz < b.frequency_hz;
+                     });
+    const auto ready =
+        std::find_if(skim.ended.begin(), skim.ended.end(),
+                     [&](const SkimLine& line) { return line.start_sample >= earliest_open; });
+    if (skim.on_line)
+        for (auto line = skim.ended.begin(); line != ready; ++line) skim.on_line(*line);
+    skim.ended.erase(skim.ended.begin(), ready);
+}
+
+// Ends the stretches for which `ends` holds; blank ones leave no line.
+template <class Predicate> void end_stretches(BandSkim& skim, Predicate ends) {
+    std::erase_if(skim.open, [&](OpenStretch& stretch) {
+        if (!ends(stretch)) return false;
+        SkimLine& line = stretch.line;
+        const size_t first = line.text.find_first_not_of(' ');
+        if (first == std::string::npos) return true;
+        line.text = line.text.substr(first, line.text.find_last_not_of(' ') - first + 1);
+        skim.ended.push_back(std::move(line));
+        return true;
+    });
+    flush_ended(skim);
+}
+
+bool has_channel(const BandSkim& skim, uint64_t id) {
+    return std::any_of(skim.channels.begin(), skim.channels.end(),
+                       [&](const SkimmerChannel& channel) { return channel.id == id; });
+}
+
+void analysis_step(BandSkim& skim) {
+    ++skim.analysis_counter;
+    SkimmerScan scan;
+    scan.peak_hold = skim.spectrum.peak_hold;
+    scan.noise_floor_db = skim.spectrum.noise_floor_db();
+    scan.band_low_hz = skim.options.from_hz;
+    scan.band_high_hz = skim.options.to_hz;
+    scan.max_channels = std::numeric_limits<size_t>::max();
+    scan.max_peaks = std::numeric_limits<size_t>::max();
+    scan.skim_snr_db = skim.options.snr_db;
+    scan.analysis_counter = skim.analysis_counter;
+    update_skimmer(skim.channels, skim.next_channel_id, scan, skim.options.params);
+    end_stretches(skim, [&](const OpenStretch& stretch) {
+        return !has_channel(skim, stretch.channel_id) ||
+               skim.sample_index - stretch.last_text_sample >= kQuietSamples;
+    });
+}
+
+void run_channels(BandSkim& skim, std::span<const float> segment) {
+    const uint64_t first_index = skim.sample_index;
+    for (SkimmerChannel& channel : skim.channels) {
+        for (size_t i = 0; i < segment.size(); ++i) {
+            skim.scratch.clear();
+            channel.decoder.process(segment[i], skim.options.params, skim.scratch);
+            if (skim.scratch.empty()) continue;
+            skim.sample_index = first_index + i;
+            take_channel_text(skim, channel, skim.scratch);
+        }
+    }
+    skim.sample_index = first_index + segment.size();
+}
+
+} // namespace
+
+void skim_samples(BandSkim& skim, std::span<const float> samples) {
+    // Each channel runs over every sample between two analysis steps before the next channel
+    // does: its filter and delay rings stay in the cache, which with twenty channels is most
+    // of the cost. The order within a sample is as in the engine: spectrum and analysis step
+    // first, then the channels.
+    size_t start = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (!(skim.spectrum.push(samples[i]) && skim.spectrum.row_count % 4 == 0)) continue;
+        run_channels(skim, samples.subspan(start, i - start));
+        analysis_step(skim);
+        start = i;
+    }
+    run_channels(skim, samples.subspan(start));
+}
+
+void finish_skim(BandSkim& skim) {
+    feed_silence(kTrailingSilence,
+                 [&](std::span<const float> silence) { skim_samples(skim, silence); });
+    end_stretches(skim, [](const OpenStretch&) { return true; });
+}
+
+} // namespace velkor

@@ -1,0 +1,72 @@
+// Every CW signal of a recording's band, each on its own channel decoder, at machine speed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dsp/decoder_params.h"
+#include "dsp/spectrum_analyzer.h"
+#include "engine/skimmer.h"
+
+namespace velkor {
+
+struct BandSkimOptions {
+    DecoderParams params;
+    float snr_db = 14.0f; // above the noise floor, as the window's skimmer sensitivity
+    float from_hz = 170.0f;
+    float to_hz = 3000.0f;
+};
+
+// One signal's stretch of traffic: from its first text until it went quiet or was dropped.
+struct SkimLine {
+    uint64_t start_sample = 0; // engine-rate samples from the start of the recording
+    float frequency_hz = 0.0f;
+    float wpm = 0.0f;
+    float snr_db = 0.0f; // above the noise floor when the last text came
+    std::string text;
+};
+
+// A callsign heard on one frequency.
+struct SkimSpot {
+    std::string call;
+    uint64_t first_sample = 0;
+    uint64_t last_sample = 0;
+    float frequency_hz = 0.0f; // where it was heard last
+    float wpm = 0.0f;          // last known speed
+    float snr_db = 0.0f;
+    uint32_t count = 0;
+};
+
+// A stretch still running on a channel.
+struct OpenStretch {
+    uint64_t channel_id = 0;
+    uint64_t start_sample = 0;
+    uint64_t last_text_sample = 0;
+    SkimLine line;
+};
+
+struct BandSkim {
+    BandSkimOptions options;
+    SpectrumAnalyzer spectrum;
+    std::vector<SkimmerChannel> channels;
+    uint64_t next_channel_id = 1;
+    uint64_t analysis_counter = 0;
+    uint64_t sample_index = 0; // samples taken so far
+    std::vector<OpenStretch> open;
+    std::vector<SkimLine> ended; // held back until no open stretch began earlier
+    std::vector<SkimSpot> spots;
+    // Called with every finished stretch, in the order the stretches began.
+    std::function<void(const SkimLine&)> on_line;
+    std::string scratch;
+};
+
+// Channels come and go by the skimmer's own rules, with the band and the channel limit lifted.
+void skim_samples(BandSkim& skim, std::span<const float> samples);
+
+// Runs silence after the recording so the last characters come out, then ends every stretch.
+void finish_skim(BandSkim& skim);
+
+} // namespace velkor
