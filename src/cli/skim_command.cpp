@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "audio/engine_rate_reader.h"
 #include "base/utc_time.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
@@ -170,26 +169,17 @@ struct Progress {
 
 void skim_file(const std::string& path, const SkimOptions& options, Progress& progress,
                FileResult& result) {
-    Result<EngineRateReader> reader = open_engine_rate_reader(path);
-    if (!reader.ok()) {
-        result.error = cli_text(reader.error);
-        return;
-    }
-    progress.total += reader.value->expected_samples;
     result.clock.start_utc = stamp_of(path);
     BandSkim skim;
     skim.options = options.skim;
     skim.on_line = [&](const SkimLine& line) {
-        result.output +=
-            options.json ? json_line(line, result.clock, path) : line_text(line, result.clock);
+        result.output += options.json ? json_line(line, result.clock, path)
+                                      : line_text(line, result.clock);
     };
-    std::vector<float> block;
-    while (read_engine_samples(*reader.value, block)) {
-        skim_samples(skim, block);
-        progress.done += block.size();
-        block.clear();
-    }
-    finish_skim(skim);
+    const ErrorText error = skim_wav_file(
+        path, skim, [&](uint64_t length) { progress.total += length; },
+        [&](size_t count) { progress.done += count; });
+    if (error) result.error = cli_text(*error);
     result.spots = std::move(skim.spots);
 }
 

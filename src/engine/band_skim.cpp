@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/engine_rate_reader.h"
 #include "engine/channel_decoder.h"
 #include "engine/offline_decode.h"
 #include "morse/callsign.h"
@@ -149,6 +150,22 @@ void finish_skim(BandSkim& skim) {
     feed_silence(kTrailingSilence,
                  [&](std::span<const float> silence) { skim_samples(skim, silence); });
     end_stretches(skim, [](const OpenStretch&) { return true; });
+}
+
+ErrorText skim_wav_file(const std::filesystem::path& path, BandSkim& skim,
+                        const std::function<void(uint64_t)>& on_length,
+                        const std::function<void(size_t)>& on_read) {
+    Result<EngineRateReader> reader = open_engine_rate_reader(path);
+    if (!reader.ok()) return std::move(reader.error);
+    if (on_length) on_length(reader.value->expected_samples);
+    std::vector<float> block;
+    while (read_engine_samples(*reader.value, block)) {
+        skim_samples(skim, block);
+        if (on_read) on_read(block.size());
+        block.clear();
+    }
+    finish_skim(skim);
+    return std::nullopt;
 }
 
 } // namespace velkor

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "dsp/decoder_params.h"
 #include "dsp/spectrum_analyzer.h"
 #include "engine/skimmer.h"
@@ -68,5 +70,11 @@ void skim_samples(BandSkim& skim, std::span<const float> samples);
 
 // Runs silence after the recording so the last characters come out, then ends every stretch.
 void finish_skim(BandSkim& skim);
+
+// Skims a whole WAV file, streamed from disk. `on_length` hears the number of samples the
+// header promises once the file is open, `on_read` the size of every block read.
+ErrorText skim_wav_file(const std::filesystem::path& path, BandSkim& skim,
+                        const std::function<void(uint64_t)>& on_length = {},
+                        const std::function<void(size_t)>& on_read = {});
 
 } // namespace velkor
