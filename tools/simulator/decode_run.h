@@ -1,0 +1,26 @@
+// Decoding simulated audio exactly as `velkor-cli decode FILE.wav --freq HZ [--afc]` would
+// decode the 16-bit file of it: the file's samples, the reader's conversion to the engine
+// rate, an engine with the settings of a new settings file, the recording and its trailing
+// silence.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "base/result.h"
+#include "dsp/decoder_params.h"
+
+namespace velkor::sim {
+
+struct DecodeSetup {
+    DecoderKind decoder = DecoderKind::Classic;
+    float rx_freq_hz = 700.0f; // the receive frequency the command line would be given
+    bool afc = false;
+};
+
+// The whole text the main decoder produced. `samples` are at `sample_rate`, as simulated.
+// Fails, like the command line, only when the converted audio does not fit in memory.
+Result<std::string> decode_like_cli(std::span<const float> samples, float sample_rate,
+                                    const DecodeSetup& setup);
+
+} // namespace velkor::sim
