@@ -30,4 +30,11 @@ Result<std::string> decode_like_cli(std::span<const float> samples, float sample
     return Result<std::string>::success(std::move(text));
 }
 
+Result<ScoredDecode> decode_and_score(const SimulatedAudio& audio, const DecodeSetup& setup) {
+    Result<std::string> text = decode_like_cli(audio.samples, audio.sample_rate, setup);
+    if (!text.ok()) return Result<ScoredDecode>::failure(std::move(text.error));
+    const TextScore score = score_text(audio.references.front().text, *text.value);
+    return Result<ScoredDecode>::success({std::move(*text.value), score});
+}
+
 } // namespace velkor::sim

@@ -7,8 +7,10 @@
 #include <span>
 #include <string>
 
+#include "band.h"
 #include "base/result.h"
 #include "dsp/decoder_params.h"
+#include "score.h"
 
 namespace velkor::sim {
 
@@ -22,5 +24,14 @@ struct DecodeSetup {
 // Fails, like the command line, only when the converted audio does not fit in memory.
 Result<std::string> decode_like_cli(std::span<const float> samples, float sample_rate,
                                     const DecodeSetup& setup);
+
+struct ScoredDecode {
+    std::string text; // as decoded
+    TextScore score;  // against the first station's reference
+};
+
+// Decodes a simulation at its first station's setup and scores it: the one measurement
+// behind the bench's table and the quality tests.
+Result<ScoredDecode> decode_and_score(const SimulatedAudio& audio, const DecodeSetup& setup);
 
 } // namespace velkor::sim
