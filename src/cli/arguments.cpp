@@ -44,7 +44,7 @@ int usage(std::string_view command) {
 }
 
 bool is_known_command(std::string_view command) {
-    return command == "decode" || command == "demo" || command == "send";
+    return command == "decode" || command == "skim" || command == "demo" || command == "send";
 }
 
 } // namespace velkor::cli

@@ -173,8 +173,8 @@ void skim_file(const std::string& path, const SkimOptions& options, Progress& pr
     BandSkim skim;
     skim.options = options.skim;
     skim.on_line = [&](const SkimLine& line) {
-        result.output += options.json ? json_line(line, result.clock, path)
-                                      : line_text(line, result.clock);
+        result.output +=
+            options.json ? json_line(line, result.clock, path) : line_text(line, result.clock);
     };
     const ErrorText error = skim_wav_file(
         path, skim, [&](uint64_t length) { progress.total += length; },

@@ -92,9 +92,10 @@ template <class Predicate> void end_stretches(BandSkim& skim, Predicate ends) {
     flush_ended(skim);
 }
 
-bool has_channel(const BandSkim& skim, uint64_t id) {
-    return std::any_of(skim.channels.begin(), skim.channels.end(),
-                       [&](const SkimmerChannel& channel) { return channel.id == id; });
+const SkimmerChannel* channel_of(const BandSkim& skim, uint64_t id) {
+    for (const SkimmerChannel& channel : skim.channels)
+        if (channel.id == id) return &channel;
+    return nullptr;
 }
 
 void analysis_step(BandSkim& skim) {
@@ -110,7 +111,7 @@ void analysis_step(BandSkim& skim) {
     scan.analysis_counter = skim.analysis_counter;
     update_skimmer(skim.channels, skim.next_channel_id, scan, skim.options.params);
     end_stretches(skim, [&](const OpenStretch& stretch) {
-        return !has_channel(skim, stretch.channel_id) ||
+        return channel_of(skim, stretch.channel_id) == nullptr ||
                skim.sample_index - stretch.last_text_sample >= kQuietSamples;
     });
 }

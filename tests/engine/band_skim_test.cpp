@@ -1,0 +1,108 @@
+// Whole-band skimming of a simulated busy band, from a WAV file on disk: who was there, on
+// which frequency, and what each station sent.
+#include "engine/band_skim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "simulator/score.h"
+#include "simulator/sim_files.h"
+#include "simulator/skim_band.h"
+#include "store/settings_mapping.h"
+#include "test_support.h"
+
+namespace velkor {
+namespace {
+
+// Three minutes keep the run short under the sanitizers; the benchmark skims ten.
+constexpr double kBandSeconds = 180.0;
+constexpr float kSpotToleranceHz = 10.0f;
+// Lines within this of a station's tone are its text: under half the close pair's spacing.
+constexpr float kLineToleranceHz = 15.0f;
+
+struct BandResult {
+    sim::SimulatedAudio audio;
+    std::vector<SkimLine> lines;
+    std::vector<SkimSpot> spots;
+};
+
+BandResult skim_simulated_band(float snr_db) {
+    const test::TempDir dir;
+    BandResult result;
+    result.audio = sim::simulate_band(sim::skim_band(kBandSeconds, snr_db, 8000.0f, 11));
+    EXPECT_FALSE(sim::write_audio(dir / "band.wav", result.audio));
+    BandSkim skim;
+    skim.options.params = default_engine_settings().params;
+    skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
+    EXPECT_FALSE(skim_wav_file(dir / "band.wav", skim));
+    result.spots = std::move(skim.spots);
+    return result;
+}
+
+// The callsign a station called CQ with: the word after "CQ CQ DE".
+std::string call_of(const sim::StationReference& station) {
+    const size_t at = station.text.find("DE ") + 3;
+    return station.text.substr(at, station.text.find(' ', at) - at);
+}
+
+bool spotted(const BandResult& band, const sim::StationReference& station) {
+    for (const SkimSpot& spot : band.spots)
+        if (spot.call == call_of(station) &&
+            std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz)
+            return true;
+    return false;
+}
+
+// Every line heard on the station's tone, in time order.
+std::string text_heard(const BandResult& band, const sim::StationReference& station) {
+    std::string text;
+    for (const SkimLine& line : band.lines)
+        if (std::fabs(line.frequency_hz - station.frequency_hz) <= kLineToleranceHz)
+            text += line.text + " ";
+    return text;
+}
+
+// Callsigns found at their frequency; each station's character error rate printed.
+size_t stations_spotted(const BandResult& band) {
+    size_t found = 0;
+    for (const sim::StationReference& station : band.audio.references) {
+        const sim::TextScore score = sim::score_text(station.text, text_heard(band, station));
+        const double cer = static_cast<double>(score.character_errors) /
+                           std::max<size_t>(score.reference_characters, 1);
+        std::printf("%-10s %7.1f Hz %4.1f WPM  %s  CER %5.1f %%\n", call_of(station).c_str(),
+                    static_cast<double>(station.frequency_hz), static_cast<double>(station.wpm),
+                    spotted(band, station) ? "spotted" : "MISSED ", 100.0 * cer);
+        found += spotted(band, station);
+    }
+    return found;
+}
+
+TEST(BandSkim, TwentyStationsAtTenDecibelsAreSpottedAndCopied) {
+    const BandResult band = skim_simulated_band(10.0f);
+    ASSERT_EQ(band.audio.references.size(), sim::kSkimBandStations);
+    EXPECT_GE(stations_spotted(band), 19u);
+    // Each station's text within 3 % character errors, except where the skimmer's rules
+    // cannot do it: the close pair share one channel while both send (peaks 40 Hz apart are
+    // one signal to the skimmer), and a station that leaves early has its channel decode
+    // the noise for the seconds until it expires, which this allows up to 10 %.
+    for (size_t i = 0; i < band.audio.references.size(); ++i) {
+        const sim::StationReference& station = band.audio.references[i];
+        if (i == 5 || i == sim::kSkimBandStations - 1) continue;
+        SCOPED_TRACE(call_of(station));
+        const bool leaves_early = station.end_s < kBandSeconds - 10.0;
+        const sim::TextScore score = sim::score_text(station.text, text_heard(band, station));
+        EXPECT_LE(static_cast<double>(score.character_errors),
+                  (leaves_early ? 0.10 : 0.03) * static_cast<double>(score.reference_characters));
+    }
+}
+
+TEST(BandSkim, FifteenOfTwentyStationsAreSpottedAtZeroDecibels) {
+    const BandResult band = skim_simulated_band(0.0f);
+    EXPECT_GE(stations_spotted(band), 15u);
+}
+
+} // namespace
+} // namespace velkor
