@@ -72,6 +72,54 @@ TEST_F(CliTest, SendKeysTextThatDecodesBackWithCaptureAndHeardFiles) {
     EXPECT_NE(heard.find("\nQQ0QQQ\t"), std::string::npos) << heard;
 }
 
+// The demo band as the window saves audio (cw_YYYYMMDD_HHMMSS.wav): lines carry wall-clock
+// UTC from the name, the spots name the calls with their frequency, and --json says the same.
+TEST_F(CliTest, SkimFindsEveryDemoStationWithItsCallAndFrequency) {
+    ASSERT_EQ(run("demo --seconds 40 " + path("cw_20261213_070500.wav")).exit_code, 0);
+    const CommandResult text =
+        run("skim --spots " + path("spots.tsv") + " " + path("cw_20261213_070500.wav"));
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_TRUE(text.err.empty()) << text.err; // no terminal: no progress
+    EXPECT_NE(text.out.find("2026-12-13T07:05:0"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("DE IZ0XYZ IZ0XYZ PSE K"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("DE OK1ZZ BEACON"), std::string::npos) << text.out;
+    const std::string spots = test::read_text_file(dir / "spots.tsv");
+    EXPECT_TRUE(spots.starts_with("call\tfirst\tlast\tfreq\twpm\tsnr\tcount\tfile\n")) << spots;
+    for (const char* call : {"\nIZ0XYZ\t2026-12-13T07:05:", "\nF5AAA\t", "\nEA3QQ\t", "\nOK1ZZ\t"})
+        EXPECT_NE(spots.find(call), std::string::npos) << call << "\n" << spots;
+    EXPECT_NE(spots.find("\t699.8\t"), std::string::npos) << spots; // IZ0XYZ's tone
+
+    const CommandResult json =
+        run("skim --json --from 600 --to 800 " + path("cw_20261213_070500.wav"));
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_TRUE(json.out.starts_with("{\"file\":")) << json.out;
+    EXPECT_NE(json.out.find("\"freq_hz\":699.8,"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("IZ0XYZ"), std::string::npos);
+    EXPECT_EQ(json.out.find("OK1ZZ"), std::string::npos) << "1421 Hz is outside --to";
+}
+
+// Several files on two threads: output in the order given, a bad file reported in its place
+// with its reason while the others are still decoded, and exit status 1 at the end.
+TEST_F(CliTest, SkimKeepsTheFileOrderAndGoesOnPastABadFile) {
+    ASSERT_EQ(run("send --wpm 25 --tone 600 'VVV CQ DE QQ1AAA K' " + path("a.wav")).exit_code, 0);
+    ASSERT_EQ(run("send --wpm 25 --tone 900 'VVV CQ DE QQ2BBB K' " + path("b.wav")).exit_code, 0);
+    { std::ofstream(dir / "notes.wav") << "this is not audio at all"; }
+    const CommandResult result = run("skim -j 2 " + path("a.wav") + " " + path("notes.wav") + " " +
+                                     path("missing.wav") + " " + path("b.wav"));
+    EXPECT_EQ(result.exit_code, 1);
+    const size_t a = result.out.find("a.wav\n");
+    const size_t first_call = result.out.find("DE QQ1AAA K");
+    const size_t b = result.out.find("b.wav\n");
+    const size_t second_call = result.out.find("DE QQ2BBB K");
+    ASSERT_NE(second_call, std::string::npos) << result.out;
+    EXPECT_LT(a, first_call);
+    EXPECT_LT(first_call, b);
+    EXPECT_LT(b, second_call);
+    EXPECT_NE(result.err.find("notes.wav: Non è un file WAV"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("missing.wav: No such file or directory"), std::string::npos)
+        << result.err;
+}
+
 TEST_F(CliTest, VersionOptionPrintsTheBuildsVersion) {
     const CommandResult result = run("--version");
     EXPECT_EQ(result.exit_code, 0);
@@ -114,6 +162,14 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         {"decode " + path("missing.wav"), 1, "No such file or directory"},
         {"decode " + path("notes.wav"), 1, "Non è un file WAV"},
         {"decode " + path(""), 1, "Is a directory"},
+        {"skim", 2, "usage: velkor-cli skim"},
+        {"skim --decoder fancy " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim -j 0 " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim --from 2000 --to 1000 " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim --snr " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim " + path("notes.wav"), 1, "Non è un file WAV"},
+        {"skim " + path(""), 1, "Is a directory"},
+        {"skim " + path("missing.wav"), 1, "No such file or directory"},
         {"demo --seconds -1 " + path("x.wav"), 2, "usage: velkor-cli demo"},
         {"send ONLYTEXT", 2, "usage: velkor-cli send"},
         {"send --wpm " + path("x.wav"), 2, "usage: velkor-cli send"},
