@@ -6,10 +6,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/error_text.h"
+#include "audio/engine_rate_reader.h"
 #include "audio/generator.h"
 #include "audio/wav_reader.h"
+#include "engine/band_skim.h"
 #include "engine/engine.h"
-#include "app/error_text.h"
+#include "engine/offline_decode.h"
+#include "simulator/band.h"
+#include "simulator/sim_files.h"
+#include "simulator/skim_band.h"
+#include "store/settings_mapping.h"
 
 namespace velkor {
 namespace {
@@ -126,6 +133,62 @@ void BM_ReadWav48k(benchmark::State& state) {
     report_realtime(state, engine_samples);
 }
 BENCHMARK(BM_ReadWav48k)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of the twenty-station band at 8 kHz, written once for the file benchmarks.
+const std::filesystem::path& ten_minute_band() {
+    static const std::filesystem::path path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "velkor-bench-band-8k.wav";
+        const sim::SimulatedAudio audio =
+            sim::simulate_band(sim::skim_band(600.0, 10.0f, 8000.0f, 7));
+        if (sim::write_audio(file, audio)) std::filesystem::remove(file);
+        return file;
+    }();
+    return path;
+}
+
+constexpr double kTenMinutes = 600.0 * 11025.0;
+
+// What velkor-cli decode does without options: a first pass for the strongest frequency,
+// then the file again through the engine, the skimmer channels off.
+void BM_DecodeFile8k(benchmark::State& state) {
+    const std::filesystem::path& path = ten_minute_band();
+    for (auto _ : state) {
+        const Result<FileScan> scan = scan_strongest_frequency(path);
+        Result<EngineRateReader> reader = open_engine_rate_reader(path);
+        if (!scan.ok() || !reader.ok()) {
+            state.SkipWithError("the band file cannot be read");
+            break;
+        }
+        EngineSettings settings = default_engine_settings();
+        settings.skimmer = false;
+        Engine engine(settings.params, scan.value->frequency_hz);
+        engine.apply_settings(settings);
+        size_t characters = 0;
+        decode_blocks(engine, blocks_of(*reader.value), reader.value->expected_samples,
+                      [&](std::string_view text) { characters += text.size(); });
+        benchmark::DoNotOptimize(characters);
+    }
+    report_realtime(state, kTenMinutes);
+}
+BENCHMARK(BM_DecodeFile8k)->Unit(benchmark::kMillisecond);
+
+// velkor-cli skim on one thread: every station of the band on its own channel.
+void BM_SkimBand(benchmark::State& state) {
+    const std::filesystem::path& path = ten_minute_band();
+    size_t spots = 0;
+    for (auto _ : state) {
+        BandSkim skim;
+        skim.options.params = default_engine_settings().params;
+        if (skim_wav_file(path, skim)) {
+            state.SkipWithError("the band file cannot be read");
+            break;
+        }
+        spots = skim.spots.size();
+    }
+    report_realtime(state, kTenMinutes);
+    state.counters["spots"] = static_cast<double>(spots);
+}
+BENCHMARK(BM_SkimBand)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velkor

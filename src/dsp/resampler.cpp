@@ -24,17 +24,23 @@ Resampler::Resampler(float input_rate, float output_rate)
 
 void Resampler::process(std::span<const float> input, std::vector<float>& output) {
     const bool filtering = ratio > kFilterAboveRatio;
+    // Room for every output that can fall due, written by index: a file is converted block
+    // after block, and a push per sample would cost more than the interpolation itself.
+    size_t written = output.size();
+    output.resize(written + static_cast<size_t>(static_cast<double>(input.size()) / ratio) + 2);
     for (const float x : input) {
         float v = x;
         if (filtering)
             for (Biquad& section : sections) v = section.process(v);
         while (phase <= 1.0) {
-            output.push_back(interpolate_linear(last, v, phase));
+            if (written == output.size()) output.resize(written + 16);
+            output[written++] = interpolate_linear(last, v, phase);
             phase += ratio;
         }
         phase -= 1.0;
         last = v;
     }
+    output.resize(written);
 }
 
 } // namespace velkor
