@@ -53,7 +53,7 @@ void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std:
     line.text += text;
     line.frequency_hz = channel.decoder.frequency_hz();
     if (channel.decoder.wpm() > 0.0f) line.wpm = channel.decoder.wpm();
-    line.snr_db = channel.snr;
+    if (!skim.recording_ended) line.snr_db = channel.snr;
     stretch->last_text_sample = skim.sample_index;
     if (text.find(' ') == std::string::npos) return;
     const std::string_view word = trim_word(last_word(line.text));
@@ -148,6 +148,7 @@ void skim_samples(BandSkim& skim, std::span<const float> samples) {
 }
 
 void finish_skim(BandSkim& skim) {
+    skim.recording_ended = true;
     feed_silence(kTrailingSilence,
                  [&](std::span<const float> silence) { skim_samples(skim, silence); });
     end_stretches(skim, [](const OpenStretch&) { return true; });

@@ -56,7 +56,8 @@ struct BandSkim {
     std::vector<SkimmerChannel> channels;
     uint64_t next_channel_id = 1;
     uint64_t analysis_counter = 0;
-    uint64_t sample_index = 0; // samples taken so far
+    uint64_t sample_index = 0;    // samples taken so far
+    bool recording_ended = false; // the silence after it runs: no noise floor to measure
     std::vector<OpenStretch> open;
     std::vector<SkimLine> ended; // held back until no open stretch began earlier
     std::vector<SkimSpot> spots;

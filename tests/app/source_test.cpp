@@ -1,6 +1,9 @@
 // Paced sources: a WAV file or a generator delivers what the wall clock says is due.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/options.h"
 #include "app/source.h"
 #include "audio/wav_writer.h"
@@ -45,6 +48,45 @@ TEST(TakeDueSamples, FileIsPacedByTheClockAndSpeedAndEndsOnItsLastSample) {
     EXPECT_TRUE(take_due_samples(source, clock, start + milliseconds(4300), block));
     EXPECT_EQ(block.size(), 30000u - 11025u - 2756u - 9922u); // only what was left
     EXPECT_EQ(std::get<WavFileSource>(source).position, 30000u);
+}
+
+// Two hours of 48 kHz stereo (1.4 GB, sparse: silence that takes no disk space) open at
+// once: the length comes from the header, and a frame reads only what it plays.
+TEST(TakeDueSamples, TwoHourFileOpensAtOnceAndReadsOnlyWhatIsDue) {
+    test::TempDir dir;
+    constexpr uint64_t kDataBytes = 48000ull * 4 * 7200;
+    {
+        std::ofstream out(dir / "long.wav", std::ios::binary);
+        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(static_cast<uint32_t>(36 + kDataBytes));
+        out << "WAVEfmt ";
+        u32(16);
+        u16(1);         // PCM
+        u16(2);         // stereo
+        u32(48000);     // rate
+        u32(48000 * 4); // bytes per second
+        u16(4);         // block size
+        u16(16);        // bits
+        out << "data";
+        u32(static_cast<uint32_t>(kDataBytes));
+    }
+    std::filesystem::resize_file(dir / "long.wav", 44 + kDataBytes);
+    Result<WavFileSource> file = open_wav_file_source((dir / "long.wav").string());
+    ASSERT_TRUE(file.ok()) << file.error;
+    EXPECT_NEAR(static_cast<double>(file.value->length), 7200.0 * 11025, 1.0);
+    EXPECT_TRUE(file.value->ahead.empty());
+
+    Source source = std::move(*file.value);
+    const SteadyTime start{seconds(1)};
+    PacingClock clock;
+    clock.restart(start);
+    std::vector<float> block;
+    EXPECT_FALSE(take_due_samples(source, clock, start + milliseconds(30), block));
+    EXPECT_EQ(block.size(), 330u);
+    // What was read beyond the frame is a block or two, not the file.
+    EXPECT_LT(std::get<WavFileSource>(source).ahead.size(), 3 * kEngineReadBlock);
 }
 
 TEST(TakeDueSamples, EmptyFileEndsAtOnceAndIdleDeliversNothing) {

@@ -96,6 +96,10 @@ TEST_F(CliTest, SkimFindsEveryDemoStationWithItsCallAndFrequency) {
     EXPECT_NE(json.out.find("\"freq_hz\":699.8,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("IZ0XYZ"), std::string::npos);
     EXPECT_EQ(json.out.find("OK1ZZ"), std::string::npos) << "1421 Hz is outside --to";
+    // Measured against the band's noise, not against the silence that follows the file.
+    const size_t snr = json.out.find("\"snr_db\":");
+    ASSERT_NE(snr, std::string::npos);
+    EXPECT_LT(std::stof(json.out.substr(snr + 9)), 50.0f) << json.out;
 }
 
 // Several files on two threads: output in the order given, a bad file reported in its place
