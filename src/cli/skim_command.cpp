@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -41,8 +42,7 @@ std::optional<DecoderKind> parse_decoder(std::string_view text) {
 
 std::optional<size_t> parse_jobs(std::string_view text) {
     const std::optional<float> jobs = parse_number(text);
-    if (!jobs || *jobs < 1.0f || *jobs > 1024.0f || *jobs != static_cast<float>(int(*jobs)))
-        return std::nullopt;
+    if (!jobs || *jobs < 1.0f || *jobs > 1024.0f || *jobs != std::floor(*jobs)) return std::nullopt;
     return static_cast<size_t>(*jobs);
 }
 
