@@ -134,16 +134,22 @@ void BM_ReadWav48k(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWav48k)->Unit(benchmark::kMillisecond);
 
-// Ten minutes of the twenty-station band at 8 kHz, written once for the file benchmarks.
-const std::filesystem::path& ten_minute_band() {
-    static const std::filesystem::path path = [] {
-        const auto file = std::filesystem::temp_directory_path() / "velkor-bench-band-8k.wav";
+// Ten minutes of the twenty-station band at 8 kHz, written once for the file benchmarks and
+// removed when the program ends.
+struct BandFile {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "velkor-bench-band-8k.wav";
+    BandFile() {
         const sim::SimulatedAudio audio =
             sim::simulate_band(sim::skim_band(600.0, 10.0f, 8000.0f, 7));
-        if (sim::write_audio(file, audio)) std::filesystem::remove(file);
-        return file;
-    }();
-    return path;
+        if (sim::write_audio(path, audio)) std::filesystem::remove(path);
+    }
+    ~BandFile() { std::filesystem::remove(path); }
+};
+
+const std::filesystem::path& ten_minute_band() {
+    static const BandFile file;
+    return file.path;
 }
 
 constexpr double kTenMinutes = 600.0 * 11025.0;
