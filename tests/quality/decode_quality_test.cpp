@@ -4,12 +4,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "app/error_text.h"
 #include "simulator/conditions.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
 constexpr uint32_t kFixedSeed = 9001;
@@ -50,6 +51,10 @@ struct Row {
     double max_cer; // the adaptive decoder's character error rate, pooled over the set
 };
 
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << condition_info(row.condition).name << ", at most " << row.max_cer * 100.0 << " %";
+}
+
 // The targets of the bench's table.
 const Row kRows[] = {
     {Condition::Clean, 0.005},      {Condition::Snr10, 0.005},      {Condition::Snr3, 0.005},
@@ -87,4 +92,4 @@ INSTANTIATE_TEST_SUITE_P(Conditions, AdaptiveDecoderOnTheBench, testing::ValuesI
                          });
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator

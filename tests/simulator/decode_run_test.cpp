@@ -7,24 +7,24 @@
 #include <string>
 
 #include "simulator/decode_run.h"
-#include "simulator/sim_files.h"
+#include "simulator/simulation_files.h"
 #include "test_support.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
-TEST(SimDecodeRun, GivesTheTextOfTheCommandLineToolOnTheWrittenFile) {
+TEST(SimulatorDecodeRun, GivesTheTextOfTheCommandLineToolOnTheWrittenFile) {
     test::TempDir dir;
     // A tone drifting far out of the filter unless the AFC follows it, beside a stronger
     // neighbour that the skimmer would follow.
-    BandSpec band;
-    StationSpec wanted;
+    BandSetup band;
+    StationSetup wanted;
     wanted.text = "CQ CQ DE DL1ABC DL1ABC K TEST IK2XYZ 5NN 001 TU";
     wanted.keying.wpm = 25.0f;
     wanted.frequency_hz = 600.0f;
     wanted.drift_hz = 150.0f;
     wanted.start_s = 1.0;
-    StationSpec neighbour;
+    StationSetup neighbour;
     neighbour.text = "QRL? QRL? CQ TEST F5AAA F5AAA TEST F5AAA TEST";
     neighbour.keying.wpm = 30.0f;
     neighbour.frequency_hz = 1300.0f;
@@ -50,4 +50,4 @@ TEST(SimDecodeRun, GivesTheTextOfTheCommandLineToolOnTheWrittenFile) {
 }
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator
