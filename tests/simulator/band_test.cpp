@@ -137,7 +137,7 @@ TEST(SimulatorBand, DriftMovesTheToneLinearlyOverTheKeying) {
     EXPECT_FLOAT_EQ(audio.references.front().frequency_hz, 700.0f);
 }
 
-TEST(SimulatorBand, SameSpecSameAudioAndReferencesPerStation) {
+TEST(SimulatorBand, SameSetupSameAudioAndReferencesPerStation) {
     BandSetup band;
     StationSetup first;
     first.text = "CQ DE DL1ABC";
@@ -160,6 +160,37 @@ TEST(SimulatorBand, SameSpecSameAudioAndReferencesPerStation) {
     EXPECT_DOUBLE_EQ(audio.references[1].start_s, 5.0);
     const double end = std::max(audio.references[0].end_s, audio.references[1].end_s);
     EXPECT_EQ(audio.samples.size(), static_cast<size_t>(std::ceil((end + 1.0) * 11025.0)));
+}
+
+TEST(SimulatorBand, StationsKeyOnlyWithinTheirOwnTimes) {
+    // A late starter and an early stopper among steady stations, as in a recorded band.
+    BandSetup band;
+    for (int k = 0; k < 6; ++k) {
+        StationSetup station;
+        for (int e = 0; e < 60; ++e) station.text += "E ";
+        station.keying.wpm = 12.0f; // 0.8 s per word "E" with its word gap
+        station.frequency_hz = 400.0f + 300.0f * static_cast<float>(k);
+        station.seed = static_cast<uint32_t>(k + 1);
+        band.stations.push_back(station);
+    }
+    band.stations[1].start_s = 20.0;
+    band.stations[2].max_seconds = 10.0;
+    band.duration_s = 45.0;
+    const SimulatedAudio audio = simulate_band(band);
+    ASSERT_EQ(audio.samples.size(), static_cast<size_t>(45.0 * 11025.0));
+    const auto level = [&](size_t station, double from_s) {
+        return test::amplitude_at(stretch(audio, from_s, from_s + 4.2),
+                                  band.stations[station].frequency_hz);
+    };
+    // Keyed one eighth of the time, each station reads about 0.9 / 6 / 8 while it sends.
+    EXPECT_GT(level(0, 5.0), 0.01f);
+    EXPECT_LT(level(1, 5.0), 0.001f);
+    EXPECT_GT(level(1, 25.0), 0.01f);
+    EXPECT_GT(level(2, 5.0), 0.01f);
+    EXPECT_LT(level(2, 15.0), 0.001f);
+    EXPECT_LE(audio.references[2].end_s, 10.0);
+    EXPECT_EQ(audio.references[2].text.size(), 25u); // 13 words "E" end within 10 s
+    EXPECT_DOUBLE_EQ(audio.references[1].start_s, 20.0);
 }
 
 TEST(SimulatorBand, WavFileHoldsTheSamplesTheRunnerDecodes) {

@@ -42,7 +42,9 @@ struct StationSetup {
     float drift_hz = 0.0f;       // linear change of the tone over the whole keying
     float level_db = 0.0f;       // against the band's reference level (see BandSetup::snr_db)
     double start_s = 0.0;        // when the first mark begins, from the start of the audio
-    double max_seconds = 1e9;    // the keying stops before a word that would end later
+    // The keying stops before a word that would end later than this after start_s: a station
+    // on from start_s to start_s + max_seconds. The station stops anyway when its text ends.
+    double max_seconds = 1e9;
     Fading fading;
     uint32_t seed = 1; // the fist's variations and the fading
 };
