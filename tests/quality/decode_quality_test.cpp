@@ -55,7 +55,9 @@ void PrintTo(const Row& row, std::ostream* out) {
     *out << condition_info(row.condition).name << ", at most " << row.max_cer * 100.0 << " %";
 }
 
-// The targets of the bench's table.
+// The limits start as the targets of the bench's table (ConditionInfo::target_cer). They are
+// kept here, not read from there, so that a row whose target is not met yet can hold what
+// the decoder reaches while the table still shows the target.
 const Row kRows[] = {
     {Condition::Clean, 0.005},      {Condition::Snr10, 0.005},      {Condition::Snr3, 0.005},
     {Condition::SnrMinus3, 0.03},   {Condition::SnrMinus6, 0.10},   {Condition::HandKeying, 0.03},
