@@ -2,6 +2,7 @@
 // seeded simulated files, decoded by the classic and the adaptive decoder through the
 // command-line tool's path, scored as pooled character error rate and word accuracy.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -16,12 +17,12 @@
 #include "app/error_text.h"
 #include "simulator/conditions.h"
 #include "simulator/score.h"
-#include "simulator/sim_files.h"
+#include "simulator/simulation_files.h"
 
 namespace {
 
 using namespace velkor;
-using namespace velkor::sim;
+using namespace velkor::simulator;
 
 constexpr std::array<DecoderKind, 2> kDecoders = {DecoderKind::Classic, DecoderKind::Adaptive};
 

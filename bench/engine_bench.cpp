@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
 #include "simulator/band.h"
-#include "simulator/sim_files.h"
+#include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
 #include "store/settings_mapping.h"
 
@@ -140,9 +140,9 @@ struct BandFile {
     std::filesystem::path path =
         std::filesystem::temp_directory_path() / "velkor-bench-band-8k.wav";
     BandFile() {
-        const sim::SimulatedAudio audio =
-            sim::simulate_band(sim::skim_band(600.0, 10.0f, 8000.0f, 7));
-        if (sim::write_audio(path, audio)) std::filesystem::remove(path);
+        const simulator::SimulatedAudio audio =
+            simulator::simulate_band(simulator::skim_band(600.0, 10.0f, 8000.0f, 7));
+        if (simulator::write_audio(path, audio)) std::filesystem::remove(path);
     }
     ~BandFile() { std::filesystem::remove(path); }
 };

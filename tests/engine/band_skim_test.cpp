@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "simulator/score.h"
-#include "simulator/sim_files.h"
+#include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
 #include "store/settings_mapping.h"
 #include "test_support.h"
@@ -24,7 +24,7 @@ constexpr float kSpotToleranceHz = 10.0f;
 constexpr float kLineToleranceHz = 15.0f;
 
 struct BandResult {
-    sim::SimulatedAudio audio;
+    simulator::SimulatedAudio audio;
     std::vector<SkimLine> lines;
     std::vector<SkimSpot> spots;
 };
@@ -32,8 +32,9 @@ struct BandResult {
 BandResult skim_simulated_band(float snr_db) {
     const test::TempDir dir;
     BandResult result;
-    result.audio = sim::simulate_band(sim::skim_band(kBandSeconds, snr_db, 8000.0f, 11));
-    EXPECT_FALSE(sim::write_audio(dir / "band.wav", result.audio));
+    result.audio =
+        simulator::simulate_band(simulator::skim_band(kBandSeconds, snr_db, 8000.0f, 11));
+    EXPECT_FALSE(simulator::write_audio(dir / "band.wav", result.audio));
     BandSkim skim;
     skim.options.params = default_engine_settings().params;
     skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
@@ -43,12 +44,12 @@ BandResult skim_simulated_band(float snr_db) {
 }
 
 // The callsign a station called CQ with: the word after "CQ CQ DE".
-std::string call_of(const sim::StationReference& station) {
+std::string call_of(const simulator::StationReference& station) {
     const size_t at = station.text.find("DE ") + 3;
     return station.text.substr(at, station.text.find(' ', at) - at);
 }
 
-bool spotted(const BandResult& band, const sim::StationReference& station) {
+bool spotted(const BandResult& band, const simulator::StationReference& station) {
     for (const SkimSpot& spot : band.spots)
         if (spot.call == call_of(station) &&
             std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz)
@@ -57,7 +58,7 @@ bool spotted(const BandResult& band, const sim::StationReference& station) {
 }
 
 // Every line heard on the station's tone, in time order.
-std::string text_heard(const BandResult& band, const sim::StationReference& station) {
+std::string text_heard(const BandResult& band, const simulator::StationReference& station) {
     std::string text;
     for (const SkimLine& line : band.lines)
         if (std::fabs(line.frequency_hz - station.frequency_hz) <= kLineToleranceHz)
@@ -68,8 +69,9 @@ std::string text_heard(const BandResult& band, const sim::StationReference& stat
 // Callsigns found at their frequency; each station's character error rate printed.
 size_t stations_spotted(const BandResult& band) {
     size_t found = 0;
-    for (const sim::StationReference& station : band.audio.references) {
-        const sim::TextScore score = sim::score_text(station.text, text_heard(band, station));
+    for (const simulator::StationReference& station : band.audio.references) {
+        const simulator::TextScore score =
+            simulator::score_text(station.text, text_heard(band, station));
         const double cer = static_cast<double>(score.character_errors) /
                            std::max<size_t>(score.reference_characters, 1);
         std::printf("%-10s %7.1f Hz %4.1f WPM  %s  CER %5.1f %%\n", call_of(station).c_str(),
@@ -82,18 +84,19 @@ size_t stations_spotted(const BandResult& band) {
 
 TEST(BandSkim, TwentyStationsAtTenDecibelsAreSpottedAndCopied) {
     const BandResult band = skim_simulated_band(10.0f);
-    ASSERT_EQ(band.audio.references.size(), sim::kSkimBandStations);
+    ASSERT_EQ(band.audio.references.size(), simulator::kSkimBandStations);
     EXPECT_GE(stations_spotted(band), 19u);
     // Each station's text within 3 % character errors, except where the skimmer's rules
     // cannot do it: the close pair share one channel while both send (peaks 40 Hz apart are
     // one signal to the skimmer), and a station that leaves early has its channel decode
     // the noise for the seconds until it expires, which this allows up to 10 %.
     for (size_t i = 0; i < band.audio.references.size(); ++i) {
-        const sim::StationReference& station = band.audio.references[i];
-        if (i == 5 || i == sim::kSkimBandStations - 1) continue;
+        const simulator::StationReference& station = band.audio.references[i];
+        if (i == 5 || i == simulator::kSkimBandStations - 1) continue;
         SCOPED_TRACE(call_of(station));
         const bool leaves_early = station.end_s < kBandSeconds - 10.0;
-        const sim::TextScore score = sim::score_text(station.text, text_heard(band, station));
+        const simulator::TextScore score =
+            simulator::score_text(station.text, text_heard(band, station));
         EXPECT_LE(static_cast<double>(score.character_errors),
                   (leaves_early ? 0.10 : 0.03) * static_cast<double>(score.reference_characters));
     }

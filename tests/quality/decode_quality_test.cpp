@@ -4,12 +4,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "app/error_text.h"
 #include "simulator/conditions.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
 constexpr uint32_t kFixedSeed = 9001;
@@ -50,7 +51,13 @@ struct Row {
     double max_cer; // the adaptive decoder's character error rate, pooled over the set
 };
 
-// The targets of the bench's table.
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << condition_info(row.condition).name << ", at most " << row.max_cer * 100.0 << " %";
+}
+
+// The limits start as the targets of the bench's table (ConditionInfo::target_cer). They are
+// kept here, not read from there, so that a row whose target is not met yet can hold what
+// the decoder reaches while the table still shows the target.
 const Row kRows[] = {
     {Condition::Clean, 0.005},      {Condition::Snr10, 0.005},      {Condition::Snr3, 0.005},
     {Condition::SnrMinus3, 0.03},   {Condition::SnrMinus6, 0.10},   {Condition::HandKeying, 0.03},
@@ -87,4 +94,4 @@ INSTANTIATE_TEST_SUITE_P(Conditions, AdaptiveDecoderOnTheBench, testing::ValuesI
                          });
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -8,15 +8,15 @@
 
 #include "audio/wav_reader.h"
 #include "simulator/band.h"
-#include "simulator/sim_files.h"
+#include "simulator/simulation_files.h"
 #include "test_support.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
 // One long dash ("T" at 1 WPM: 3.6 s) per station, keyed from 1 s on.
-StationSpec long_dash(float frequency_hz, float level_db = 0.0f) {
-    StationSpec station;
+StationSetup long_dash(float frequency_hz, float level_db = 0.0f) {
+    StationSetup station;
     station.text = "T";
     station.keying.wpm = 1.0f;
     station.frequency_hz = frequency_hz;
@@ -37,14 +37,14 @@ double power(std::span<const float> samples) {
     return sum / static_cast<double>(samples.size());
 }
 
-TEST(SimBand, SnrIsTonePowerOverNoisePowerIn2500Hz) {
+TEST(SimulatorBand, SnrIsTonePowerOverNoisePowerIn2500Hz) {
     struct Case {
         float rate;
         float snr_db;
     };
     for (const Case c : {Case{8000.0f, 0.0f}, Case{11025.0f, -6.0f}, Case{48000.0f, 10.0f}}) {
         SCOPED_TRACE(c.rate);
-        BandSpec band;
+        BandSetup band;
         band.stations = {long_dash(700.0f)};
         band.snr_db = c.snr_db;
         band.sample_rate = c.rate;
@@ -58,8 +58,8 @@ TEST(SimBand, SnrIsTonePowerOverNoisePowerIn2500Hz) {
     }
 }
 
-TEST(SimBand, LevelsAndScalingKeepEverySampleInsideAFile) {
-    BandSpec band;
+TEST(SimulatorBand, LevelsAndScalingKeepEverySampleInsideAFile) {
+    BandSetup band;
     band.stations = {long_dash(600.0f), long_dash(1400.0f, -6.0f)};
     const SimulatedAudio audio = simulate_band(band);
     float peak = 0.0f;
@@ -73,9 +73,9 @@ TEST(SimBand, LevelsAndScalingKeepEverySampleInsideAFile) {
     EXPECT_NEAR(strong + weak, kPeakLevel, 0.03);
 }
 
-TEST(SimBand, SineFadingSwingsByItsDepthAtItsRate) {
-    BandSpec band;
-    StationSpec station = long_dash(700.0f);
+TEST(SimulatorBand, SineFadingSwingsByItsDepthAtItsRate) {
+    BandSetup band;
+    StationSetup station = long_dash(700.0f);
     station.keying.wpm = 0.25f; // a dash of 14.4 s: two fading cycles at 0.15 Hz
     station.fading = {FadingKind::Sine, 20.0f, 0.15f};
     band.stations = {station};
@@ -92,12 +92,12 @@ TEST(SimBand, SineFadingSwingsByItsDepthAtItsRate) {
     EXPECT_EQ(crests, 2u);
 }
 
-TEST(SimBand, RayleighFadingKeepsTheMeanPowerAndFadesDeeply) {
-    BandSpec band;
-    StationSpec faded = long_dash(700.0f);
+TEST(SimulatorBand, RayleighFadingKeepsTheMeanPowerAndFadesDeeply) {
+    BandSetup band;
+    StationSetup faded = long_dash(700.0f);
     faded.keying.wpm = 0.05f; // a dash of 72 s
     faded.fading = {FadingKind::Rayleigh, 0.0f, 2.0f};
-    StationSpec steady = faded;
+    StationSetup steady = faded;
     steady.frequency_hz = 1500.0f;
     steady.fading = {};
     band.stations = {faded, steady};
@@ -117,9 +117,9 @@ TEST(SimBand, RayleighFadingKeepsTheMeanPowerAndFadesDeeply) {
     EXPECT_LT(20.0 * std::log10(weakest), -15.0);
 }
 
-TEST(SimBand, DriftMovesTheToneLinearlyOverTheKeying) {
-    BandSpec band;
-    StationSpec station = long_dash(700.0f);
+TEST(SimulatorBand, DriftMovesTheToneLinearlyOverTheKeying) {
+    BandSetup band;
+    StationSetup station = long_dash(700.0f);
     station.drift_hz = 40.0f;
     band.stations = {station};
     const SimulatedAudio audio = simulate_band(band);
@@ -137,14 +137,14 @@ TEST(SimBand, DriftMovesTheToneLinearlyOverTheKeying) {
     EXPECT_FLOAT_EQ(audio.references.front().frequency_hz, 700.0f);
 }
 
-TEST(SimBand, SameSpecSameAudioAndReferencesPerStation) {
-    BandSpec band;
-    StationSpec first;
+TEST(SimulatorBand, SameSetupSameAudioAndReferencesPerStation) {
+    BandSetup band;
+    StationSetup first;
     first.text = "CQ DE DL1ABC";
     first.keying.style = KeyingStyle::Hand;
     first.keying.jitter = 0.1f;
     first.fading = {FadingKind::Rayleigh, 0.0f, 0.3f};
-    StationSpec second = first;
+    StationSetup second = first;
     second.text = "TEST IK2XYZ";
     second.frequency_hz = 1200.0f;
     second.start_s = 5.0;
@@ -162,9 +162,40 @@ TEST(SimBand, SameSpecSameAudioAndReferencesPerStation) {
     EXPECT_EQ(audio.samples.size(), static_cast<size_t>(std::ceil((end + 1.0) * 11025.0)));
 }
 
-TEST(SimBand, WavFileHoldsTheSamplesTheRunnerDecodes) {
+TEST(SimulatorBand, StationsKeyOnlyWithinTheirOwnTimes) {
+    // A late starter and an early stopper among steady stations, as in a recorded band.
+    BandSetup band;
+    for (int k = 0; k < 6; ++k) {
+        StationSetup station;
+        for (int e = 0; e < 60; ++e) station.text += "E ";
+        station.keying.wpm = 12.0f; // 0.8 s per word "E" with its word gap
+        station.frequency_hz = 400.0f + 300.0f * static_cast<float>(k);
+        station.seed = static_cast<uint32_t>(k + 1);
+        band.stations.push_back(station);
+    }
+    band.stations[1].start_s = 20.0;
+    band.stations[2].max_seconds = 10.0;
+    band.duration_s = 45.0;
+    const SimulatedAudio audio = simulate_band(band);
+    ASSERT_EQ(audio.samples.size(), static_cast<size_t>(45.0 * 11025.0));
+    const auto level = [&](size_t station, double from_s) {
+        return test::amplitude_at(stretch(audio, from_s, from_s + 4.2),
+                                  band.stations[station].frequency_hz);
+    };
+    // Keyed one eighth of the time, each station reads about 0.9 / 6 / 8 while it sends.
+    EXPECT_GT(level(0, 5.0), 0.01f);
+    EXPECT_LT(level(1, 5.0), 0.001f);
+    EXPECT_GT(level(1, 25.0), 0.01f);
+    EXPECT_GT(level(2, 5.0), 0.01f);
+    EXPECT_LT(level(2, 15.0), 0.001f);
+    EXPECT_LE(audio.references[2].end_s, 10.0);
+    EXPECT_EQ(audio.references[2].text.size(), 25u); // 13 words "E" end within 10 s
+    EXPECT_DOUBLE_EQ(audio.references[1].start_s, 20.0);
+}
+
+TEST(SimulatorBand, WavFileHoldsTheSamplesTheRunnerDecodes) {
     test::TempDir dir;
-    BandSpec band;
+    BandSetup band;
     band.stations = {long_dash(700.0f)};
     band.snr_db = 0.0f;
     band.sample_rate = 22050.0f;
@@ -179,4 +210,4 @@ TEST(SimBand, WavFileHoldsTheSamplesTheRunnerDecodes) {
 }
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator

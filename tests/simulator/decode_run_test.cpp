@@ -6,42 +6,48 @@
 #include <cstdlib>
 #include <string>
 
-#include "simulator/conditions.h"
-#include "simulator/sim_files.h"
+#include "simulator/decode_run.h"
+#include "simulator/simulation_files.h"
 #include "test_support.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
-TEST(SimDecodeRun, GivesTheTextOfTheCommandLineToolOnTheWrittenFile) {
+TEST(SimulatorDecodeRun, GivesTheTextOfTheCommandLineToolOnTheWrittenFile) {
     test::TempDir dir;
-    // A neighbour the skimmer would follow, and the AFC at work on a drifting tone.
-    for (const Condition condition : {Condition::Neighbour120, Condition::Drift}) {
-        SCOPED_TRACE(std::string(condition_info(condition).name));
-        CaseChoice choice;
-        choice.min_keying_s = 15.0;
-        choice.max_keying_s = 20.0;
-        choice.sample_rate = 44100.0f;
-        const QualityCase quality_case = make_case(condition, choice);
-        const SimulatedAudio audio = simulate_band(quality_case.band);
-        ASSERT_EQ(write_audio(dir / "case.wav", audio), ErrorText{});
+    // A tone drifting far out of the filter unless the AFC follows it, beside a stronger
+    // neighbour that the skimmer would follow.
+    BandSetup band;
+    StationSetup wanted;
+    wanted.text = "CQ CQ DE DL1ABC DL1ABC K TEST IK2XYZ 5NN 001 TU";
+    wanted.keying.wpm = 25.0f;
+    wanted.frequency_hz = 600.0f;
+    wanted.drift_hz = 150.0f;
+    wanted.start_s = 1.0;
+    StationSetup neighbour;
+    neighbour.text = "QRL? QRL? CQ TEST F5AAA F5AAA TEST F5AAA TEST";
+    neighbour.keying.wpm = 30.0f;
+    neighbour.frequency_hz = 1300.0f;
+    neighbour.level_db = 6.0f;
+    neighbour.seed = 2;
+    band.stations = {wanted, neighbour};
+    band.snr_db = 10.0f;
+    band.sample_rate = 44100.0f;
+    const SimulatedAudio audio = simulate_band(band);
+    ASSERT_EQ(write_audio(dir / "case.wav", audio), ErrorText{});
 
-        const std::string command = std::string("'") + VELKOR_CLI_PATH + "' decode --freq " +
-                                    std::to_string(quality_case.decode.rx_freq_hz) +
-                                    (quality_case.decode.afc ? " --afc '" : " '") +
-                                    (dir / "case.wav").string() + "' >'" +
-                                    (dir / "out.txt").string() + "' 2>/dev/null";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string command = std::string("'") + VELKOR_CLI_PATH + "' decode --freq 600 --afc '" +
+                                (dir / "case.wav").string() + "' >'" + (dir / "out.txt").string() +
+                                "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-        const Result<std::string> text =
-            decode_like_cli(audio.samples, audio.sample_rate, quality_case.decode);
-        ASSERT_TRUE(text.ok());
-        EXPECT_EQ(test::read_text_file(dir / "out.txt"), *text.value + "\n");
-        // Not trivially equal: something was decoded, and the wanted station's text.
-        EXPECT_LE(score_text(audio.references.front().text, *text.value).character_errors, 5u);
-    }
+    const Result<std::string> text =
+        decode_like_cli(audio.samples, audio.sample_rate, {DecoderKind::Classic, 600.0f, true});
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(test::read_text_file(dir / "out.txt"), *text.value + "\n");
+    EXPECT_LE(score_text(wanted.text, *text.value).character_errors, 3u) << *text.value;
 }
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator

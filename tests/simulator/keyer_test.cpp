@@ -7,7 +7,7 @@
 
 #include "simulator/keyer.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
 struct Timing {
@@ -26,11 +26,11 @@ Timing timing_of(const KeyedText& keyed) {
 }
 
 KeyedText key(std::string_view text, const Keying& keying, uint32_t seed = 1) {
-    SimRandom random(seed);
+    SeededRandom random(seed);
     return key_text(text, keying, random);
 }
 
-TEST(SimKeyer, MachineKeyingFollowsTheUnitRule) {
+TEST(SimulatorKeyer, MachineKeyingFollowsTheUnitRule) {
     // "PARIS PARIS" at 20 WPM: unit 60 ms; P = .--. then letter gaps, then one word gap.
     const KeyedText keyed = key("paris  paris", Keying{});
     const Timing timing = timing_of(keyed);
@@ -45,7 +45,7 @@ TEST(SimKeyer, MachineKeyingFollowsTheUnitRule) {
     EXPECT_EQ(keyed.text, "PARIS PARIS");
 }
 
-TEST(SimKeyer, WeightAndDashRatioShapeMarksAndGaps) {
+TEST(SimulatorKeyer, WeightAndDashRatioShapeMarksAndGaps) {
     Keying keying;
     keying.mark_weight = 0.25f;
     keying.dash_dot_ratio = 3.5f;
@@ -55,7 +55,7 @@ TEST(SimKeyer, WeightAndDashRatioShapeMarksAndGaps) {
     EXPECT_NEAR(timing.gaps[0], 0.75 * 0.06, 1e-6);
 }
 
-TEST(SimKeyer, FarnsworthStretchesOnlyTheGapsBetweenCharactersAndWords) {
+TEST(SimulatorKeyer, FarnsworthStretchesOnlyTheGapsBetweenCharactersAndWords) {
     Keying keying;
     keying.wpm = 20.0f;
     keying.farnsworth_wpm = 10.0f;
@@ -69,7 +69,7 @@ TEST(SimKeyer, FarnsworthStretchesOnlyTheGapsBetweenCharactersAndWords) {
     EXPECT_NEAR(paris.marks[14].start_s - paris.marks[0].start_s, 6.0, 1e-9);
 }
 
-TEST(SimKeyer, SpeedAlternatesEverySoManyWords) {
+TEST(SimulatorKeyer, SpeedAlternatesEverySoManyWords) {
     Keying keying;
     keying.wpm = 18.0f;
     keying.alternate_wpm = 30.0f;
@@ -86,7 +86,7 @@ double relative_spread(const std::vector<double>& lengths, double nominal) {
     return std::sqrt(sum / static_cast<double>(lengths.size())) / nominal;
 }
 
-TEST(SimKeyer, HandKeyingVariesEveryElementByTheJitter) {
+TEST(SimulatorKeyer, HandKeyingVariesEveryElementByTheJitter) {
     Keying keying;
     keying.style = KeyingStyle::Hand;
     keying.jitter = 0.15f;
@@ -95,7 +95,7 @@ TEST(SimKeyer, HandKeyingVariesEveryElementByTheJitter) {
     EXPECT_NEAR(relative_spread(timing.gaps, 0.18), 0.15, 0.02);
 }
 
-TEST(SimKeyer, BugKeyingKeepsMachineDotsAndVariesTheRest) {
+TEST(SimulatorKeyer, BugKeyingKeepsMachineDotsAndVariesTheRest) {
     Keying keying;
     keying.style = KeyingStyle::Bug;
     keying.jitter = 0.12f;
@@ -119,15 +119,15 @@ TEST(SimKeyer, BugKeyingKeepsMachineDotsAndVariesTheRest) {
                 2.2 * 0.06, 0.01);
 }
 
-TEST(SimKeyer, StopsBeforeTheFirstWordThatWouldEndLate) {
+TEST(SimulatorKeyer, StopsBeforeTheFirstWordThatWouldEndLate) {
     // Each "e" word ends 0.06 s after it starts, words 0.48 s apart at 20 WPM.
-    SimRandom random(1);
+    SeededRandom random(1);
     const KeyedText keyed = key_text("e e e e", Keying{}, random, 1.1);
     EXPECT_EQ(keyed.text, "E E E");
     EXPECT_NEAR(keyed.duration_s, 2 * 0.48 + 0.06, 1e-9);
 }
 
-TEST(SimKeyer, SameSeedSameFistOtherSeedOtherFist) {
+TEST(SimulatorKeyer, SameSeedSameFistOtherSeedOtherFist) {
     Keying keying;
     keying.style = KeyingStyle::Hand;
     keying.jitter = 0.2f;
@@ -137,7 +137,7 @@ TEST(SimKeyer, SameSeedSameFistOtherSeedOtherFist) {
               timing_of(key("cq de dl1abc", keying, 6)).marks);
 }
 
-TEST(SimKeyer, EnvelopeHasRaisedCosineEdgesAtEveryRate) {
+TEST(SimulatorKeyer, EnvelopeHasRaisedCosineEdgesAtEveryRate) {
     for (const float rate : {8000.0f, 11025.0f, 44100.0f, 48000.0f}) {
         SCOPED_TRACE(rate);
         const std::vector<Mark> marks = {{0.0, 0.1}};
@@ -160,4 +160,4 @@ TEST(SimKeyer, EnvelopeHasRaisedCosineEdgesAtEveryRate) {
 }
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -6,13 +6,13 @@
 #include "simulator/keyer.h"
 #include "simulator/qso_text.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
-TEST(SimQsoText, KeepsWithinTheLengthAndRepeatsPerSeed) {
+TEST(SimulatorQsoText, KeepsWithinTheLengthAndRepeatsPerSeed) {
     for (const size_t length : {1u, 20u, 300u, 2000u}) {
-        SimRandom first(7);
-        SimRandom second(7);
+        SeededRandom first(7);
+        SeededRandom second(7);
         const std::string text = qso_text(first, length);
         EXPECT_EQ(text, qso_text(second, length));
         EXPECT_FALSE(text.empty());
@@ -24,16 +24,16 @@ TEST(SimQsoText, KeepsWithinTheLengthAndRepeatsPerSeed) {
             EXPECT_GE(text.size(), length - 60);
         }
     }
-    SimRandom other(8);
-    SimRandom again(7);
+    SeededRandom other(8);
+    SeededRandom again(7);
     EXPECT_NE(qso_text(other, 300), qso_text(again, 300));
 }
 
-TEST(SimQsoText, EveryWordKeysWithTheMorseTable) {
-    SimRandom random(3);
+TEST(SimulatorQsoText, EveryWordKeysWithTheMorseTable) {
+    SeededRandom random(3);
     const std::string text = qso_text(random, 5000);
     // The keyer sends exactly the words it was given: nothing is dropped as unknown.
-    SimRandom keying_random(1);
+    SeededRandom keying_random(1);
     const KeyedText keyed = key_text(text, Keying{}, keying_random);
     EXPECT_EQ(keyed.text, text);
     size_t dashes_and_dots = 0;
@@ -43,8 +43,8 @@ TEST(SimQsoText, EveryWordKeysWithTheMorseTable) {
         EXPECT_NE(text.find(kind), std::string::npos) << kind;
 }
 
-TEST(SimQsoText, CallsignsLookLikeCallsigns) {
-    SimRandom random(11);
+TEST(SimulatorQsoText, CallsignsLookLikeCallsigns) {
+    SeededRandom random(11);
     size_t portable = 0;
     for (int i = 0; i < 300; ++i) {
         const std::string call = random_callsign(random);
@@ -56,4 +56,4 @@ TEST(SimQsoText, CallsignsLookLikeCallsigns) {
 }
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -3,23 +3,23 @@
 
 #include "simulator/score.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 namespace {
 
-TEST(SimScore, NormalizesCaseAndWhitespace) {
+TEST(SimulatorScore, NormalizesCaseAndWhitespace) {
     EXPECT_EQ(normalize_text("  cq\tde \n\n dl1abc/p  "), "CQ DE DL1ABC/P");
     EXPECT_EQ(normalize_text(" \n "), "");
     EXPECT_EQ(normalize_text("é<ar>"), "É<AR>");
 }
 
-TEST(SimScore, ProsignsAndUnknownPatternsAreOneCharacterEach) {
+TEST(SimulatorScore, ProsignsAndUnknownPatternsAreOneCharacterEach) {
     EXPECT_EQ(text_characters("R <AR> [.-..-]É"),
               (std::vector<std::string>{"R", " ", "<AR>", " ", "[.-..-]", "É"}));
     // A bracket that does not close inside its word is an ordinary character.
     EXPECT_EQ(text_characters("<A B>"), (std::vector<std::string>{"<", "A", " ", "B", ">"}));
 }
 
-TEST(SimScore, CountsCharacterAndWordErrors) {
+TEST(SimulatorScore, CountsCharacterAndWordErrors) {
     struct Case {
         const char* reference;
         const char* decoded;
@@ -49,7 +49,7 @@ TEST(SimScore, CountsCharacterAndWordErrors) {
     }
 }
 
-TEST(SimScore, PoolsOverFilesAndFloorsWordAccuracy) {
+TEST(SimulatorScore, PoolsOverFilesAndFloorsWordAccuracy) {
     PooledScore pooled;
     EXPECT_EQ(pooled.character_error_rate(), 0.0);
     EXPECT_EQ(pooled.word_accuracy(), 1.0);
@@ -62,4 +62,4 @@ TEST(SimScore, PoolsOverFilesAndFloorsWordAccuracy) {
 }
 
 } // namespace
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <complex>
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 namespace {
 
@@ -20,7 +20,7 @@ struct RayleighGain {
     std::array<std::complex<double>, kRayleighPaths> path{};
     std::array<std::complex<double>, kRayleighPaths> step{};
 
-    RayleighGain(float rate_hz, float sample_rate, SimRandom& random) {
+    RayleighGain(float rate_hz, float sample_rate, SeededRandom& random) {
         const double scale = 1.0 / std::sqrt(static_cast<double>(kRayleighPaths));
         for (size_t m = 0; m < kRayleighPaths; ++m) {
             const double angle = random.uniform(0.0, 2.0 * M_PI);
@@ -57,7 +57,7 @@ double level_gain(float level_db) {
     return std::pow(10.0, static_cast<double>(level_db) / 20.0);
 }
 
-void add_station(const StationSpec& station, const KeyedText& keyed, SimRandom& random,
+void add_station(const StationSetup& station, const KeyedText& keyed, SeededRandom& random,
                  float sample_rate, std::vector<float>& out) {
     const std::vector<float> envelope =
         key_envelope(keyed.marks, station.start_s, sample_rate, out.size());
@@ -69,7 +69,12 @@ void add_station(const StationSpec& station, const KeyedText& keyed, SimRandom& 
     SineFade sine{station.fading.depth_db, 2.0 * M_PI * station.fading.rate_hz / rate,
                   random.uniform(0.0, 2.0 * M_PI)};
     double phase = random.uniform(0.0, 2.0 * M_PI);
-    for (size_t i = 0; i < out.size(); ++i) {
+    // Only the station's own stretch of the band: in a long band most of it is silent.
+    const size_t first =
+        std::min(static_cast<size_t>(std::max(station.start_s, 0.0) * rate), out.size());
+    const double last_s = station.start_s + keyed.duration_s + kEdgeSeconds;
+    const size_t end = std::min(static_cast<size_t>(std::ceil(last_s * rate)) + 1, out.size());
+    for (size_t i = first; i < end; ++i) {
         const double since_start =
             std::clamp(static_cast<double>(i) / rate - station.start_s, 0.0, keyed.duration_s);
         const double frequency = station.frequency_hz + drift_per_second * since_start;
@@ -86,7 +91,7 @@ void add_station(const StationSpec& station, const KeyedText& keyed, SimRandom& 
 }
 
 void add_noise(double sigma, uint32_t seed, std::vector<float>& out) {
-    SimRandom random(seed);
+    SeededRandom random(seed);
     for (float& sample : out) sample += static_cast<float>(sigma * random.gaussian());
 }
 
@@ -107,14 +112,14 @@ double noise_sigma_for(double snr_db, double amplitude, float sample_rate) {
     return std::sqrt(variance);
 }
 
-SimulatedAudio simulate_band(const BandSpec& band) {
+SimulatedAudio simulate_band(const BandSetup& band) {
     SimulatedAudio audio;
     audio.sample_rate = band.sample_rate;
     std::vector<KeyedText> keyed;
-    std::vector<SimRandom> randoms;
+    std::vector<SeededRandom> randoms;
     double end_s = 0.0;
-    for (const StationSpec& station : band.stations) {
-        SimRandom random(station.seed);
+    for (const StationSetup& station : band.stations) {
+        SeededRandom random(station.seed);
         keyed.push_back(key_text(station.text, station.keying, random, station.max_seconds));
         randoms.push_back(random);
         const KeyedText& sent = keyed.back();
@@ -133,4 +138,4 @@ SimulatedAudio simulate_band(const BandSpec& band) {
     return audio;
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

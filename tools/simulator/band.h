@@ -18,7 +18,7 @@
 
 #include "keyer.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 constexpr float kNoiseBandwidthHz = 2500.0f;
 // Every simulation is scaled so its largest sample has this magnitude: a 16-bit file of it
@@ -35,20 +35,22 @@ struct Fading {
     float rate_hz = 0.15f;
 };
 
-struct StationSpec {
+struct StationSetup {
     std::string text; // keyed once, word by word (see key_text)
     Keying keying;
     float frequency_hz = 700.0f; // tone at the start of the keying
     float drift_hz = 0.0f;       // linear change of the tone over the whole keying
-    float level_db = 0.0f;       // against the band's reference level (see BandSpec::snr_db)
+    float level_db = 0.0f;       // against the band's reference level (see BandSetup::snr_db)
     double start_s = 0.0;        // when the first mark begins, from the start of the audio
-    double max_seconds = 1e9;    // the keying stops before a word that would end later
+    // The keying stops before a word that would end later than this after start_s: a station
+    // on from start_s to start_s + max_seconds. The station stops anyway when its text ends.
+    double max_seconds = 1e9;
     Fading fading;
     uint32_t seed = 1; // the fist's variations and the fading
 };
 
-struct BandSpec {
-    std::vector<StationSpec> stations;
+struct BandSetup {
+    std::vector<StationSetup> stations;
     // SNR of a station at level 0 dB; a station at level L dB has SNR snr_db + L.
     // Empty: no noise at all.
     std::optional<float> snr_db;
@@ -71,12 +73,12 @@ struct StationReference {
 struct SimulatedAudio {
     std::vector<float> samples; // peak magnitude kPeakLevel (unless silent)
     float sample_rate = 0.0f;
-    std::vector<StationReference> references; // in the order of BandSpec::stations
+    std::vector<StationReference> references; // in the order of BandSetup::stations
 };
 
-SimulatedAudio simulate_band(const BandSpec& band);
+SimulatedAudio simulate_band(const BandSetup& band);
 
 // Noise standard deviation that gives `snr_db` for a tone of peak amplitude `amplitude`.
 double noise_sigma_for(double snr_db, double amplitude, float sample_rate);
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

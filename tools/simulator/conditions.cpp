@@ -7,7 +7,7 @@
 
 #include "qso_text.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 namespace {
 
@@ -41,9 +41,9 @@ uint32_t file_seed(uint32_t seed, size_t file_index) {
 }
 
 // A second station on its own text and speed, keying over the whole message.
-StationSpec neighbour(const StationSpec& wanted, float offset_hz, float level_db,
-                      SimRandom& random) {
-    StationSpec station;
+StationSetup neighbour(const StationSetup& wanted, float offset_hz, float level_db,
+                       SeededRandom& random) {
+    StationSetup station;
     station.keying.wpm = static_cast<float>(random.uniform(kSlowestWpm, kFastestWpm));
     station.frequency_hz = wanted.frequency_hz + (random.below(2) == 0 ? -offset_hz : offset_hz);
     station.level_db = level_db;
@@ -55,9 +55,9 @@ StationSpec neighbour(const StationSpec& wanted, float offset_hz, float level_db
     return station;
 }
 
-void apply_condition(Condition condition, QualityCase& quality_case, SimRandom& random) {
-    BandSpec& band = quality_case.band;
-    StationSpec& wanted = band.stations.front();
+void apply_condition(Condition condition, QualityCase& quality_case, SeededRandom& random) {
+    BandSetup& band = quality_case.band;
+    StationSetup& wanted = band.stations.front();
     Keying& keying = wanted.keying;
     band.snr_db = kDefaultSnrDb;
     switch (condition) {
@@ -132,16 +132,16 @@ const ConditionInfo& condition_info(Condition condition) {
 }
 
 QualityCase make_case(Condition condition, const CaseChoice& choice) {
-    SimRandom random(file_seed(choice.seed, choice.file_index));
+    SeededRandom random(file_seed(choice.seed, choice.file_index));
     QualityCase quality_case;
-    BandSpec& band = quality_case.band;
+    BandSetup& band = quality_case.band;
     const size_t count = std::max<size_t>(choice.file_count, 1);
     band.sample_rate = choice.sample_rate > 0.0f
                            ? choice.sample_rate
                            : kSampleRates[(choice.file_index + choice.seed) % kSampleRates.size()];
     band.noise_seed = random.fork();
 
-    StationSpec wanted;
+    StationSetup wanted;
     // Stratified: each file of the set takes its own slice of the speed range.
     const double slice = (static_cast<double>(choice.file_index % count) + random.uniform()) /
                          static_cast<double>(count);
@@ -157,12 +157,12 @@ QualityCase make_case(Condition condition, const CaseChoice& choice) {
 
     apply_condition(condition, quality_case, random);
 
-    StationSpec& station = band.stations.front();
+    StationSetup& station = band.stations.front();
     const float fastest = std::max(station.keying.wpm, station.keying.alternate_wpm);
     const double units = station.max_seconds * fastest / 1.2;
-    SimRandom text_random(text_seed);
+    SeededRandom text_random(text_seed);
     station.text = qso_text(text_random, static_cast<size_t>(units * kCharactersPerUnit));
     return quality_case;
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

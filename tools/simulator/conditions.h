@@ -11,7 +11,7 @@
 #include "band.h"
 #include "decode_run.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 enum class Condition : uint8_t {
     Clean,        // no noise
@@ -57,10 +57,10 @@ struct CaseChoice {
 };
 
 struct QualityCase {
-    BandSpec band;      // stations[0] is the wanted one
+    BandSetup band;     // stations[0] is the wanted one
     DecodeSetup decode; // classic decoder; receive frequency = the wanted station's tone
 };
 
 QualityCase make_case(Condition condition, const CaseChoice& choice);
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -6,10 +6,10 @@
 #include "audio/wav_reader.h"
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
-#include "sim_files.h"
+#include "simulation_files.h"
 #include "store/settings_mapping.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 Result<std::string> decode_like_cli(std::span<const float> samples, float sample_rate,
                                     const DecodeSetup& setup) {
@@ -37,4 +37,4 @@ Result<ScoredDecode> decode_and_score(const SimulatedAudio& audio, const DecodeS
     return Result<ScoredDecode>::success({std::move(*text.value), score});
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

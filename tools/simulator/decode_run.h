@@ -12,7 +12,7 @@
 #include "dsp/decoder_params.h"
 #include "score.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 struct DecodeSetup {
     DecoderKind decoder = DecoderKind::Classic;
@@ -34,4 +34,4 @@ struct ScoredDecode {
 // behind the bench's table and the quality tests.
 Result<ScoredDecode> decode_and_score(const SimulatedAudio& audio, const DecodeSetup& setup);
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "morse/morse_table.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 namespace {
 
@@ -39,7 +39,7 @@ Spacing spacing_at(const Keying& keying, float wpm) {
     return {unit, keying.letter_gap_units * unit, 7.0 * unit};
 }
 
-double varied(double length, bool hand_made, const Keying& keying, SimRandom& random) {
+double varied(double length, bool hand_made, const Keying& keying, SeededRandom& random) {
     if (!hand_made || keying.jitter <= 0.0f) return length;
     const double factor = 1.0 + static_cast<double>(keying.jitter) * random.gaussian();
     return length * std::max(factor, kShortestShare);
@@ -55,7 +55,7 @@ bool gap_is_hand_made(const Keying& keying, bool element_gap) {
 }
 
 double gap_length(double nominal, bool element_gap, const Spacing& spacing, const Keying& keying,
-                  SimRandom& random) {
+                  SeededRandom& random) {
     const double weighted = nominal - keying.mark_weight * spacing.unit_s;
     const double length = varied(weighted, gap_is_hand_made(keying, element_gap), keying, random);
     return std::max(length, kShortestShare * spacing.unit_s);
@@ -82,7 +82,7 @@ double edge_ramp(double x) {
 
 } // namespace
 
-KeyedText key_text(std::string_view text, const Keying& keying, SimRandom& random,
+KeyedText key_text(std::string_view text, const Keying& keying, SeededRandom& random,
                    double max_seconds) {
     KeyedText keyed;
     double now = 0.0;
@@ -145,4 +145,4 @@ std::vector<float> key_envelope(const std::vector<Mark>& marks, double start_s, 
     return envelope;
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

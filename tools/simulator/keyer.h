@@ -12,7 +12,7 @@
 
 #include "random.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 enum class KeyingStyle : uint8_t {
     Machine, // every element exactly as long as the speed says
@@ -49,7 +49,7 @@ struct KeyedText {
 
 // Keys whole words of `text` in order and stops before the first word whose last mark
 // would end after `max_seconds`.
-KeyedText key_text(std::string_view text, const Keying& keying, SimRandom& random,
+KeyedText key_text(std::string_view text, const Keying& keying, SeededRandom& random,
                    double max_seconds = std::numeric_limits<double>::infinity());
 
 // Rise and fall time of the raised-cosine key edges.
@@ -61,4 +61,4 @@ constexpr double kEdgeSeconds = 0.005;
 std::vector<float> key_envelope(const std::vector<Mark>& marks, double start_s, float sample_rate,
                                 size_t sample_count);
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 namespace {
 
@@ -33,15 +33,15 @@ constexpr std::array<std::string_view, 12> kQCodes = {"QSL", "QRZ?", "QRL?", "QS
                                                       "QRS", "QSY",  "QRT",  "QRP", "QTH", "QRU"};
 
 template <size_t N>
-std::string_view pick(SimRandom& random, const std::array<std::string_view, N>& list) {
+std::string_view pick(SeededRandom& random, const std::array<std::string_view, N>& list) {
     return list[random.below(N)];
 }
 
-char random_letter(SimRandom& random) {
+char random_letter(SeededRandom& random) {
     return static_cast<char>('A' + random.below(26));
 }
 
-std::string plain_callsign(SimRandom& random) {
+std::string plain_callsign(SeededRandom& random) {
     std::string call(pick(random, kPrefixes));
     call += static_cast<char>('0' + random.below(10));
     const uint32_t suffix_letters = 1 + random.below(3);
@@ -49,7 +49,7 @@ std::string plain_callsign(SimRandom& random) {
     return call;
 }
 
-std::string report(SimRandom& random) {
+std::string report(SeededRandom& random) {
     switch (random.below(4)) {
     case 0:
         return "5NN";
@@ -62,7 +62,7 @@ std::string report(SimRandom& random) {
     }
 }
 
-std::string serial(SimRandom& random) {
+std::string serial(SeededRandom& random) {
     const uint32_t number = 1 + random.below(1500);
     std::string text = std::to_string(number);
     while (text.size() < 3) text.insert(text.begin(), '0');
@@ -70,7 +70,7 @@ std::string serial(SimRandom& random) {
 }
 
 // One transmission; `me` is the sender, `you` the station worked.
-std::string exchange(SimRandom& random, const std::string& me, const std::string& you) {
+std::string exchange(SeededRandom& random, const std::string& me, const std::string& you) {
     const std::string name(pick(random, kNames));
     const std::string place(pick(random, kPlaces));
     const std::string rst = report(random);
@@ -104,7 +104,7 @@ std::string exchange(SimRandom& random, const std::string& me, const std::string
 
 } // namespace
 
-std::string random_callsign(SimRandom& random) {
+std::string random_callsign(SeededRandom& random) {
     const uint32_t kind = random.below(10);
     std::string call = plain_callsign(random);
     if (kind == 0) return std::string(pick(random, kAbroad)) + "/" + call;
@@ -114,7 +114,7 @@ std::string random_callsign(SimRandom& random) {
     return call;
 }
 
-std::string qso_text(SimRandom& random, size_t length_chars) {
+std::string qso_text(SeededRandom& random, size_t length_chars) {
     std::string text;
     std::string me = random_callsign(random);
     std::string you = random_callsign(random);
@@ -130,4 +130,4 @@ std::string qso_text(SimRandom& random, size_t length_chars) {
     return text.substr(0, cut == std::string::npos || cut == 0 ? text.find(' ') : cut);
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -7,16 +7,16 @@
 
 #include "base/xorshift.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
-struct SimRandom {
+struct SeededRandom {
     Xorshift32 bits;
     // Box-Muller yields two values per draw; the second is kept for the next call.
     double spare_gaussian = 0.0;
     bool has_spare = false;
 
     // Any seed works, 0 included: it is mixed first, and a zero state is never kept.
-    explicit SimRandom(uint32_t seed) {
+    explicit SeededRandom(uint32_t seed) {
         uint32_t mixed = seed * 0x9E3779B9u + 0x7F4A7C15u;
         mixed ^= mixed >> 16;
         mixed *= 0x85EBCA6Bu;
@@ -48,4 +48,4 @@ struct SimRandom {
     uint32_t fork() { return bits.next() ^ 0xA5A5A5A5u; }
 };
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -5,7 +5,7 @@
 
 #include "base/utf8.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 namespace {
 
@@ -109,4 +109,4 @@ double PooledScore::word_accuracy() const {
     return std::max(accuracy, 0.0);
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

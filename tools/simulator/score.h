@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 std::string normalize_text(std::string_view text);
 
@@ -40,4 +40,4 @@ struct PooledScore {
     double word_accuracy() const;
 };
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

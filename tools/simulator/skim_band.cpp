@@ -7,13 +7,13 @@
 #include "qso_text.h"
 #include "random.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 namespace {
 
 // A station's text: its CQ with its callsign, then a stretch of QSO traffic, over and over,
 // so its callsign comes again whenever a skimmer could first have missed it.
-std::string station_text(const std::string& call, SimRandom& random, size_t length_chars) {
+std::string station_text(const std::string& call, SeededRandom& random, size_t length_chars) {
     std::string text;
     while (text.size() < length_chars)
         text += "CQ CQ DE " + call + " " + call + " K " + qso_text(random, 160) + " ";
@@ -22,16 +22,16 @@ std::string station_text(const std::string& call, SimRandom& random, size_t leng
 
 } // namespace
 
-BandSpec skim_band(double duration_s, float snr_db, float sample_rate, uint32_t seed) {
-    SimRandom random(seed);
-    BandSpec band;
+BandSetup skim_band(double duration_s, float snr_db, float sample_rate, uint32_t seed) {
+    SeededRandom random(seed);
+    BandSetup band;
     band.snr_db = snr_db;
     band.sample_rate = sample_rate;
     band.duration_s = duration_s;
     band.noise_seed = random.fork();
     constexpr size_t kSpread = kSkimBandStations - 1; // one tone is shared by the close pair
     for (size_t i = 0; i < kSkimBandStations; ++i) {
-        StationSpec station;
+        StationSetup station;
         const size_t slot = i < kSpread ? i : 5;
         station.frequency_hz = 300.0f + 2500.0f * static_cast<float>(slot) / (kSpread - 1);
         station.keying.wpm = 14.0f + 21.0f * static_cast<float>((i * 7) % kSpread) / (kSpread - 1);
@@ -59,4 +59,4 @@ BandSpec skim_band(double duration_s, float snr_db, float sample_rate, uint32_t 
     return band;
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -6,12 +6,12 @@
 
 #include "band.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 constexpr size_t kSkimBandStations = 20;
 
 // `duration_s` of band; the weakest station stands `snr_db` above the noise, the others up
 // to 6 dB more. Stations 5 and 19 are 40 Hz apart, 19 coming on while 5 is still sending.
-BandSpec skim_band(double duration_s, float snr_db, float sample_rate, uint32_t seed);
+BandSetup skim_band(double duration_s, float snr_db, float sample_rate, uint32_t seed);
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

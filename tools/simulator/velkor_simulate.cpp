@@ -9,16 +9,16 @@
 
 #include "app/error_text.h"
 #include "simulator/conditions.h"
-#include "simulator/sim_files.h"
+#include "simulator/simulation_files.h"
 
 namespace {
 
 using namespace velkor;
-using namespace velkor::sim;
+using namespace velkor::simulator;
 
 struct Options {
     const ConditionInfo* condition = find_condition("snr+10");
-    sim::CaseChoice choice;
+    CaseChoice choice;
     std::filesystem::path out;
 };
 

@@ -1,5 +1,5 @@
 // Writing a simulation with the program's own WAV writer.
-#include "sim_files.h"
+#include "simulation_files.h"
 
 #include <cmath>
 #include <string>
@@ -7,7 +7,7 @@
 #include "audio/wav_writer.h"
 #include "platform/file_io.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 std::vector<float> as_pcm16(std::span<const float> samples) {
     std::vector<float> out;
@@ -32,4 +32,4 @@ ErrorText write_references(const std::filesystem::path& text_path, const Simulat
     return write_whole_file(text_path, text);
 }
 
-} // namespace velkor::sim
+} // namespace velkor::simulator

@@ -9,7 +9,7 @@
 #include "band.h"
 #include "base/result.h"
 
-namespace velkor::sim {
+namespace velkor::simulator {
 
 // The samples as a 16-bit file carries them: what a decoder reading that file sees.
 std::vector<float> as_pcm16(std::span<const float> samples);
@@ -19,4 +19,4 @@ ErrorText write_audio(const std::filesystem::path& wav_path, const SimulatedAudi
 // The reference texts, one line per station in order, LF line ends.
 ErrorText write_references(const std::filesystem::path& text_path, const SimulatedAudio& audio);
 
-} // namespace velkor::sim
+} // namespace velkor::simulator
