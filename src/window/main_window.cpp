@@ -65,6 +65,14 @@ TextureId upload_texture(TextureId id, const RgbaImage& image) {
     return texture;
 }
 
+void update_texture_rows(TextureId id, const RgbaImage& image, int first_row, int rows) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+    const size_t offset = static_cast<size_t>(first_row) * static_cast<size_t>(image.width) * 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first_row, image.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.pixels.data() + offset);
+}
+
 // The rendered frame from the back buffer, top row first.
 RgbaImage read_back_buffer(GLFWwindow* window) {
     RgbaImage image;
@@ -111,6 +119,7 @@ GLFWwindow* create_window(const StartupOptions& options) {
 AppServices window_services(Window& window) {
     AppServices services;
     services.upload_texture = upload_texture;
+    services.update_texture_rows = update_texture_rows;
     services.dialogs = make_native_file_dialogs();
     install_device_services(services);
     services.request_screenshot = [&window] { window.capture_requested = true; };
@@ -132,7 +141,9 @@ void render_frame(Window& window, AppState& app) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window.handle, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(0.047f, 0.063f, 0.102f, 1.0f);
+    glClearColor(static_cast<float>((kWindowBackground >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((kWindowBackground >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(kWindowBackground & 0xFF) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (window.capture_requested && app.screenshot_slot) {
