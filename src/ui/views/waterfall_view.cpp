@@ -134,15 +134,6 @@ void draw_waterfall_image(ImDrawList* list, const Block& block, const AppState& 
                        ImVec2(u1, v_newest));
 }
 
-// A 2-pixel bar from each point down to `base`, as plain rectangles in one reserved batch:
-// anti-aliased lines cost a fringe on both sides and many more vertices for the same picture.
-void fill_below(ImDrawList* list, std::span<const ImVec2> points, float base) {
-    constexpr ImU32 kFill = rgb(0x38BDF8, 36);
-    list->PrimReserve(static_cast<int>(points.size()) * 6, static_cast<int>(points.size()) * 4);
-    for (const ImVec2& point : points)
-        list->PrimRect(ImVec2(point.x - 1.0f, point.y), ImVec2(point.x + 1.0f, base), kFill);
-}
-
 void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
     std::vector<ImVec2> smoothed, peaks;
@@ -157,7 +148,7 @@ void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
         peaks.emplace_back(x,
                            spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), app.settings));
     }
-    fill_below(list, smoothed, block.scale_top());
+    draw_bars(list, smoothed, block.scale_top(), 2.0f, rgb(0x38BDF8, 36));
     list->AddPolyline(peaks.data(), static_cast<int>(peaks.size()), IM_COL32(250, 204, 21, 110), 0,
                       1.0f);
     list->AddPolyline(smoothed.data(), static_cast<int>(smoothed.size()), rgb(0x38BDF8), 0, 1.6f);
