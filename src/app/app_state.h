@@ -56,6 +56,9 @@ struct AppServices {
     // Creates (id 0) or replaces a texture's RGBA contents; returns its id.
     std::function<TextureId(TextureId, const RgbaImage&)> upload_texture =
         [](TextureId, const RgbaImage&) { return TextureId{1}; };
+    // Sends rows [first_row, first_row + rows) of the image to its existing texture.
+    std::function<void(TextureId, const RgbaImage&, int first_row, int rows)> update_texture_rows =
+        [](TextureId, const RgbaImage&, int, int) {};
     std::function<void()> request_screenshot = [] {};
     std::function<void()> request_close = [] {};
     std::function<void(bool)> set_always_on_top = [](bool) {};

@@ -37,7 +37,9 @@ const char* const kUsageText =
     "  --screenshot OUT.png         run the demo band unattended, save the window as a PNG\n"
     "                               and exit; the settings file is not touched\n"
     "  --help                       print this text and exit\n"
-    "  --version                    print the version and exit\n";
+    "  --version                    print the version and exit\n"
+    "\n"
+    "  VELKOR_SCALE=2 velkor        draw at this scale (0.5 to 4) instead of the screen's\n";
 
 StartupOptions parse_options(const std::vector<std::string>& arguments) {
     StartupOptions options;

@@ -24,4 +24,9 @@ void update(AppState& app, UiState& ui) {
     autosave(app);
 }
 
+void update_unseen(AppState& app) {
+    take_input(app);
+    autosave(app);
+}
+
 } // namespace velkor

@@ -7,6 +7,7 @@
 #include "ui/ui_state.h"
 #include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
 namespace velkor {
@@ -97,8 +98,9 @@ void show_panels(AppState& app, UiState& ui) {
         }
         end_panel();
     }
+    // Transparent: the window's clear colour is this panel's background.
     if (begin_panel("central", {ImVec2(0.0f, top), ImVec2(central_width, middle_height)},
-                    ImVec2(10.0f, 10.0f), rgb(0x0C101A), false))
+                    ImVec2(10.0f, 10.0f), rgb(kWindowBackground, 0), false))
         show_central_panel(app, ui.fonts);
     end_panel();
 }

@@ -86,7 +86,8 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const AppFonts& 
     ImGui::BeginGroup();
     ImGui::PushItemWidth(width - 16.0f);
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(channel.decoder.frequency_hz()));
+    std::snprintf(text, sizeof text, "%.0f Hz",
+                  static_cast<double>(channel.decoder.frequency_hz()));
     strong(text, 0xFBBF24, fonts);
     ImGui::SameLine();
     const float wpm = channel.decoder.wpm();
@@ -198,14 +199,20 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
 
 void show_side_panel(AppState& app, const AppFonts& fonts) {
     tab_bar(app, fonts);
+    // The lists inside have the panel's own colour: a fill of their own would only repaint it.
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
     switch (app.side_tab) {
     case SideTab::Skimmer:
-        return skimmer_tab(app, fonts);
+        skimmer_tab(app, fonts);
+        break;
     case SideTab::Heard:
-        return heard_tab(app, fonts);
+        heard_tab(app, fonts);
+        break;
     case SideTab::Log:
-        return show_log_tab(app, fonts);
+        show_log_tab(app, fonts);
+        break;
     }
+    ImGui::PopStyleColor();
 }
 
 } // namespace velkor

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/theme.h"
 #include "window/device_services.h"
+#include "window/display_scale.h"
 #include "window/window_level.h"
 
 namespace velkor {
@@ -26,11 +28,17 @@ namespace velkor {
 namespace {
 
 constexpr auto kFramePeriod = std::chrono::milliseconds(30);
+constexpr LogicalSize kInitialSize{1320.0f, 840.0f};
+constexpr LogicalSize kMinimumSize{900.0f, 560.0f};
 
 struct Window {
     GLFWwindow* handle = nullptr;
     bool capture_requested = false;
     UiState ui;
+    std::optional<float> forced_scale; // VELKOR_SCALE
+    float scale = 1.0f;                // logical pixel to screen pixel
+    float units = 1.0f;                // window coordinates per logical pixel
+    bool scale_changed = false;        // the screen reported a new content scale
 };
 
 void on_glfw_error(int code, const char* text) {
@@ -65,6 +73,14 @@ TextureId upload_texture(TextureId id, const RgbaImage& image) {
     return texture;
 }
 
+void update_texture_rows(TextureId id, const RgbaImage& image, int first_row, int rows) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+    const size_t offset = static_cast<size_t>(first_row) * static_cast<size_t>(image.width) * 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first_row, image.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.pixels.data() + offset);
+}
+
 // The rendered frame from the back buffer, top row first.
 RgbaImage read_back_buffer(GLFWwindow* window) {
     RgbaImage image;
@@ -90,7 +106,36 @@ void set_icon(GLFWwindow* window) {
     glfwSetWindowIcon(window, 1, &glfw_icon);
 }
 
-GLFWwindow* create_window(const StartupOptions& options) {
+void on_content_scale(GLFWwindow* handle, float, float) {
+    auto* window = static_cast<Window*>(glfwGetWindowUserPointer(handle));
+    if (window) window->scale_changed = true;
+}
+
+// The fonts baked at the window's scale, so text stays sharp instead of being stretched.
+void bake_fonts(Window& window) {
+    window.ui.fonts = load_fonts(window.scale);
+}
+
+// Follows a new scale (the window moved to another monitor): the same logical size, fonts
+// baked again at the new size.
+void follow_scale(Window& window) {
+    window.scale_changed = false;
+    const float scale = display_scale(window.handle, window.forced_scale);
+    if (scale == window.scale) return;
+    int width = 0, height = 0;
+    glfwGetWindowSize(window.handle, &width, &height);
+    const LogicalSize logical{static_cast<float>(width) / window.units,
+                              static_cast<float>(height) / window.units};
+    window.scale = scale;
+    window.units = window_units_per_logical_pixel(window.handle, scale);
+    size_window(window.handle, logical, kMinimumSize, window.units);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui::GetIO().Fonts->Clear();
+    bake_fonts(window);
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+GLFWwindow* create_window(const StartupOptions& options, Window& state) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -99,9 +144,13 @@ GLFWwindow* create_window(const StartupOptions& options) {
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_FOCUSED, unattended ? GLFW_FALSE : GLFW_TRUE);
     glfwWindowHint(GLFW_FOCUS_ON_SHOW, unattended ? GLFW_FALSE : GLFW_TRUE);
-    GLFWwindow* window = glfwCreateWindow(1320, 840, "VELKOR", nullptr, nullptr);
+    GLFWwindow* window =
+        glfwCreateWindow(static_cast<int>(kInitialSize.width),
+                         static_cast<int>(kInitialSize.height), "VELKOR", nullptr, nullptr);
     if (!window) return nullptr;
-    glfwSetWindowSizeLimits(window, 900, 560, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    state.scale = display_scale(window, state.forced_scale);
+    state.units = window_units_per_logical_pixel(window, state.scale);
+    size_window(window, kInitialSize, kMinimumSize, state.units);
     set_icon(window);
     if (unattended) keep_window_below(window);
     glfwShowWindow(window);
@@ -111,6 +160,7 @@ GLFWwindow* create_window(const StartupOptions& options) {
 AppServices window_services(Window& window) {
     AppServices services;
     services.upload_texture = upload_texture;
+    services.update_texture_rows = update_texture_rows;
     services.dialogs = make_native_file_dialogs();
     install_device_services(services);
     services.request_screenshot = [&window] { window.capture_requested = true; };
@@ -122,8 +172,11 @@ AppServices window_services(Window& window) {
 }
 
 void render_frame(Window& window, AppState& app) {
+    if (window.scale_changed) follow_scale(window);
     ImGui_ImplOpenGL3_NewFrame();
+    window_pointer(window.units);
     ImGui_ImplGlfw_NewFrame();
+    logical_display(window.units);
     // An unattended picture must not depend on where the pointer happens to be.
     if (app.screenshot_path) ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     ImGui::NewFrame();
@@ -132,7 +185,9 @@ void render_frame(Window& window, AppState& app) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window.handle, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(0.047f, 0.063f, 0.102f, 1.0f);
+    glClearColor(static_cast<float>((kWindowBackground >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((kWindowBackground >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(kWindowBackground & 0xFF) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (window.capture_requested && app.screenshot_slot) {
@@ -142,6 +197,14 @@ void render_frame(Window& window, AppState& app) {
         app.screenshot_slot->image = std::move(image);
     }
     glfwSwapBuffers(window.handle);
+}
+
+// Iconified, hidden or of no size, the window is not drawn at all.
+bool window_shown(GLFWwindow* handle) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(handle, &width, &height);
+    return glfwGetWindowAttrib(handle, GLFW_VISIBLE) == GLFW_TRUE &&
+           glfwGetWindowAttrib(handle, GLFW_ICONIFIED) == GLFW_FALSE && width > 0 && height > 0;
 }
 
 // The next frame is due one period after this one began; input events wake it earlier.
@@ -163,7 +226,8 @@ int run_main_window(const StartupOptions& options) {
         return 1;
     }
     Window window;
-    window.handle = create_window(options);
+    if (const char* forced = std::getenv("VELKOR_SCALE")) window.forced_scale = parse_scale(forced);
+    window.handle = create_window(options, window);
     if (!window.handle) {
         std::fprintf(stderr, "velkor: cannot create the window or its OpenGL 3.3 context\n");
         glfwTerminate();
@@ -174,11 +238,12 @@ int run_main_window(const StartupOptions& options) {
     // Installed before the toolkit's backend, which chains to it.
     glfwSetWindowUserPointer(window.handle, &window);
     glfwSetKeyCallback(window.handle, on_key);
+    glfwSetWindowContentScaleCallback(window.handle, on_content_scale);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
-    window.ui.fonts = load_fonts();
+    bake_fonts(window);
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
 
@@ -187,7 +252,10 @@ int run_main_window(const StartupOptions& options) {
         std::unique_ptr<AppState> app = make_app_state(options, window_services(window));
         while (!glfwWindowShouldClose(window.handle)) {
             const auto frame_start = std::chrono::steady_clock::now();
-            render_frame(window, *app);
+            if (window_shown(window.handle))
+                render_frame(window, *app);
+            else
+                update_unseen(*app);
             wait_for_next_frame(frame_start);
         }
         on_exit(*app);

@@ -2,6 +2,9 @@
 // the oscillogram and the received text, and word picking.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -57,6 +60,51 @@ TEST_F(ViewsTest, WaterfallClickTunesAndSnapsToThePeak) {
     EXPECT_NEAR(app.engine->rx_freq, 1039.0f, kBin);
     EXPECT_FLOAT_EQ(app.engine->rx_freq / kBin, std::round(app.engine->rx_freq / kBin));
     EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+}
+
+// New spectrum rows reach the texture one row each, around the 240-row ring and past its
+// end, and the image stays what a full redraw of the same rows gives.
+TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
+    int full_uploads = 0;
+    std::vector<int> rows_sent;
+    app.services.upload_texture = [&](TextureId id, const RgbaImage&) {
+        ++full_uploads;
+        return id == 0 ? TextureId{7} : id;
+    };
+    app.services.update_texture_rows = [&](TextureId id, const RgbaImage&, int first, int rows) {
+        EXPECT_EQ(id, app.waterfall_texture);
+        for (int row = first; row < first + rows; ++row) rows_sent.push_back(row);
+    };
+    app.pacing.running = false; // only the rows fed below
+    app.waterfall_rows_drawn.reset();
+    headless.frame();
+    ASSERT_EQ(full_uploads, 1);
+
+    // A tone that climbs from frame to frame, so every row differs from its neighbours.
+    const uint64_t first_row = app.engine->spectrum.row_count;
+    std::vector<float> block(3 * 512);
+    double phase = 0.0;
+    for (int frame = 0; frame < 100; ++frame) {
+        const double hz = 400.0 + 20.0 * frame;
+        for (float& sample : block) {
+            phase += 2.0 * 3.14159265358979 * hz / 11025.0;
+            sample = 0.5f * static_cast<float>(std::sin(phase));
+        }
+        app.engine->process_block(block);
+        headless.frame();
+    }
+    const SpectrumAnalyzer& spectrum = app.engine->spectrum;
+    EXPECT_EQ(full_uploads, 1);
+    ASSERT_EQ(rows_sent.size(), spectrum.row_count - first_row);
+    ASSERT_GT(rows_sent.size(), 240u);
+    // Each new row goes one above the previous one, wrapping from the top to the bottom.
+    for (size_t i = 1; i < rows_sent.size(); ++i)
+        EXPECT_EQ(rows_sent[i], (rows_sent[i - 1] + 239) % 240) << i;
+
+    RgbaImage redrawn;
+    render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db,
+                     build_palette_table(palette_stops(app.settings.palette)), redrawn);
+    EXPECT_TRUE(app.waterfall_image.pixels == redrawn.pixels);
 }
 
 TEST_F(ViewsTest, ClickInTheScaleStripTunesWithoutSnapping) {

@@ -250,10 +250,13 @@ TEST(WindowScreenshot, LeavesAnExistingSettingsFileUntouched) {
 // ---------------------------------------------------------------------------------------
 // A real window under a window manager: click on the waterfall, close, read the file back
 
+// At scale 2 (forced) the window is twice as large and the pointer lands on the same logical
+// pixel at twice the window coordinates.
 struct ClickCase {
     bool afc_at_click;
+    int scale = 1;
     friend void PrintTo(const ClickCase& c, std::ostream* out) {
-        *out << "afc_at_click=" << (c.afc_at_click ? "true" : "false");
+        *out << "afc_at_click=" << (c.afc_at_click ? "true" : "false") << " scale=" << c.scale;
     }
 };
 
@@ -263,8 +266,9 @@ class WindowClick : public ::testing::TestWithParam<ClickCase> {};
 constexpr double kClickHz = 1052.0;
 
 TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
+    const int scale = GetParam().scale;
     test::TempDir dir;
-    XSession session(dir.path);
+    XSession session(dir.path, scale == 1 ? "1600x1000x24" : "2800x1800x24");
     ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
     ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
     const fs::path wav = dir / "demo.wav";
@@ -278,21 +282,25 @@ TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     const fs::path settings_file = write_settings_file(session.root() / "data", settings);
 
     const FrameLog frames(session.root() / "frames");
-    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, frames.environment(session.env()),
-                        session.root() / "velkor.log");
+    std::vector<std::string> env = frames.environment(session.env());
+    env.push_back("VELKOR_SCALE=" + std::to_string(scale));
+    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, env, session.root() / "velkor.log");
     ASSERT_TRUE(velkor.started());
     std::string window;
     ASSERT_TRUE(find_main_window(session, window)) << test::read_text_file(dir / "velkor.log");
 
     const CommandResult geometry = session.run({"xdotool", "getwindowgeometry", window});
-    EXPECT_NE(geometry.output.find("Geometry: 1320x840"), std::string::npos) << geometry.output;
+    const std::string size =
+        std::to_string(kWindowWidth * scale) + "x" + std::to_string(kWindowHeight * scale);
+    EXPECT_NE(geometry.output.find("Geometry: " + size), std::string::npos) << geometry.output;
 
     // Three seconds of drawing: the spectrum then holds the demo stations' peaks.
     ASSERT_TRUE(frames.wait_for_more(frames.periods() + 30, 60s))
         << test::read_text_file(dir / "velkor.log");
 
     const int click_x = static_cast<int>(std::lround(x_of_frequency(kClickHz)));
-    const std::string x = std::to_string(click_x), y = std::to_string(kWaterfallClickRow);
+    const std::string x = std::to_string(click_x * scale);
+    const std::string y = std::to_string(kWaterfallClickRow * scale);
     ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, x, y}).status, 0);
     ASSERT_TRUE(frames.wait_for_more(frames.periods() + 2, 30s)); // the pointer is seen
     ASSERT_EQ(session.run({"xdotool", "click", "1"}).status, 0);
@@ -324,9 +332,12 @@ TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, WindowClick, ::testing::Values(ClickCase{false}, ClickCase{true}),
+INSTANTIATE_TEST_SUITE_P(Window, WindowClick,
+                         ::testing::Values(ClickCase{false}, ClickCase{true}, ClickCase{false, 2}),
                          [](const auto& test_case) {
-                             return test_case.param.afc_at_click ? "SnapsToPeak" : "TunesExactly";
+                             const std::string name =
+                                 test_case.param.afc_at_click ? "SnapsToPeak" : "TunesExactly";
+                             return test_case.param.scale == 1 ? name : name + "AtScaleTwo";
                          });
 
 } // namespace

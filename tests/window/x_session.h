@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ public:
     ~ChildProcess() { stop(); }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     bool running() { return started() && !reap(WNOHANG); }
 
     // The exit status, or nullopt when the process did not end within the timeout or was
@@ -141,7 +143,8 @@ inline std::vector<std::string> session_environment(const std::string& display,
     const std::vector<std::string> replaced = {
         "DISPLAY",       "WAYLAND_DISPLAY",       "APPDATA",        "HOME",
         "XDG_DATA_HOME", "XDG_CONFIG_HOME",       "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-        "GDK_BACKEND",   "LIBGL_ALWAYS_SOFTWARE", "NO_AT_BRIDGE",   "GSETTINGS_BACKEND"};
+        "GDK_BACKEND",   "LIBGL_ALWAYS_SOFTWARE", "NO_AT_BRIDGE",   "GSETTINGS_BACKEND",
+        "VELKOR_SCALE"};
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -161,10 +164,12 @@ inline std::vector<std::string> session_environment(const std::string& display,
     return env;
 }
 
-// A private X server on a free display number, optionally with openbox managing it.
+// A private X server on a free display number, optionally with openbox managing it. The
+// screen is `screen` (WIDTHxHEIGHTxDEPTH): a window drawn at scale 2 needs a larger one.
 class XSession {
 public:
-    explicit XSession(const fs::path& root) : root_(root) {
+    explicit XSession(const fs::path& root, std::string screen = "1600x1000x24")
+        : root_(root), screen_(std::move(screen)) {
         for (const char* folder : {"home", "data", "config", "cache"})
             fs::create_directories(root_ / folder);
         const int first = 100 + static_cast<int>(getpid() % 300);
@@ -194,8 +199,8 @@ private:
         const std::string display = std::string(":").append(number_text);
         env_ = session_environment(display, root_);
         auto server = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten",
-                                     "tcp", "-noreset"},
+            std::vector<std::string>{"Xvfb", display, "-screen", "0", screen_, "-nolisten", "tcp",
+                                     "-noreset"},
             env_, root_ / "xvfb.log");
         const bool answers = poll_until(
             [&] {
@@ -207,6 +212,7 @@ private:
     }
 
     fs::path root_;
+    std::string screen_;
     std::vector<std::string> env_;
     // Declared first so it is stopped last: clients go before their server.
     std::unique_ptr<ChildProcess> server_;

@@ -43,18 +43,18 @@ void show_oscillogram(AppState& app, const AppFonts& fonts) {
         return base - std::clamp(v / scale, 0.0f, 1.0f) * (kHeight - 18.0f);
     };
 
-    std::vector<ImVec2> levels, thresholds;
+    std::vector<ImVec2> levels, thresholds, key_marks;
     levels.reserve(count);
     thresholds.reserve(count);
+    key_marks.reserve(count);
     for (size_t k = 0; k < count; ++k) {
         const ScopePoint& point = trace[first + k];
         const float x = x_of(k);
-        if (point.key)
-            list->AddLine(ImVec2(x, base), ImVec2(x, base - 4.0f), rgb(0x4ADE80),
-                          std::max(step, 1.0f));
+        if (point.key) key_marks.emplace_back(x, base - 4.0f);
         levels.emplace_back(x, y_of(point.level));
         thresholds.emplace_back(x, y_of(point.threshold));
     }
+    draw_bars(list, key_marks, base, std::max(step, 1.0f), rgb(0x4ADE80));
     list->AddPolyline(levels.data(), static_cast<int>(levels.size()), rgb(0x38BDF8), 0, 1.5f);
     list->AddPolyline(thresholds.data(), static_cast<int>(thresholds.size()), rgb(0xF87171), 0,
                       1.0f);

@@ -67,15 +67,71 @@ float spectrum_y(const Block& block, float db, const Settings& settings) {
     return block.scale_top() - fraction * (block.spectrum_height - 6.0f);
 }
 
+// The image row holding spectrum row number `row_number` (counted from the start). The image
+// is a ring in which each new row lands just above the previous one, so a new row costs one
+// row of texture upload; the view draws the ring from the newest row down.
+int waterfall_slot(uint64_t row_number) {
+    return kImageHeight - 1 - static_cast<int>(row_number % kImageHeight);
+}
+
+void paint_row(std::span<const float> row, float min_db, float range_db,
+               const std::array<uint32_t, 256>& palette, uint32_t* pixels) {
+    const float span = std::max(range_db, 10.0f);
+    for (int c = 0; c < kImageWidth; ++c) {
+        const float v = row[static_cast<size_t>(c)];
+        const auto index =
+            static_cast<size_t>(std::clamp((v - min_db) / span, 0.0f, 1.0f) * 255.0f);
+        pixels[c] = palette[index];
+    }
+}
+
+uint32_t* image_row(RgbaImage& image, int slot) {
+    return reinterpret_cast<uint32_t*>(image.pixels.data()) +
+           static_cast<size_t>(slot) * kImageWidth;
+}
+
 void update_texture(AppState& app) {
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
-    if (app.waterfall_texture != 0 && app.waterfall_rows_drawn == spectrum.row_count) return;
+    const uint64_t rows = spectrum.row_count;
+    const std::optional<uint64_t> drawn = app.waterfall_rows_drawn;
+    if (app.waterfall_texture != 0 && drawn == rows) return;
     const std::array<uint32_t, 256> palette =
         build_palette_table(palette_stops(app.settings.palette));
-    render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
-                     app.waterfall_image);
-    app.waterfall_texture = app.services.upload_texture(app.waterfall_texture, app.waterfall_image);
-    app.waterfall_rows_drawn = spectrum.row_count;
+    const bool only_new_rows = app.waterfall_texture != 0 && drawn && *drawn < rows &&
+                               rows - *drawn < static_cast<uint64_t>(kImageHeight);
+    if (only_new_rows) {
+        for (uint64_t number = *drawn; number < rows; ++number) {
+            const int slot = waterfall_slot(number);
+            paint_row(spectrum.row(rows - 1 - number), app.settings.wf_min_db,
+                      app.settings.wf_range_db, palette, image_row(app.waterfall_image, slot));
+            app.services.update_texture_rows(app.waterfall_texture, app.waterfall_image, slot, 1);
+        }
+    } else {
+        render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
+                         app.waterfall_image);
+        app.waterfall_texture =
+            app.services.upload_texture(app.waterfall_texture, app.waterfall_image);
+    }
+    app.waterfall_rows_drawn = rows;
+}
+
+// The ring image from its newest row down: the rows from that row to the image's end, then
+// the rows above it.
+void draw_waterfall_image(ImDrawList* list, const Block& block, const AppState& app) {
+    const uint64_t rows = app.waterfall_rows_drawn.value_or(0);
+    const int newest = rows == 0 ? 0 : waterfall_slot(rows - 1);
+    const float v_newest = static_cast<float>(newest) / static_cast<float>(kImageHeight);
+    const float u0 = (block.range.left - kMinTuneHz) / kFullSpanHz;
+    const float u1 = (block.range.right - kMinTuneHz) / kFullSpanHz;
+    const float top = block.scale_bottom();
+    const float split = top + (1.0f - v_newest) * (block.bottom() - top);
+    const auto texture = reinterpret_cast<ImTextureID>(app.waterfall_texture);
+    list->AddImage(texture, ImVec2(block.top_left.x, top), ImVec2(block.right(), split),
+                   ImVec2(u0, v_newest), ImVec2(u1, 1.0f));
+    if (newest > 0)
+        list->AddImage(texture, ImVec2(block.top_left.x, split),
+                       ImVec2(block.right(), block.bottom()), ImVec2(u0, 0.0f),
+                       ImVec2(u1, v_newest));
 }
 
 void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
@@ -92,8 +148,7 @@ void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
         peaks.emplace_back(x,
                            spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), app.settings));
     }
-    for (const ImVec2& point : smoothed)
-        list->AddLine(point, ImVec2(point.x, block.scale_top()), rgb(0x38BDF8, 36), 2.0f);
+    draw_bars(list, smoothed, block.scale_top(), 2.0f, rgb(0x38BDF8, 36));
     list->AddPolyline(peaks.data(), static_cast<int>(peaks.size()), IM_COL32(250, 204, 21, 110), 0,
                       1.0f);
     list->AddPolyline(smoothed.data(), static_cast<int>(smoothed.size()), rgb(0x38BDF8), 0, 1.6f);
@@ -271,16 +326,10 @@ void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float rang
     image.pixels.resize(static_cast<size_t>(kImageWidth) * kImageHeight * 4);
     auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
     std::fill(pixels, pixels + kImageWidth * kImageHeight, kBackground);
-    const float span = std::max(range_db, 10.0f);
-    for (size_t r = 0; r < std::min<size_t>(spectrum.rows_held(), kImageHeight); ++r) {
-        const std::span<const float> row = spectrum.row(r);
-        for (int c = 0; c < kImageWidth; ++c) {
-            const float v = row[static_cast<size_t>(c)];
-            const auto index =
-                static_cast<size_t>(std::clamp((v - min_db) / span, 0.0f, 1.0f) * 255.0f);
-            pixels[r * kImageWidth + static_cast<size_t>(c)] = palette[index];
-        }
-    }
+    const size_t held = std::min<size_t>(spectrum.rows_held(), kImageHeight);
+    for (size_t age = 0; age < held; ++age)
+        paint_row(spectrum.row(age), min_db, range_db, palette,
+                  image_row(image, waterfall_slot(spectrum.row_count - 1 - age)));
 }
 
 void show_waterfall_view(AppState& app, const AppFonts& fonts) {
@@ -296,12 +345,11 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts) {
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* list = ImGui::GetWindowDrawList();
-    list->AddRectFilled(block.top_left, ImVec2(block.right(), block.bottom()), rgb(0x080C16), 8.0f);
-    const float u0 = (block.range.left - kMinTuneHz) / kFullSpanHz;
-    const float u1 = (block.range.right - kMinTuneHz) / kFullSpanHz;
-    list->AddImage(reinterpret_cast<ImTextureID>(app.waterfall_texture),
-                   ImVec2(block.top_left.x, block.scale_bottom()),
-                   ImVec2(block.right(), block.bottom()), ImVec2(u0, 0.0f), ImVec2(u1, 1.0f));
+    // Only the spectrum band needs the block's background: the scale strip and the waterfall
+    // image cover the rest, and a software renderer pays for every covered pixel.
+    list->AddRectFilled(block.top_left, ImVec2(block.right(), block.scale_top()), rgb(0x080C16),
+                        8.0f, ImDrawFlags_RoundCornersTop);
+    draw_waterfall_image(list, block, app);
     draw_spectrum(list, block, app);
     draw_scale(list, block, fonts);
     draw_markers(list, block, app, fonts);

@@ -35,7 +35,9 @@ float tick_step(float span);
 // where the block's edge would cut it (the 3000 Hz label sits almost on the right edge).
 float scale_label_left(float tick_x, float width, float block_left, float block_right);
 
-// The waterfall image of the newest rows (top = newest) in a palette, into `image`.
+// The waterfall image of the newest rows in a palette, into `image`. The image is a ring:
+// spectrum row number n (counted from the start) is image row 239 - n % 240, so the newest
+// row lies just above the one before it and the view draws from it downwards.
 void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
                       const std::array<uint32_t, 256>& palette, RgbaImage& image);
 

@@ -43,18 +43,27 @@ ImFont* add_font(const char* family, const char* style, float size) {
     return io.Fonts->AddFontFromFileTTF(path->c_str(), size, nullptr, kGlyphRanges);
 }
 
+// The toolkit's own font, for a machine without DejaVu, at the given pixel size.
+ImFont* add_default_font(float size) {
+    ImFontConfig config;
+    config.SizePixels = size;
+    return ImGui::GetIO().Fonts->AddFontDefault(&config);
+}
+
 } // namespace
 
-AppFonts load_fonts() {
+AppFonts load_fonts(float scale) {
     ImGuiIO& io = ImGui::GetIO();
     AppFonts f;
-    f.ui = add_font("DejaVu Sans", "Book", 15.0f);
-    if (!f.ui) f.ui = io.Fonts->AddFontDefault();
-    f.bold = add_font("DejaVu Sans", "Bold", 22.0f);
+    f.ui = add_font("DejaVu Sans", "Book", 15.0f * scale);
+    if (!f.ui) f.ui = add_default_font(13.0f * scale); // its own size
+    f.bold = add_font("DejaVu Sans", "Bold", 22.0f * scale);
     if (!f.bold) f.bold = f.ui;
-    f.mono = add_font("DejaVu Sans Mono", "Book", 36.0f);
+    f.mono = add_font("DejaVu Sans Mono", "Book", 36.0f * scale);
     if (!f.mono) f.mono = f.ui;
     io.FontDefault = f.ui;
+    // Widgets size themselves from the font: they must see the logical size.
+    io.FontGlobalScale = 1.0f / scale;
     io.Fonts->Build();
     FcFini(); // the fonts are in the atlas now; give fontconfig's caches back
     return f;

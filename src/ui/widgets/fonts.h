@@ -13,6 +13,8 @@ struct AppFonts {
 
 // Finds DejaVu Sans, Sans Bold and Sans Mono through fontconfig and adds them with the
 // glyphs the texts use; falls back to the toolkit's own font when a family is missing.
-AppFonts load_fonts();
+// `scale` is screen pixels per logical pixel: the glyphs are baked that much larger and the
+// fonts still measure their logical size, so scaled text is sharp rather than stretched.
+AppFonts load_fonts(float scale = 1.0f);
 
 } // namespace velkor

@@ -1,7 +1,13 @@
 // The window's dark theme.
 #pragma once
 
+#include <cstdint>
+
 namespace velkor {
+
+// #RRGGBB of the central panel. The window is cleared to it before the panels are drawn, so
+// the central panel, the largest, needs no fill of its own.
+constexpr uint32_t kWindowBackground = 0x0C101A;
 
 // The dark theme of the window with its own colours and roundings.
 void apply_theme();

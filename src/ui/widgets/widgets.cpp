@@ -15,6 +15,15 @@ ImVec2 text_size(ImFont* font, float size, std::string_view text) {
     return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
+void draw_bars(ImDrawList* list, std::span<const ImVec2> tops, float base, float width,
+               ImU32 colour) {
+    const int count = static_cast<int>(tops.size());
+    list->PrimReserve(count * 6, count * 4);
+    const float half = width / 2.0f;
+    for (const ImVec2& top : tops)
+        list->PrimRect(ImVec2(top.x - half, top.y), ImVec2(top.x + half, base), colour);
+}
+
 void label_cell(const char* label) {
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();

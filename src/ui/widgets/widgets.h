@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include <imgui.h>
@@ -18,6 +19,12 @@ constexpr ImU32 rgb(uint32_t hex, uint32_t alpha = 255) {
 void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
                std::string_view text);
 ImVec2 text_size(ImFont* font, float size, std::string_view text);
+
+// Vertical bars `width` wide from each top point down to `base`, as plain rectangles in one
+// reserved batch: anti-aliased lines would cost a fringe on both sides and more vertices for
+// the same picture, and a software renderer pays for every one.
+void draw_bars(ImDrawList* list, std::span<const ImVec2> tops, float base, float width,
+               ImU32 colour);
 
 // The label of a two-column form row, level with the field beside it; leaves the table in
 // the field's column.
