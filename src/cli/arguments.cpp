@@ -17,7 +17,8 @@ std::optional<float> parse_number(std::string_view text) {
 
 int usage(std::string_view command) {
     const char* decode =
-        "velkor-cli decode [--freq HZ] [--afc] [--heard PATH] [--capture PATH] FILE.wav";
+        "velkor-cli decode [--freq HZ] [--afc] [--decoder classic|adaptive] [--heard PATH] "
+        "[--capture PATH] FILE.wav";
     const char* demo = "velkor-cli demo [--seconds N] OUT.wav";
     const char* send = "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav";
     const char* version = "velkor-cli --version";

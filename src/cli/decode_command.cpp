@@ -20,10 +20,17 @@ namespace {
 struct DecodeOptions {
     std::optional<float> freq;
     bool afc = false;
+    DecoderKind decoder = DecoderKind::Classic;
     std::optional<std::string> heard_path;
     std::optional<std::string> capture_path;
     std::string wav_path;
 };
+
+std::optional<DecoderKind> decoder_named(std::string_view name) {
+    if (name == "classic") return DecoderKind::Classic;
+    if (name == "adaptive") return DecoderKind::Adaptive;
+    return std::nullopt;
+}
 
 // Returns an exit code when the arguments are wrong.
 std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& options) {
@@ -33,7 +40,8 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
             options.afc = true;
             continue;
         }
-        if (option != "--freq" && option != "--heard" && option != "--capture") {
+        if (option != "--freq" && option != "--heard" && option != "--capture" &&
+            option != "--decoder") {
             std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
                          static_cast<int>(option.size()), option.data());
             return usage("decode");
@@ -43,6 +51,10 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
         if (option == "--freq") {
             options.freq = parse_number(value);
             if (!options.freq) return usage("decode");
+        } else if (option == "--decoder") {
+            const std::optional<DecoderKind> decoder = decoder_named(value);
+            if (!decoder) return usage("decode");
+            options.decoder = *decoder;
         } else if (option == "--heard") {
             options.heard_path = std::string(value);
         } else {
@@ -54,10 +66,11 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
     return std::nullopt;
 }
 
-// The settings a new settings file starts with, plus the AFC switch of the command line.
-EngineSettings default_settings(bool afc) {
+// The settings a new settings file starts with, plus the switches of the command line.
+EngineSettings default_settings(const DecodeOptions& options) {
     EngineSettings settings = default_engine_settings();
-    settings.afc = afc;
+    settings.afc = options.afc;
+    settings.params.decoder = options.decoder;
     return settings;
 }
 
@@ -121,7 +134,7 @@ int run_decode(Arguments& arguments) {
     }
     rx_freq = std::clamp(rx_freq, kMinTuneHz, kMaxTuneHz);
 
-    const EngineSettings settings = default_settings(options.afc);
+    const EngineSettings settings = default_settings(options);
     Engine engine(settings.params, rx_freq);
     engine.apply_settings(settings);
     if (options.capture_path) {

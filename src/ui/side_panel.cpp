@@ -86,7 +86,8 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const AppFonts& 
     ImGui::BeginGroup();
     ImGui::PushItemWidth(width - 16.0f);
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(channel.decoder.frequency_hz()));
+    std::snprintf(text, sizeof text, "%.0f Hz",
+                  static_cast<double>(channel.decoder.frequency_hz()));
     strong(text, 0xFBBF24, fonts);
     ImGui::SameLine();
     const float wpm = channel.decoder.wpm();
@@ -97,7 +98,7 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const AppFonts& 
     ImGui::TextColored(colour(0x38BDF8), "%s", text);
     ImGui::SameLine();
     ImGui::TextColored(colour(0x8C98AC), "%.0f dB", static_cast<double>(channel.snr));
-    if (channel.decoder.detector.key) {
+    if (channel.decoder.key()) {
         ImGui::SameLine();
         ImGui::TextColored(colour(0x4ADE80), "ON");
     }

@@ -1,0 +1,45 @@
+// Threshold, hysteresis and debounce of the adaptive decoder.
+#include "dsp/adaptive_slicer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkor {
+
+void AdaptiveSlicer::set_element_samples(int32_t samples) {
+    key_limit = std::max(samples / 5, 1);
+    integrator = std::min(integrator, key_limit);
+}
+
+KeyingDecision AdaptiveSlicer::process(float envelope, const DecoderParams& params,
+                                       bool squelch_open) {
+    levels.process(envelope, key);
+    float noise = levels.noise_level();
+    if (params.noise_limit) noise = std::max(noise, *params.noise_limit);
+    const float signal = std::max(levels.signal_level(), noise);
+    const float hysteresis = kHysteresisShare * (signal - noise);
+    threshold = params.auto_threshold ? std::max(noise + kThresholdShare * (signal - noise),
+                                                 kNoiseFloorFactor * noise)
+                                      : params.manual_threshold;
+
+    if (envelope > threshold + hysteresis)
+        above = true;
+    else if (envelope < threshold - hysteresis)
+        above = false;
+
+    if (above && squelch_open)
+        integrator = std::min(integrator + 1, key_limit);
+    else
+        integrator = std::max(integrator - 1, 0);
+    if (key) mark_peak = std::max(mark_peak, envelope);
+    if (integrator == key_limit) {
+        key = true;
+    } else if (integrator == 0 && key) {
+        key = false;
+        levels.add_mark_peak(mark_peak);
+        mark_peak = 0.0f;
+    }
+    return {envelope, threshold, key};
+}
+
+} // namespace velkor

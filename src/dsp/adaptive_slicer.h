@@ -1,0 +1,36 @@
+// Turns the matched filter's envelope into a key state: a threshold between the tracked
+// signal and noise levels, hysteresis around it, and a short debounce.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/decoder_params.h"
+#include "dsp/keying_detector.h"
+#include "dsp/level_tracker.h"
+
+namespace velkor {
+
+struct AdaptiveSlicer {
+    // The threshold's place between the noise and the signal level, and the half-width of
+    // the hysteresis band as a share of their distance.
+    static constexpr float kThresholdShare = 0.5f;
+    static constexpr float kHysteresisShare = 0.05f;
+    // The threshold never drops below this many times the noise's root mean square: noise
+    // alone crosses it in under 1 % of the independent samples.
+    static constexpr float kNoiseFloorFactor = 2.2f;
+
+    LevelTracker levels;
+    bool above = false;     // the envelope's side of the hysteresis band
+    int32_t integrator = 0; // counts towards key-down while above, back while below
+    int32_t key_limit = 1;  // samples of agreement that change the key
+    bool key = false;
+    float threshold = 0.0f;
+    float mark_peak = 0.0f; // highest envelope of the current key-down
+
+    // The debounce follows the matched filter: a fifth of its length.
+    void set_element_samples(int32_t samples);
+
+    KeyingDecision process(float envelope, const DecoderParams& params, bool squelch_open);
+};
+
+} // namespace velkor
