@@ -15,23 +15,33 @@ std::optional<float> parse_number(std::string_view text) {
     return value;
 }
 
-int usage(std::string_view command) {
+void print_usage(std::FILE* out, std::string_view command) {
     const char* decode =
         "velkor-cli decode [--freq HZ] [--afc] [--decoder classic|adaptive] [--heard PATH] "
         "[--capture PATH] FILE.wav";
     const char* demo = "velkor-cli demo [--seconds N] OUT.wav";
     const char* send = "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav";
     const char* version = "velkor-cli --version";
-    std::fputs("usage: ", stderr);
+    const char* help = "velkor-cli [COMMAND] --help";
+    std::fputs("usage: ", out);
     if (command == "decode")
-        std::fprintf(stderr, "%s\n", decode);
+        std::fprintf(out, "%s\n", decode);
     else if (command == "demo")
-        std::fprintf(stderr, "%s\n", demo);
+        std::fprintf(out, "%s\n", demo);
     else if (command == "send")
-        std::fprintf(stderr, "%s\n", send);
+        std::fprintf(out, "%s\n", send);
     else
-        std::fprintf(stderr, "%s\n       %s\n       %s\n       %s\n", decode, demo, send, version);
+        std::fprintf(out, "%s\n       %s\n       %s\n       %s\n       %s\n", decode, demo, send,
+                     version, help);
+}
+
+int usage(std::string_view command) {
+    print_usage(stderr, command);
     return kExitUsage;
+}
+
+bool is_known_command(std::string_view command) {
+    return command == "decode" || command == "demo" || command == "send";
 }
 
 } // namespace velkor::cli

@@ -1,6 +1,7 @@
 // Minimal argument reading for the command-line tool: options first, then positionals.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,12 @@ struct Arguments {
 
 std::optional<float> parse_number(std::string_view text);
 
+// Prints the usage line of a command, or of the whole tool for any other text, to `out`.
+void print_usage(std::FILE* out, std::string_view command = {});
+
 // Prints the usage line of a command (or of the tool) to standard error; returns kExitUsage.
 int usage(std::string_view command = {});
+
+bool is_known_command(std::string_view command);
 
 } // namespace velkor::cli

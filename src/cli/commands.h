@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "cli/arguments.h"
 #include "app/error_text.h"
+#include "cli/arguments.h"
 
 namespace velkor::cli {
 

@@ -1,4 +1,5 @@
 // velkor-cli: decode a WAV recording, or write demo or keyed Morse audio, without a window.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -11,6 +12,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.items.emplace_back(argv[i]);
     if (arguments.done()) return usage();
     const std::string_view command = arguments.take();
+    // "COMMAND --help" anywhere among the command's own arguments answers with its usage.
+    if (is_known_command(command) && std::find(arguments.items.begin(), arguments.items.end(),
+                                               "--help") != arguments.items.end()) {
+        print_usage(stdout, command);
+        return 0;
+    }
     if (command == "decode") return run_decode(arguments);
     if (command == "demo") return run_demo(arguments);
     if (command == "send") return run_send(arguments);
@@ -20,7 +27,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "--help" || command == "-h" || command == "help") {
-        usage();
+        print_usage(stdout);
         return 0;
     }
     std::fprintf(stderr, "velkor-cli: unknown command '%.*s'\n", static_cast<int>(command.size()),

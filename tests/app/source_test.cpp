@@ -77,5 +77,23 @@ TEST(ParseOptions, FirstOccurrenceWinsAndTheFollowingArgumentIsTakenAsItIs) {
     }
 }
 
+TEST(ParseOptions, HelpAndVersionCountUnlessTakenAsAPath) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool help, version;
+    } cases[] = {
+        {{"velkor", "--help"}, true, false},
+        {{"velkor", "--wav", "a.wav", "--version"}, false, true},
+        {{"velkor", "--wav", "--help"}, false, false},
+        {{"velkor", "--screenshot", "--version"}, false, false},
+        {{"velkor", "-help", "--HELP", "version"}, false, false},
+    };
+    for (const auto& c : cases) {
+        const StartupOptions options = parse_options(c.arguments);
+        EXPECT_EQ(options.show_help, c.help) << c.arguments.back();
+        EXPECT_EQ(options.show_version, c.version) << c.arguments.back();
+    }
+}
+
 } // namespace
 } // namespace velkor

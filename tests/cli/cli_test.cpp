@@ -104,7 +104,26 @@ TEST_F(CliTest, VersionOptionPrintsTheBuildsVersion) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "velkor-cli " + std::string(program_version()) + "\n");
     EXPECT_TRUE(result.err.empty()) << result.err;
-    EXPECT_NE(run("--help").err.find("velkor-cli --version"), std::string::npos);
+}
+
+TEST_F(CliTest, HelpGoesToStandardOutputWithSuccess) {
+    const struct {
+        std::string arguments;
+        std::string usage;
+    } cases[] = {
+        {"--help", "velkor-cli --version"},
+        {"decode --help", "usage: velkor-cli decode [--freq HZ]"},
+        {"decode --freq 700 --help", "usage: velkor-cli decode [--freq HZ]"},
+        {"demo --help", "usage: velkor-cli demo "},
+        {"send --help", "usage: velkor-cli send "},
+    };
+    for (const auto& c : cases) {
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.exit_code, 0) << c.arguments;
+        EXPECT_TRUE(result.out.starts_with("usage: ")) << c.arguments;
+        EXPECT_NE(result.out.find(c.usage), std::string::npos) << c.arguments << ": " << result.out;
+        EXPECT_TRUE(result.err.empty()) << c.arguments << ": " << result.err;
+    }
 }
 
 TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {

@@ -1,0 +1,221 @@
+// velkor-decode-quality: the decode-quality table. Every condition of the bench on a set of
+// seeded simulated files, decoded by the classic and the adaptive decoder through the
+// command-line tool's path, scored as pooled character error rate and word accuracy.
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/error_text.h"
+#include "simulator/conditions.h"
+#include "simulator/score.h"
+#include "simulator/sim_files.h"
+
+namespace {
+
+using namespace velkor;
+using namespace velkor::sim;
+
+constexpr std::array<DecoderKind, 2> kDecoders = {DecoderKind::Classic, DecoderKind::Adaptive};
+
+struct Options {
+    size_t files = 12;
+    uint32_t seed = 1;
+    unsigned jobs = 1;
+    bool verbose = false; // every file's texts and scores on standard error
+    std::optional<std::filesystem::path> write_dir;
+    std::vector<const ConditionInfo*> conditions; // empty: all
+    std::vector<DecoderKind> decoders{kDecoders.begin(), kDecoders.end()};
+};
+
+int usage() {
+    std::fputs("usage: velkor-decode-quality [--files N] [--seed S] [--jobs N] [--write DIR]\n"
+               "                             [--condition NAME]... [--decoder classic|adaptive]\n"
+               "                             [--verbose]\n"
+               "conditions:",
+               stderr);
+    for (const ConditionInfo& info : all_conditions())
+        std::fprintf(stderr, " %.*s", static_cast<int>(info.name.size()), info.name.data());
+    std::fputc('\n', stderr);
+    return 2;
+}
+
+template <typename Number> std::optional<Number> parse(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool parse_options(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; i += 2) {
+        if (std::string_view(argv[i]) == "--verbose") {
+            options.verbose = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const std::string_view option = argv[i];
+        const std::string_view value = argv[i + 1];
+        if (option == "--write") {
+            options.write_dir = std::filesystem::path(value);
+        } else if (option == "--condition") {
+            const ConditionInfo* info = find_condition(value);
+            if (info == nullptr) return false;
+            options.conditions.push_back(info);
+        } else if (option == "--decoder") {
+            if (value != "classic" && value != "adaptive") return false;
+            options.decoders = {value == "classic" ? DecoderKind::Classic : DecoderKind::Adaptive};
+        } else {
+            const std::optional<uint32_t> number = parse<uint32_t>(value);
+            if (!number) return false;
+            if (option == "--files" && *number > 0) {
+                options.files = *number;
+            } else if (option == "--seed") {
+                options.seed = *number;
+            } else if (option == "--jobs" && *number > 0) {
+                options.jobs = *number;
+            } else {
+                return false;
+            }
+        }
+    }
+    if (options.conditions.empty())
+        for (const ConditionInfo& info : all_conditions()) options.conditions.push_back(&info);
+    return true;
+}
+
+struct FileJob {
+    const ConditionInfo* condition;
+    size_t file_index;
+    std::array<std::optional<TextScore>, kDecoders.size()> scores; // by DecoderKind
+    std::string failure;
+    std::string report; // for --verbose
+};
+
+std::string write_files(const Options& options, const FileJob& job, const SimulatedAudio& audio) {
+    const std::string stem =
+        std::string(job.condition->name) + "-" + std::to_string(job.file_index);
+    const std::filesystem::path wav = *options.write_dir / (stem + ".wav");
+    const std::filesystem::path text = *options.write_dir / (stem + ".txt");
+    if (const ErrorText error = write_audio(wav, audio))
+        return wav.string() + ": " + error_text(*error, true);
+    if (const ErrorText error = write_references(text, audio))
+        return text.string() + ": " + error_text(*error, true);
+    return {};
+}
+
+void run_job(const Options& options, FileJob& job) {
+    const QualityCase quality_case =
+        make_case(job.condition->condition, {options.seed, job.file_index, options.files});
+    const SimulatedAudio audio = simulate_band(quality_case.band);
+    if (options.write_dir) job.failure = write_files(options, job, audio);
+    for (const DecoderKind decoder : options.decoders) {
+        DecodeSetup setup = quality_case.decode;
+        setup.decoder = decoder;
+        const Result<ScoredDecode> decoded = decode_and_score(audio, setup);
+        if (!decoded.ok()) {
+            job.failure = error_text(decoded.error, true);
+            continue;
+        }
+        const TextScore& score = decoded.value->score;
+        job.scores[static_cast<size_t>(decoder)] = score;
+        if (options.verbose)
+            job.report +=
+                std::string(decoder == DecoderKind::Classic ? "  classic " : "  adaptive") + " (" +
+                std::to_string(score.character_errors) +
+                " errors): " + normalize_text(decoded.value->text) + "\n";
+    }
+    if (options.verbose) {
+        const StationReference& wanted = audio.references.front();
+        char heading[160];
+        std::snprintf(heading, sizeof heading, "%.*s %zu: %.0f Hz, %.1f WPM, tone %.0f Hz\n",
+                      static_cast<int>(job.condition->name.size()), job.condition->name.data(),
+                      job.file_index, static_cast<double>(audio.sample_rate),
+                      static_cast<double>(wanted.wpm), static_cast<double>(wanted.frequency_hz));
+        job.report = heading + ("  sent              : " + wanted.text + "\n") + job.report;
+    }
+}
+
+void run_all(const Options& options, std::vector<FileJob>& jobs) {
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) run_job(options, jobs[i]);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < options.jobs; ++t) threads.emplace_back(worker);
+    worker();
+    for (std::thread& thread : threads) thread.join();
+}
+
+std::string percent(const std::optional<double>& value) {
+    if (!value) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", *value * 100.0);
+    return text;
+}
+
+void print_table(const Options& options, const std::vector<FileJob>& jobs) {
+    std::printf("| condition | classic CER | adaptive CER | classic word acc | adaptive word acc "
+                "| target (adaptive CER) |\n|---|---|---|---|---|---|\n");
+    for (const ConditionInfo* condition : options.conditions) {
+        std::array<PooledScore, kDecoders.size()> pooled;
+        std::array<bool, kDecoders.size()> present{};
+        for (const FileJob& job : jobs) {
+            if (job.condition != condition) continue;
+            for (size_t d = 0; d < kDecoders.size(); ++d) {
+                if (!job.scores[d]) continue;
+                pooled[d].add(*job.scores[d]);
+                present[d] = true;
+            }
+        }
+        const auto cer = [&](size_t d) {
+            return present[d] ? std::optional(pooled[d].character_error_rate()) : std::nullopt;
+        };
+        const auto words = [&](size_t d) {
+            return present[d] ? std::optional(pooled[d].word_accuracy()) : std::nullopt;
+        };
+        const std::string target =
+            condition->target_cer ? "<= " + percent(condition->target_cer) : "(information)";
+        std::printf("| %.*s | %s | %s | %s | %s | %s |\n",
+                    static_cast<int>(condition->label.size()), condition->label.data(),
+                    percent(cer(0)).c_str(), percent(cer(1)).c_str(), percent(words(0)).c_str(),
+                    percent(words(1)).c_str(), target.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, options)) return usage();
+    std::vector<FileJob> jobs;
+    for (const ConditionInfo* condition : options.conditions)
+        for (size_t i = 0; i < options.files; ++i) jobs.push_back({condition, i, {}, {}, {}});
+
+    const auto start = std::chrono::steady_clock::now();
+    run_all(options, jobs);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+    int status = 0;
+    for (const FileJob& job : jobs) {
+        if (options.verbose) std::fputs(job.report.c_str(), stderr);
+        if (job.failure.empty()) continue;
+        std::fprintf(stderr, "velkor-decode-quality: %s\n", job.failure.c_str());
+        status = 1;
+    }
+    std::printf(
+        "%zu files per condition, seed %u, speeds 12-35 WPM, sample rates 8000-48000 Hz\n\n",
+        options.files, options.seed);
+    print_table(options, jobs);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%zu files in %.1f s\n", jobs.size(), elapsed.count());
+    return status;
+}

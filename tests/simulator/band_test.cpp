@@ -1,0 +1,182 @@
+// The simulated band: the SNR definition measured on the audio, fading, drift, the scaling
+// that keeps files from clipping, reproducibility, and the WAV file as the decoder reads it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "audio/wav_reader.h"
+#include "simulator/band.h"
+#include "simulator/sim_files.h"
+#include "test_support.h"
+
+namespace velkor::sim {
+namespace {
+
+// One long dash ("T" at 1 WPM: 3.6 s) per station, keyed from 1 s on.
+StationSpec long_dash(float frequency_hz, float level_db = 0.0f) {
+    StationSpec station;
+    station.text = "T";
+    station.keying.wpm = 1.0f;
+    station.frequency_hz = frequency_hz;
+    station.level_db = level_db;
+    station.start_s = 1.0;
+    return station;
+}
+
+std::span<const float> stretch(const SimulatedAudio& audio, double from_s, double to_s) {
+    const auto first = static_cast<size_t>(from_s * audio.sample_rate);
+    const auto last = static_cast<size_t>(to_s * audio.sample_rate);
+    return std::span<const float>(audio.samples).subspan(first, last - first);
+}
+
+double power(std::span<const float> samples) {
+    double sum = 0.0;
+    for (const float x : samples) sum += static_cast<double>(x) * x;
+    return sum / static_cast<double>(samples.size());
+}
+
+TEST(SimBand, SnrIsTonePowerOverNoisePowerIn2500Hz) {
+    struct Case {
+        float rate;
+        float snr_db;
+    };
+    for (const Case c : {Case{8000.0f, 0.0f}, Case{11025.0f, -6.0f}, Case{48000.0f, 10.0f}}) {
+        SCOPED_TRACE(c.rate);
+        BandSpec band;
+        band.stations = {long_dash(700.0f)};
+        band.snr_db = c.snr_db;
+        band.sample_rate = c.rate;
+        band.noise_seed = 9;
+        const SimulatedAudio audio = simulate_band(band);
+        // Noise alone before the dash; the tone's amplitude by correlation during it.
+        const double noise_in_band = power(stretch(audio, 0.0, 0.95)) * 2500.0 / (c.rate / 2.0);
+        const float amplitude = test::amplitude_at(stretch(audio, 1.1, 4.5), 700.0f, c.rate);
+        const double tone_power = static_cast<double>(amplitude) * amplitude / 2.0;
+        EXPECT_NEAR(10.0 * std::log10(tone_power / noise_in_band), c.snr_db, 0.3);
+    }
+}
+
+TEST(SimBand, LevelsAndScalingKeepEverySampleInsideAFile) {
+    BandSpec band;
+    band.stations = {long_dash(600.0f), long_dash(1400.0f, -6.0f)};
+    const SimulatedAudio audio = simulate_band(band);
+    float peak = 0.0f;
+    for (const float x : audio.samples) peak = std::max(peak, std::fabs(x));
+    EXPECT_FLOAT_EQ(peak, kPeakLevel);
+    const std::span<const float> both = stretch(audio, 1.5, 4.0);
+    const float strong = test::amplitude_at(both, 600.0f, band.sample_rate);
+    const float weak = test::amplitude_at(both, 1400.0f, band.sample_rate);
+    EXPECT_NEAR(20.0 * std::log10(weak / strong), -6.0, 0.05);
+    // The crests nearly coincide at some instant, and that instant is the peak.
+    EXPECT_NEAR(strong + weak, kPeakLevel, 0.03);
+}
+
+TEST(SimBand, SineFadingSwingsByItsDepthAtItsRate) {
+    BandSpec band;
+    StationSpec station = long_dash(700.0f);
+    station.keying.wpm = 0.25f; // a dash of 14.4 s: two fading cycles at 0.15 Hz
+    station.fading = {FadingKind::Sine, 20.0f, 0.15f};
+    band.stations = {station};
+    const SimulatedAudio audio = simulate_band(band);
+    std::vector<float> levels; // tone amplitude in 100 ms steps
+    for (double t = 1.1; t + 0.1 < 15.0; t += 0.1)
+        levels.push_back(test::amplitude_at(stretch(audio, t, t + 0.1), 700.0f, band.sample_rate));
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    EXPECT_NEAR(20.0 * std::log10(*high / *low), 20.0, 0.5);
+    size_t crests = 0;
+    for (size_t i = 1; i + 1 < levels.size(); ++i)
+        crests +=
+            levels[i] > levels[i - 1] && levels[i] >= levels[i + 1] && levels[i] > 0.5f * *high;
+    EXPECT_EQ(crests, 2u);
+}
+
+TEST(SimBand, RayleighFadingKeepsTheMeanPowerAndFadesDeeply) {
+    BandSpec band;
+    StationSpec faded = long_dash(700.0f);
+    faded.keying.wpm = 0.05f; // a dash of 72 s
+    faded.fading = {FadingKind::Rayleigh, 0.0f, 2.0f};
+    StationSpec steady = faded;
+    steady.frequency_hz = 1500.0f;
+    steady.fading = {};
+    band.stations = {faded, steady};
+    band.sample_rate = 8000.0f;
+    const SimulatedAudio audio = simulate_band(band);
+    double faded_power = 0.0, steady_power = 0.0, weakest = 1e9;
+    int steps = 0;
+    for (double t = 1.5; t + 0.05 < 72.0; t += 0.05, ++steps) {
+        const std::span<const float> part = stretch(audio, t, t + 0.05);
+        const double a = test::amplitude_at(part, 700.0f, band.sample_rate);
+        const double b = test::amplitude_at(part, 1500.0f, band.sample_rate);
+        faded_power += a * a;
+        steady_power += b * b;
+        weakest = std::min(weakest, a / b);
+    }
+    EXPECT_NEAR(faded_power / steady_power, 1.0, 0.25);
+    EXPECT_LT(20.0 * std::log10(weakest), -15.0);
+}
+
+TEST(SimBand, DriftMovesTheToneLinearlyOverTheKeying) {
+    BandSpec band;
+    StationSpec station = long_dash(700.0f);
+    station.drift_hz = 40.0f;
+    band.stations = {station};
+    const SimulatedAudio audio = simulate_band(band);
+    // Strongest frequency in 1 Hz steps over half a second at the start and at the end.
+    const auto tone_at = [&](double from_s) {
+        float best_hz = 0.0f, best = 0.0f;
+        for (float hz = 680.0f; hz <= 760.0f; hz += 1.0f) {
+            const float a = test::amplitude_at(stretch(audio, from_s, from_s + 0.5), hz, 11025.0f);
+            if (a > best) best = a, best_hz = hz;
+        }
+        return best_hz;
+    };
+    EXPECT_NEAR(tone_at(1.0), 700.0f + 40.0f * 0.25f / 3.6f, 1.0f);
+    EXPECT_NEAR(tone_at(4.1), 700.0f + 40.0f * 3.35f / 3.6f, 1.0f);
+    EXPECT_FLOAT_EQ(audio.references.front().frequency_hz, 700.0f);
+}
+
+TEST(SimBand, SameSpecSameAudioAndReferencesPerStation) {
+    BandSpec band;
+    StationSpec first;
+    first.text = "CQ DE DL1ABC";
+    first.keying.style = KeyingStyle::Hand;
+    first.keying.jitter = 0.1f;
+    first.fading = {FadingKind::Rayleigh, 0.0f, 0.3f};
+    StationSpec second = first;
+    second.text = "TEST IK2XYZ";
+    second.frequency_hz = 1200.0f;
+    second.start_s = 5.0;
+    second.seed = 2;
+    band.stations = {first, second};
+    band.snr_db = 3.0f;
+    const SimulatedAudio audio = simulate_band(band);
+    EXPECT_EQ(audio.samples, simulate_band(band).samples);
+    band.noise_seed = 2;
+    EXPECT_NE(audio.samples, simulate_band(band).samples);
+    ASSERT_EQ(audio.references.size(), 2u);
+    EXPECT_EQ(audio.references[1].text, "TEST IK2XYZ");
+    EXPECT_DOUBLE_EQ(audio.references[1].start_s, 5.0);
+    const double end = std::max(audio.references[0].end_s, audio.references[1].end_s);
+    EXPECT_EQ(audio.samples.size(), static_cast<size_t>(std::ceil((end + 1.0) * 11025.0)));
+}
+
+TEST(SimBand, WavFileHoldsTheSamplesTheRunnerDecodes) {
+    test::TempDir dir;
+    BandSpec band;
+    band.stations = {long_dash(700.0f)};
+    band.snr_db = 0.0f;
+    band.sample_rate = 22050.0f;
+    const SimulatedAudio audio = simulate_band(band);
+    ASSERT_EQ(write_audio(dir / "a.wav", audio), ErrorText{});
+    ASSERT_EQ(write_references(dir / "a.txt", audio), ErrorText{});
+    const Result<WavData> wav = read_wav(dir / "a.wav");
+    ASSERT_TRUE(wav.ok());
+    EXPECT_EQ(wav.value->sample_rate, 22050.0f);
+    EXPECT_EQ(wav.value->samples, as_pcm16(audio.samples));
+    EXPECT_EQ(test::read_text_file(dir / "a.txt"), "T\n");
+}
+
+} // namespace
+} // namespace velkor::sim

@@ -1,0 +1,82 @@
+// Simulated receiver audio: keyed stations on their tones, with drift and fading, summed over
+// one white Gaussian noise floor, at any sample rate from 8000 to 48000 Hz.
+//
+// Signal-to-noise ratio, as used throughout the bench: the power of a station's tone at
+// key-down and full level, A^2 / 2 for a sine of peak amplitude A, over the power of the
+// noise that falls into a 2500 Hz bandwidth. The noise is white with variance sigma^2 spread
+// evenly over 0 .. fs/2, so its power in 2500 Hz is sigma^2 * 2500 / (fs / 2):
+//     SNR = (A^2 / 2) / (sigma^2 * 2500 / (fs / 2)).
+// The same SNR therefore means the same signal in a receiver's 2500 Hz passband at every
+// sample rate. Fading lowers the level below "full": a sinusoidal fade peaks at full level,
+// a Rayleigh fade has full level as its mean power.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keyer.h"
+
+namespace velkor::sim {
+
+constexpr float kNoiseBandwidthHz = 2500.0f;
+// Every simulation is scaled so its largest sample has this magnitude: a 16-bit file of it
+// never clips and its quietest parts stay far above the quantisation.
+constexpr float kPeakLevel = 0.9f;
+
+enum class FadingKind : uint8_t { None, Sine, Rayleigh };
+
+struct Fading {
+    FadingKind kind = FadingKind::None;
+    // Sine: the level swings between full and `depth_db` below it, `rate_hz` times a second.
+    float depth_db = 20.0f;
+    // Rayleigh: the Doppler spread of the many paths, in Hz (how fast the fades come).
+    float rate_hz = 0.15f;
+};
+
+struct StationSpec {
+    std::string text; // keyed once, word by word (see key_text)
+    Keying keying;
+    float frequency_hz = 700.0f; // tone at the start of the keying
+    float drift_hz = 0.0f;       // linear change of the tone over the whole keying
+    float level_db = 0.0f;       // against the band's reference level (see BandSpec::snr_db)
+    double start_s = 0.0;        // when the first mark begins, from the start of the audio
+    double max_seconds = 1e9;    // the keying stops before a word that would end later
+    Fading fading;
+    uint32_t seed = 1; // the fist's variations and the fading
+};
+
+struct BandSpec {
+    std::vector<StationSpec> stations;
+    // SNR of a station at level 0 dB; a station at level L dB has SNR snr_db + L.
+    // Empty: no noise at all.
+    std::optional<float> snr_db;
+    float sample_rate = 11025.0f;
+    // Length of the audio; 0: until the last station's keying has ended, plus `tail_s`.
+    double duration_s = 0.0;
+    double tail_s = 1.0;
+    uint32_t noise_seed = 1;
+};
+
+// What a station really sent: the reference its decoded text is scored against.
+struct StationReference {
+    std::string text;
+    float frequency_hz = 0.0f; // at the start of the keying
+    float wpm = 0.0f;          // character speed
+    double start_s = 0.0;
+    double end_s = 0.0; // end of the last mark
+};
+
+struct SimulatedAudio {
+    std::vector<float> samples; // peak magnitude kPeakLevel (unless silent)
+    float sample_rate = 0.0f;
+    std::vector<StationReference> references; // in the order of BandSpec::stations
+};
+
+SimulatedAudio simulate_band(const BandSpec& band);
+
+// Noise standard deviation that gives `snr_db` for a tone of peak amplitude `amplitude`.
+double noise_sigma_for(double snr_db, double amplitude, float sample_rate);
+
+} // namespace velkor::sim

@@ -1,0 +1,168 @@
+// The condition table and how each condition dresses the common wanted station.
+#include "conditions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "qso_text.h"
+
+namespace velkor::sim {
+
+namespace {
+
+constexpr std::array<ConditionInfo, 14> kConditions = {{
+    {Condition::Clean, "clean", "clean (no noise)", 0.005},
+    {Condition::Snr10, "snr+10", "+10 dB", 0.005},
+    {Condition::Snr3, "snr+3", "+3 dB", 0.005},
+    {Condition::SnrMinus3, "snr-3", "-3 dB", 0.03},
+    {Condition::SnrMinus6, "snr-6", "-6 dB", 0.10},
+    {Condition::HandKeying, "hand", "hand keying 15 %, +6 dB", 0.03},
+    {Condition::SineFading, "fading", "fading 20 dB 0.15 Hz, +6 dB", 0.05},
+    {Condition::Neighbour50, "neighbour50", "2nd station 50 Hz, -6 dB", 0.01},
+    {Condition::Neighbour120, "neighbour120", "2nd station 120 Hz, +6 dB", 0.03},
+    {Condition::SpeedChange, "speed-change", "speed 18 <-> 30 WPM", 0.02},
+    {Condition::Farnsworth, "farnsworth", "Farnsworth 20/10 WPM", 0.03},
+    {Condition::Drift, "drift", "drift 40 Hz, AFC on", 0.01},
+    {Condition::Rayleigh, "rayleigh", "Rayleigh fading 0.2 Hz, +10 dB", std::nullopt},
+    {Condition::BugKeying, "bug", "bug keying, +10 dB", std::nullopt},
+}};
+
+constexpr std::array<float, 5> kSampleRates = {8000.0f, 11025.0f, 22050.0f, 44100.0f, 48000.0f};
+constexpr float kSlowestWpm = 12.0f;
+constexpr float kFastestWpm = 35.0f;
+// Where the conditions do not say otherwise.
+constexpr float kDefaultSnrDb = 10.0f;
+// Generous text for the keying time: the keyer stops at the time limit anyway.
+constexpr double kCharactersPerUnit = 6.0 / 50.0 * 1.5;
+
+uint32_t file_seed(uint32_t seed, size_t file_index) {
+    return seed * 0x9E3779B1u ^ static_cast<uint32_t>(file_index) * 0x85EBCA77u;
+}
+
+// A second station on its own text and speed, keying over the whole message.
+StationSpec neighbour(const StationSpec& wanted, float offset_hz, float level_db,
+                      SimRandom& random) {
+    StationSpec station;
+    station.keying.wpm = static_cast<float>(random.uniform(kSlowestWpm, kFastestWpm));
+    station.frequency_hz = wanted.frequency_hz + (random.below(2) == 0 ? -offset_hz : offset_hz);
+    station.level_db = level_db;
+    station.start_s = random.uniform(0.0, wanted.start_s + 1.0);
+    station.max_seconds = wanted.max_seconds + 2.0;
+    const double units = station.max_seconds * station.keying.wpm / 1.2;
+    station.text = qso_text(random, static_cast<size_t>(units * kCharactersPerUnit));
+    station.seed = random.fork();
+    return station;
+}
+
+void apply_condition(Condition condition, QualityCase& quality_case, SimRandom& random) {
+    BandSpec& band = quality_case.band;
+    StationSpec& wanted = band.stations.front();
+    Keying& keying = wanted.keying;
+    band.snr_db = kDefaultSnrDb;
+    switch (condition) {
+    case Condition::Clean:
+        band.snr_db.reset();
+        break;
+    case Condition::Snr10:
+        break;
+    case Condition::Snr3:
+        band.snr_db = 3.0f;
+        break;
+    case Condition::SnrMinus3:
+        band.snr_db = -3.0f;
+        break;
+    case Condition::SnrMinus6:
+        band.snr_db = -6.0f;
+        break;
+    case Condition::HandKeying:
+        band.snr_db = 6.0f;
+        keying.style = KeyingStyle::Hand;
+        keying.jitter = 0.15f;
+        break;
+    case Condition::SineFading:
+        band.snr_db = 6.0f;
+        wanted.fading = {FadingKind::Sine, 20.0f, 0.15f};
+        break;
+    case Condition::Neighbour50:
+        band.stations.push_back(neighbour(wanted, 50.0f, -6.0f, random));
+        break;
+    case Condition::Neighbour120:
+        band.stations.push_back(neighbour(wanted, 120.0f, 6.0f, random));
+        break;
+    case Condition::SpeedChange:
+        keying.wpm = 18.0f;
+        keying.alternate_wpm = 30.0f;
+        keying.words_per_speed = 6;
+        break;
+    case Condition::Farnsworth:
+        keying.wpm = 20.0f;
+        keying.farnsworth_wpm = 10.0f;
+        break;
+    case Condition::Drift:
+        wanted.drift_hz = random.below(2) == 0 ? -40.0f : 40.0f;
+        quality_case.decode.afc = true;
+        break;
+    case Condition::Rayleigh:
+        wanted.fading = {FadingKind::Rayleigh, 0.0f, 0.2f};
+        break;
+    case Condition::BugKeying:
+        keying.style = KeyingStyle::Bug;
+        keying.dash_dot_ratio = 3.8f;
+        keying.letter_gap_units = 2.2f;
+        keying.jitter = 0.12f;
+        break;
+    }
+}
+
+} // namespace
+
+std::span<const ConditionInfo> all_conditions() {
+    return kConditions;
+}
+
+const ConditionInfo* find_condition(std::string_view name) {
+    for (const ConditionInfo& info : kConditions)
+        if (info.name == name) return &info;
+    return nullptr;
+}
+
+const ConditionInfo& condition_info(Condition condition) {
+    return kConditions[static_cast<size_t>(condition)];
+}
+
+QualityCase make_case(Condition condition, const CaseChoice& choice) {
+    SimRandom random(file_seed(choice.seed, choice.file_index));
+    QualityCase quality_case;
+    BandSpec& band = quality_case.band;
+    const size_t count = std::max<size_t>(choice.file_count, 1);
+    band.sample_rate = choice.sample_rate > 0.0f
+                           ? choice.sample_rate
+                           : kSampleRates[(choice.file_index + choice.seed) % kSampleRates.size()];
+    band.noise_seed = random.fork();
+
+    StationSpec wanted;
+    // Stratified: each file of the set takes its own slice of the speed range.
+    const double slice = (static_cast<double>(choice.file_index % count) + random.uniform()) /
+                         static_cast<double>(count);
+    wanted.keying.wpm = static_cast<float>(kSlowestWpm + (kFastestWpm - kSlowestWpm) * slice);
+    wanted.frequency_hz = static_cast<float>(std::round(random.uniform(400.0, 1000.0)));
+    wanted.start_s = choice.lead_in_s;
+    wanted.max_seconds = random.uniform(choice.min_keying_s, choice.max_keying_s);
+    wanted.seed = random.fork();
+    // The text is drawn once the condition has set the speed, which decides its length.
+    const uint32_t text_seed = random.fork();
+    band.stations.push_back(wanted);
+    quality_case.decode.rx_freq_hz = wanted.frequency_hz;
+
+    apply_condition(condition, quality_case, random);
+
+    StationSpec& station = band.stations.front();
+    const float fastest = std::max(station.keying.wpm, station.keying.alternate_wpm);
+    const double units = station.max_seconds * fastest / 1.2;
+    SimRandom text_random(text_seed);
+    station.text = qso_text(text_random, static_cast<size_t>(units * kCharactersPerUnit));
+    return quality_case;
+}
+
+} // namespace velkor::sim
