@@ -8,12 +8,16 @@ namespace velkor {
 
 void AdaptiveSlicer::set_element_samples(int32_t samples) {
     key_limit = std::max(samples / 5, 1);
+    delay = std::clamp<size_t>(static_cast<size_t>(std::max(samples, 1)), 1, kDelayRing - 1);
     integrator = std::min(integrator, key_limit);
 }
 
-KeyingDecision AdaptiveSlicer::process(float envelope, const DecoderParams& params,
+KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& params,
                                        bool squelch_open) {
-    levels.process(envelope, key);
+    levels.process(current, key);
+    delayed[delay_index] = current;
+    const float envelope = delayed[(delay_index + kDelayRing - delay) % kDelayRing];
+    delay_index = (delay_index + 1) % kDelayRing;
     float noise = levels.noise_level();
     if (params.noise_limit) noise = std::max(noise, *params.noise_limit);
     const float signal = std::max(levels.signal_level(), noise);
@@ -31,13 +35,17 @@ KeyingDecision AdaptiveSlicer::process(float envelope, const DecoderParams& para
         integrator = std::min(integrator + 1, key_limit);
     else
         integrator = std::max(integrator - 1, 0);
-    if (key) mark_peak = std::max(mark_peak, envelope);
+    if (key) {
+        mark_sum += envelope;
+        ++mark_samples;
+    }
     if (integrator == key_limit) {
         key = true;
     } else if (integrator == 0 && key) {
         key = false;
-        levels.add_mark_peak(mark_peak);
-        mark_peak = 0.0f;
+        levels.add_mark(static_cast<float>(mark_sum / mark_samples));
+        mark_sum = 0.0;
+        mark_samples = 0;
     }
     return {envelope, threshold, key};
 }

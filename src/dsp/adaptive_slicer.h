@@ -2,6 +2,8 @@
 // signal and noise levels, hysteresis around it, and a short debounce.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "dsp/decoder_params.h"
@@ -11,10 +13,13 @@
 namespace velkor {
 
 struct AdaptiveSlicer {
+    // The envelope is compared one window late, so the levels have seen each mark's full
+    // height before its delayed start is judged.
+    static constexpr size_t kDelayRing = 4096;
     // The threshold's place between the noise and the signal level, and the half-width of
     // the hysteresis band as a share of their distance.
     static constexpr float kThresholdShare = 0.5f;
-    static constexpr float kHysteresisShare = 0.05f;
+    static constexpr float kHysteresisShare = 0.0f;
     // The threshold never drops below this many times the noise's root mean square: noise
     // alone crosses it in under 1 % of the independent samples.
     static constexpr float kNoiseFloorFactor = 2.2f;
@@ -25,9 +30,13 @@ struct AdaptiveSlicer {
     int32_t key_limit = 1;  // samples of agreement that change the key
     bool key = false;
     float threshold = 0.0f;
-    float mark_peak = 0.0f; // highest envelope of the current key-down
+    std::array<float, kDelayRing> delayed{};
+    size_t delay_index = 0;
+    size_t delay = 1; // samples, the matched filter's length
+    double mark_sum = 0.0; // envelope summed over the current key-down
+    uint32_t mark_samples = 0;
 
-    // The debounce follows the matched filter: a fifth of its length.
+    // The debounce (a fifth of it) and the delay follow the matched filter's length.
     void set_element_samples(int32_t samples);
 
     KeyingDecision process(float envelope, const DecoderParams& params, bool squelch_open);

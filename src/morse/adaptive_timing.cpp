@@ -92,6 +92,7 @@ void AdaptiveTiming::learn_mark(float length) {
     if (mark_count >= kMinMarksForSplit && classes.ratio() >= kMinDashRatio) {
         dot_center = classes.low;
         dash_center = classes.high;
+        marks_since_dash = marks_since_dot = 0;
     } else if (length * length > dot_center * dash_center) {
         dash_center += kLearnRate * (length - dash_center);
         dot_center =

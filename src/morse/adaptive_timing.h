@@ -28,6 +28,8 @@ struct AdaptiveTiming {
     std::array<float, kMarkHistory> marks{}; // recent mark lengths, in samples
     size_t mark_count = 0;
     size_t mark_next = 0;
+    size_t marks_since_dot = 0; // marks in a row that fell into the dash class
+    size_t marks_since_dash = 0;
 
     int32_t mark_len = 0;
     int32_t space_len = 0;
