@@ -8,16 +8,15 @@ namespace velkor {
 
 void AdaptiveSlicer::set_element_samples(int32_t samples) {
     key_limit = std::max(samples / 5, 1);
-    delay = std::clamp<size_t>(static_cast<size_t>(std::max(samples, 1)), 1, kDelayRing - 1);
     integrator = std::min(integrator, key_limit);
 }
 
 KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& params,
                                        bool squelch_open) {
     levels.process(current, key);
+    const float envelope = delayed[delay_index];
     delayed[delay_index] = current;
-    const float envelope = delayed[(delay_index + kDelayRing - delay) % kDelayRing];
-    delay_index = (delay_index + 1) % kDelayRing;
+    delay_index = (delay_index + 1) % kDelaySamples;
     float noise = levels.noise_level();
     if (params.noise_limit) noise = std::max(noise, *params.noise_limit);
     const float signal = std::max(levels.signal_level(), noise);

@@ -13,9 +13,10 @@
 namespace velkor {
 
 struct AdaptiveSlicer {
-    // The envelope is compared one window late, so the levels have seen each mark's full
-    // height before its delayed start is judged.
-    static constexpr size_t kDelayRing = 4096;
+    // The envelope is compared this late (186 ms), so the levels have seen each mark's full
+    // height before its delayed start is judged. The delay is fixed: changing it would
+    // judge some samples twice or never.
+    static constexpr size_t kDelaySamples = 2048;
     // The threshold's place between the noise and the signal level, and the half-width of
     // the hysteresis band as a share of their distance.
     static constexpr float kThresholdShare = 0.5f;
@@ -30,13 +31,12 @@ struct AdaptiveSlicer {
     int32_t key_limit = 1;  // samples of agreement that change the key
     bool key = false;
     float threshold = 0.0f;
-    std::array<float, kDelayRing> delayed{};
+    std::array<float, kDelaySamples> delayed{};
     size_t delay_index = 0;
-    size_t delay = 1; // samples, the matched filter's length
     double mark_sum = 0.0; // envelope summed over the current key-down
     uint32_t mark_samples = 0;
 
-    // The debounce (a fifth of it) and the delay follow the matched filter's length.
+    // The debounce follows the matched filter: a fifth of its length.
     void set_element_samples(int32_t samples);
 
     KeyingDecision process(float envelope, const DecoderParams& params, bool squelch_open);

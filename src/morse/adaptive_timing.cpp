@@ -25,6 +25,7 @@ constexpr size_t kMinMarksForSplit = 4;
 constexpr float kLongPauseDots = 40.0f;
 // Marks shorter than this share of a dot, right after a word space, are clicks.
 constexpr float kClickShare = 0.5f;
+constexpr float kGlitchShare = 0.4f;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // A dot at 1 WPM: a minute is 50 dot units.
 constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50.0f;
@@ -74,6 +75,8 @@ void AdaptiveTiming::end_mark() {
     space_len = 1;
     was_down = false;
     if (length < kClickShare * dot_samples() && word_done && element_bits == 1) return;
+    // Much shorter than any dot: a burst of noise or a crackle, not an element.
+    if (length < kGlitchShare * dot_center) return;
 
     learn_mark(length);
     // Nearer class on a log scale: the boundary is the geometric mean of the two centres.

@@ -19,7 +19,7 @@ constexpr size_t kMaxClassified = 64;
 TwoClasses split_two_classes(std::span<const float> lengths);
 
 // Below this many gaps the usual word boundary, 5 dot units, is kept.
-constexpr size_t kMinGapsForSplit = 6;
+constexpr size_t kMinGapsForSplit = 2;
 constexpr float kUsualWordBoundary = 5.0f;
 
 // `gaps` between characters in dot units. Returns the length in dot units from which a gap
