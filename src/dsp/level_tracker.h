@@ -16,6 +16,9 @@ struct LevelTracker {
     static constexpr float kHeightPerMean = 0.14f; // natural log
     static constexpr float kNewSignalStep = 0.69f;
     static constexpr float kAttackMargin = 0.69f; // 6 dB
+    // Before the first mark the threshold must already split the elements of the first
+    // character: the level follows to within 3 dB.
+    static constexpr float kFirstAttackMargin = 0.35f;
     // Even a silent input has some noise: the threshold stays above rounding residues.
     static constexpr float kLowestNoise = 1e-5f;
     // Per-sample weight of the noise class: the matched filter's noise changes slowly.
@@ -47,7 +50,8 @@ struct LevelTracker {
         if (noise_count == 0.0f) signal_log = level + kMinSeparation;
         // A level far above the signal's is a new or stronger signal: the level follows at
         // once, so the threshold is in place before the delayed envelope reaches it.
-        signal_log = std::fmax(signal_log, level - kAttackMargin);
+        const float margin = mark_count > 0.0f ? kAttackMargin : kFirstAttackMargin;
+        signal_log = std::fmax(signal_log, level - margin);
         if (noise_count == 0.0f || level < 0.5f * (signal_log + noise_log)) {
             noise_count = std::fmin(noise_count + 1.0f, 1.0f / kNoiseWeight);
             noise_log += (level - noise_log) / noise_count;

@@ -14,6 +14,7 @@ namespace {
 // The window is a little shorter than the dot: a dot still reaches full height when the
 // speed rises before the estimate has followed.
 constexpr float kWindowShare = 0.8f;
+constexpr size_t kMarksBeforeWindow = 6;
 // Changes of the learned speed below this share do not rebuild the window.
 constexpr float kWindowTolerance = 0.04f;
 
@@ -38,8 +39,10 @@ void AdaptiveDecoder::apply_params(const DecoderParams& params) {
 }
 
 void AdaptiveDecoder::follow_speed() {
-    const float wanted = std::max(kWindowShare * timing.dot_samples(),
-                                  kWindowShare * static_cast<float>(shortest_dot));
+    // Until a few marks have shown the speed, the window is the shortest allowed: a window
+    // longer than the gaps would merge elements and teach a speed that keeps them merged.
+    const float dot = timing.mark_count >= kMarksBeforeWindow ? timing.dot_samples() : 0.0f;
+    const float wanted = kWindowShare * std::max(dot, static_cast<float>(shortest_dot));
     const float current = static_cast<float>(matched_filter.length());
     if (std::fabs(wanted - current) <= kWindowTolerance * current) return;
     matched_filter.set_length(static_cast<size_t>(std::lround(wanted)));
