@@ -23,12 +23,12 @@ struct LevelTracker {
     static constexpr float kLowestNoise = 1e-5f;
     // Per-sample weight of the noise class: the matched filter's noise changes slowly.
     static constexpr float kNoiseWeight = 1.0f / 2500.0f;
-    // After a second of key-up the signal level sinks by 6 dB a second (in natural log
+    // After two seconds of key-up the signal level sinks by 2 dB a second (in natural log
     // units per sample), so a signal that faded or stopped cannot hold the threshold above
     // a weaker one that follows. Shorter gaps leave it alone: a level that sagged between
     // marks would put the threshold low on the ramps and lengthen every mark.
-    static constexpr float kDecayHoldSamples = 11025.0f;
-    static constexpr float kSignalDecay = 0.69f / 11025.0f;
+    static constexpr float kDecayHoldSamples = 2.0f * 11025.0f;
+    static constexpr float kSignalDecay = 0.23f / 11025.0f;
     // The levels never come closer than 9.5 dB: on noise alone the signal level sits in the
     // noise's upper tail instead of on the noise itself.
     static constexpr float kMinSeparation = 1.1f; // natural log of an amplitude ratio of 3

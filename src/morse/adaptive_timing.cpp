@@ -32,14 +32,12 @@ constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50
 
 } // namespace
 
+// A mark counts only once it has ended and proved to be an element: until then the space
+// before it runs on, so that a crackle inside a gap neither splits nor teaches it.
 void AdaptiveTiming::process(bool key, std::string& text) {
     if (key) {
-        if (!was_down) begin_mark();
         ++mark_len;
-        space_len = 0;
-        silence_dots = 0.0f;
         was_down = true;
-        char_done = false;
         return;
     }
     if (was_down) {
@@ -49,9 +47,28 @@ void AdaptiveTiming::process(bool key, std::string& text) {
     continue_space(text);
 }
 
-void AdaptiveTiming::begin_mark() {
+void AdaptiveTiming::end_mark() {
+    const float length = static_cast<float>(mark_len);
+    was_down = false;
+    const bool click = length < kClickShare * dot_samples() && word_done && element_bits == 1;
+    // Much shorter than any dot: a burst of noise or a crackle, not an element.
+    const bool glitch = length < kGlitchShare * dot_center;
+    if (click || glitch) {
+        space_len += mark_len;
+        mark_len = 0;
+        return;
+    }
     if (any_mark) learn_space(space_len);
     any_mark = true;
+    mark_len = 0;
+    space_len = 1;
+    silence_dots = 0.0f;
+    char_done = false;
+
+    learn_mark(length);
+    // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
+    const bool dash = length * length > dot_center * dash_center;
+    if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
 }
 
 void AdaptiveTiming::learn_space(int32_t space) {
@@ -67,21 +84,6 @@ void AdaptiveTiming::learn_space(int32_t space) {
     gap_next = (gap_next + 1) % kGapHistory;
     gap_count = std::min(gap_count + 1, kGapHistory);
     word_boundary_dots = word_gap_boundary(std::span(gaps.data(), gap_count));
-}
-
-void AdaptiveTiming::end_mark() {
-    const float length = static_cast<float>(mark_len);
-    mark_len = 0;
-    space_len = 1;
-    was_down = false;
-    if (length < kClickShare * dot_samples() && word_done && element_bits == 1) return;
-    // Much shorter than any dot: a burst of noise or a crackle, not an element.
-    if (length < kGlitchShare * dot_center) return;
-
-    learn_mark(length);
-    // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
-    const bool dash = length * length > dot_center * dash_center;
-    if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
 }
 
 // The classes of the recent marks give the centres when they are about 1:3 apart, which

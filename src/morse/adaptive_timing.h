@@ -50,7 +50,6 @@ struct AdaptiveTiming {
     void process(bool key, std::string& text);
 
 private:
-    void begin_mark();
     void end_mark();
     void continue_space(std::string& text);
     void learn_space(int32_t space);
