@@ -26,6 +26,10 @@ constexpr float kLongPauseDots = 40.0f;
 // Marks shorter than this share of a dot, right after a word space, are clicks.
 constexpr float kClickShare = 0.5f;
 constexpr float kGlitchShare = 0.4f;
+// After this long (beyond the learned boundary, and beyond stretched letter gaps while that
+// is still unknown) a key-up with no mark after it ends the word.
+constexpr float kFinalSpaceFactor = 1.5f;
+constexpr float kFinalSpaceMinDots = 16.0f;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // A dot at 1 WPM: a minute is 50 dot units.
 constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50.0f;
@@ -41,13 +45,13 @@ void AdaptiveTiming::process(bool key, std::string& text) {
         return;
     }
     if (was_down) {
-        end_mark();
+        end_mark(text);
         return;
     }
     continue_space(text);
 }
 
-void AdaptiveTiming::end_mark() {
+void AdaptiveTiming::end_mark(std::string& text) {
     const float length = static_cast<float>(mark_len);
     was_down = false;
     const bool click = length < kClickShare * dot_samples() && word_done && element_bits == 1;
@@ -60,6 +64,11 @@ void AdaptiveTiming::end_mark() {
     }
     if (any_mark) learn_space(space_len);
     any_mark = true;
+    // The space before this mark is judged now, against classes that already include it.
+    if (!word_done && static_cast<float>(space_len) >= word_boundary_dots * dot_samples()) {
+        text += ' ';
+        word_done = true;
+    }
     mark_len = 0;
     space_len = 1;
     silence_dots = 0.0f;
@@ -102,11 +111,19 @@ void AdaptiveTiming::learn_mark(float length) {
         dash_center += kLearnRate * (length - dash_center);
         dot_center =
             std::clamp(dot_center, dash_center / kMaxDashRatio, dash_center / kMinDashRatio);
+        marks_since_dash = 0;
+        ++marks_since_dot;
     } else {
         dot_center += kLearnRate * (length - dot_center);
         dash_center =
             std::clamp(dash_center, kMinDashRatio * dot_center, kMaxDashRatio * dot_center);
+        marks_since_dot = 0;
+        ++marks_since_dash;
     }
+    // A class that none of the recent marks fell into follows the other at 1:3: a run of
+    // dots, as in "5" or "H", says nothing about the dashes.
+    if (marks_since_dash >= kMarkHistory) dash_center = 3.0f * dot_center;
+    if (marks_since_dot >= kMarkHistory) dot_center = dash_center / 3.0f;
     keep_within_lock();
 }
 
@@ -138,7 +155,10 @@ void AdaptiveTiming::continue_space(std::string& text) {
         if (char_count >= 5) wpm = kDotSamplesAtOneWpm / unit;
         return;
     }
-    if (!word_done && length >= word_boundary_dots * unit) {
+    // Without a next mark the last word of a transmission still gets its blank.
+    const float final_space_dots =
+        std::max(kFinalSpaceFactor * word_boundary_dots, kFinalSpaceMinDots);
+    if (!word_done && length >= final_space_dots * unit) {
         text += ' ';
         word_done = true;
     }

@@ -50,7 +50,7 @@ struct AdaptiveTiming {
     void process(bool key, std::string& text);
 
 private:
-    void end_mark();
+    void end_mark(std::string& text);
     void continue_space(std::string& text);
     void learn_space(int32_t space);
     void learn_mark(float length);
