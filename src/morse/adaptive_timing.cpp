@@ -62,10 +62,17 @@ void AdaptiveTiming::end_mark(std::string& text) {
         mark_len = 0;
         return;
     }
-    if (any_mark) learn_space(space_len);
+    // The space before this mark is judged now, against classes that already include it,
+    // in a unit halfway between the speed before it and this mark's own: after a change of
+    // speed the gaps on either side of it are then measured in the speed they were sent at.
+    const float unit_before = dot_samples();
+    learn_mark(length);
+    // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
+    const bool dash = length * length > dot_center * dash_center;
+    const float local_unit = 0.5f * (unit_before + (dash ? length / 3.0f : length));
+    if (any_mark) learn_space(space_len, local_unit);
     any_mark = true;
-    // The space before this mark is judged now, against classes that already include it.
-    if (!word_done && static_cast<float>(space_len) >= word_boundary_dots * dot_samples()) {
+    if (!word_done && static_cast<float>(space_len) >= word_boundary_dots * local_unit) {
         text += ' ';
         word_done = true;
     }
@@ -73,15 +80,10 @@ void AdaptiveTiming::end_mark(std::string& text) {
     space_len = 1;
     silence_dots = 0.0f;
     char_done = false;
-
-    learn_mark(length);
-    // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
-    const bool dash = length * length > dot_center * dash_center;
     if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
 }
 
-void AdaptiveTiming::learn_space(int32_t space) {
-    const float unit = dot_samples();
+void AdaptiveTiming::learn_space(int32_t space, float unit) {
     const float length = static_cast<float>(space);
     if (length < element_gap + unit) {
         element_gap += kLearnRate * (length - element_gap);

@@ -52,7 +52,7 @@ struct AdaptiveTiming {
 private:
     void end_mark(std::string& text);
     void continue_space(std::string& text);
-    void learn_space(int32_t space);
+    void learn_space(int32_t space, float unit);
     void learn_mark(float length);
     void keep_within_lock();
 };
