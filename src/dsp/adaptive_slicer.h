@@ -23,7 +23,7 @@ struct AdaptiveSlicer {
     static constexpr float kHysteresisShare = 0.0f;
     // The threshold never drops below this many times the noise's root mean square: noise
     // alone crosses it in under 1 % of the independent samples.
-    static constexpr float kNoiseFloorFactor = 2.4f;
+    static constexpr float kNoiseFloorFactor = 2.3f;
 
     LevelTracker levels;
     bool above = false;     // the envelope's side of the hysteresis band

@@ -76,7 +76,7 @@ std::string test_name(std::string_view condition) {
 
 class AdaptiveDecoderOnTheBench : public testing::TestWithParam<Row> {};
 
-TEST_P(AdaptiveDecoderOnTheBench, DISABLED_StaysWithinTheTarget) {
+TEST_P(AdaptiveDecoderOnTheBench, StaysWithinTheTarget) {
     const Row row = GetParam();
     EXPECT_LE(decode_set(row.condition, DecoderKind::Adaptive).character_error_rate(), row.max_cer);
 }
