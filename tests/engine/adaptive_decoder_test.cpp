@@ -18,7 +18,8 @@ constexpr float kRate = 11025.0f;
 constexpr float kTone = 700.0f;
 constexpr float kAmplitude = 0.5f;
 
-// A keyed 700 Hz tone of amplitude 0.5 with 5 ms edges, one second of silence either side,
+// A keyed 700 Hz tone of amplitude 0.5 with 5 ms edges, one second of silence before and
+// two after (long enough for the last word's blank),
 // and white noise at `snr_db`: tone power over the noise power in 2500 Hz.
 std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db,
                                 uint32_t seed = 1) {
@@ -27,7 +28,7 @@ std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db
     for (const Element& element : encode_text(text))
         envelope.insert(envelope.end(), static_cast<size_t>(std::lround(dot * element.units)),
                         element.key_down ? 1.0f : 0.0f);
-    envelope.insert(envelope.end(), 11025, 0.0f);
+    envelope.insert(envelope.end(), 2 * 11025, 0.0f);
     // 5 ms edges: a moving average over 55 samples.
     std::vector<float> shaped(envelope.size(), 0.0f);
     float sum = 0.0f;
@@ -75,7 +76,7 @@ TEST(AdaptiveDecoder, CopiesAWeakSignalTheClassicChainLoses) {
 
 // The oscillogram draws the decision the adaptive chain made: its matched-filter level,
 // reaching the tone's amplitude, and a threshold between that and the noise, with the
-// key following within a dot instead of the classic chain's 0.74 s delay.
+// key following its look-ahead delay by less than a dot (the classic chain waits 0.74 s).
 TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
     const std::vector<float> signal = keyed_signal("TTTTTTTTTT", 20.0f, 20.0f);
     const DecoderParams params = adaptive_params();
@@ -87,7 +88,7 @@ TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
         const KeyingDecision decision = decoder.process(signal[i], params, text).decision;
         highest = std::max(highest, decision.level);
         if (decision.key && first_key == 0) first_key = i;
-        if (i > 11025 + 8 * 2646 && i < signal.size() - 11025) { // keying, past a few dashes
+        if (i > 11025 + 8 * 2646 && i < signal.size() - 2 * 11025) { // keying, past a few dashes
             EXPECT_GT(decision.threshold, 0.1f * kAmplitude) << i;
             EXPECT_LT(decision.threshold, 0.6f * kAmplitude) << i;
         }
@@ -95,8 +96,8 @@ TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
         EXPECT_EQ(decision.threshold, decoder.threshold());
     }
     EXPECT_NEAR(highest, kAmplitude, 0.05f * kAmplitude);
-    EXPECT_GT(first_key, 11025u);
-    EXPECT_LT(first_key, 11025u + 661u);
+    EXPECT_GT(first_key, 11025u + AdaptiveSlicer::kDelaySamples);
+    EXPECT_LT(first_key, 11025u + AdaptiveSlicer::kDelaySamples + 661u);
     EXPECT_EQ(text, "TTTTTTTTTT ");
 }
 
