@@ -13,7 +13,10 @@ void AdaptiveSlicer::set_element_samples(int32_t samples) {
 
 KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& params,
                                        bool squelch_open) {
-    levels.process(current, key);
+    if (++level_phase == static_cast<uint32_t>(LevelTracker::kSamplesPerUpdate)) {
+        level_phase = 0;
+        levels.process(current, key);
+    }
     const float envelope = delayed[delay_index];
     delayed[delay_index] = current;
     delay_index = (delay_index + 1) % kDelaySamples;

@@ -31,6 +31,7 @@ struct AdaptiveSlicer {
     int32_t key_limit = 1;  // samples of agreement that change the key
     bool key = false;
     float threshold = 0.0f;
+    uint32_t level_phase = 0; // samples since the levels last learned
     std::array<float, kDelaySamples> delayed{};
     size_t delay_index = 0;
     double mark_sum = 0.0; // envelope summed over the current key-down

@@ -8,6 +8,9 @@
 namespace velkor {
 
 struct LevelTracker {
+    // The matched filter's envelope changes slowly: the levels learn from every fourth
+    // sample, which keeps the logarithm off most samples.
+    static constexpr float kSamplesPerUpdate = 4.0f;
     // Share of the way a new mark moves the signal level: a few marks follow 20 dB of
     // fading within a second.
     static constexpr float kMarkWeight = 0.3f;
@@ -21,8 +24,9 @@ struct LevelTracker {
     static constexpr float kFirstAttackMargin = 0.35f;
     // Even a silent input has some noise: the threshold stays above rounding residues.
     static constexpr float kLowestNoise = 1e-5f;
-    // Per-sample weight of the noise class: the matched filter's noise changes slowly.
-    static constexpr float kNoiseWeight = 1.0f / 2500.0f;
+    // Weight of the noise class per update (2500 samples' memory): the matched filter's
+    // noise changes slowly.
+    static constexpr float kNoiseWeight = kSamplesPerUpdate / 2500.0f;
     // After two seconds of key-up the signal level sinks by 2 dB a second (in natural log
     // units per sample), so a signal that faded or stopped cannot hold the threshold above
     // a weaker one that follows. Shorter gaps leave it alone: a level that sagged between
@@ -44,7 +48,7 @@ struct LevelTracker {
     float noise_count = 0.0f;
     float key_up_samples = 0.0f; // since the last key-down, counted up to the hold
 
-    // Every sample: the noise class, and while the key is up the signal level's decay.
+    // Every fourth sample: the noise class, and while the key is up the signal level's decay.
     void process(float envelope, bool key) {
         const float level = std::log(std::fmax(envelope, 1e-9f));
         if (noise_count == 0.0f) signal_log = level + kMinSeparation;
@@ -56,8 +60,9 @@ struct LevelTracker {
             noise_count = std::fmin(noise_count + 1.0f, 1.0f / kNoiseWeight);
             noise_log += (level - noise_log) / noise_count;
         }
-        key_up_samples = key ? 0.0f : std::fmin(key_up_samples + 1.0f, kDecayHoldSamples);
-        if (key_up_samples >= kDecayHoldSamples) signal_log -= kSignalDecay;
+        key_up_samples =
+            key ? 0.0f : std::fmin(key_up_samples + kSamplesPerUpdate, kDecayHoldSamples);
+        if (key_up_samples >= kDecayHoldSamples) signal_log -= kSamplesPerUpdate * kSignalDecay;
         signal_log = std::fmax(signal_log, noise_log + kMinSeparation);
     }
 

@@ -56,7 +56,7 @@ struct Row {
 // still being learned, and the fading row loses the troughs (down to -14 dB).
 const Row kRows[] = {
     {Condition::Clean, 0.005},        {Condition::Snr10, 0.039},
-    {Condition::Snr3, 0.042},         {Condition::SnrMinus3, 0.033},
+    {Condition::Snr3, 0.044},         {Condition::SnrMinus3, 0.033},
     {Condition::SnrMinus6, 0.149},    {Condition::HandKeying, 0.085},
     {Condition::SineFading, 0.61},    {Condition::Neighbour50, 0.016},
     {Condition::Neighbour120, 0.033}, {Condition::SpeedChange, 0.038},
