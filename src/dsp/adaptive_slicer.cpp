@@ -1,4 +1,4 @@
-// Threshold, hysteresis and debounce of the adaptive decoder.
+// Threshold and debounce of the adaptive decoder.
 #include "dsp/adaptive_slicer.h"
 
 #include <algorithm>
@@ -23,17 +23,11 @@ KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& param
     float noise = levels.noise_level();
     if (params.noise_limit) noise = std::max(noise, *params.noise_limit);
     const float signal = std::max(levels.signal_level(), noise);
-    const float hysteresis = kHysteresisShare * (signal - noise);
     threshold = params.auto_threshold ? std::max(noise + kThresholdShare * (signal - noise),
                                                  kNoiseFloorFactor * noise)
                                       : params.manual_threshold;
 
-    if (envelope > threshold + hysteresis)
-        above = true;
-    else if (envelope < threshold - hysteresis)
-        above = false;
-
-    if (above && squelch_open)
+    if (envelope > threshold && squelch_open)
         integrator = std::min(integrator + 1, key_limit);
     else
         integrator = std::max(integrator - 1, 0);

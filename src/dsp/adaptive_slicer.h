@@ -1,5 +1,6 @@
 // Turns the matched filter's envelope into a key state: a threshold between the tracked
-// signal and noise levels, hysteresis around it, and a short debounce.
+// signal and noise levels and a short debounce (the matched filter already smooths the
+// noise; a hysteresis band would lengthen every mark by its width on the ramps).
 #pragma once
 
 #include <array>
@@ -17,10 +18,9 @@ struct AdaptiveSlicer {
     // height before its delayed start is judged. The delay is fixed: changing it would
     // judge some samples twice or never.
     static constexpr size_t kDelaySamples = 2048;
-    // The threshold's place between the noise and the signal level, and the half-width of
-    // the hysteresis band as a share of their distance.
+    // The threshold's place between the noise and the signal level: halfway, where the
+    // matched filter's ramps cross it one half window after each edge.
     static constexpr float kThresholdShare = 0.5f;
-    static constexpr float kHysteresisShare = 0.0f;
     // The threshold never drops below this many times the noise's root mean square: noise
     // alone crosses it in under 1 % of the independent samples.
     static constexpr float kNoiseFloorFactor = 2.3f;
