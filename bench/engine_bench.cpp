@@ -45,17 +45,23 @@ void run_engine(benchmark::State& state, Engine& engine, const std::vector<float
     report_realtime(state, static_cast<double>(audio.size()));
 }
 
-void BM_EngineMainOnly(benchmark::State& state) {
+DecoderParams params_for(DecoderKind decoder) {
+    DecoderParams params;
+    params.decoder = decoder;
+    return params;
+}
+
+void main_only(benchmark::State& state, DecoderKind decoder) {
     const std::vector<float> audio = band_audio(make_demo_generator());
-    Engine engine(DecoderParams{}, 700.0f);
+    Engine engine(params_for(decoder), 700.0f);
     EngineSettings settings = engine.settings;
+    settings.params = params_for(decoder);
     settings.skimmer = false;
     engine.apply_settings(settings);
     run_engine(state, engine, audio);
 }
-BENCHMARK(BM_EngineMainOnly)->Unit(benchmark::kMillisecond);
 
-void BM_EngineFiveSkimmers(benchmark::State& state) {
+void five_skimmers(benchmark::State& state, DecoderKind decoder) {
     // The demo band plus a fifth station, so five skimmer channels are busy decoding.
     Generator generator = make_demo_generator();
     Station extra = generator.stations.back();
@@ -65,7 +71,10 @@ void BM_EngineFiveSkimmers(benchmark::State& state) {
     generator.stations.push_back(extra);
     const std::vector<float> audio = band_audio(generator);
 
-    Engine engine(DecoderParams{}, 700.0f);
+    Engine engine(params_for(decoder), 700.0f);
+    EngineSettings settings = engine.settings;
+    settings.params = params_for(decoder);
+    engine.apply_settings(settings);
     engine.process_block(std::span<const float>(audio).first(4 * 11025)); // channels appear
     if (engine.skimmer_channels.size() != kMaxSkimmerChannels) {
         state.SkipWithError("the skimmer did not open five channels");
@@ -74,7 +83,26 @@ void BM_EngineFiveSkimmers(benchmark::State& state) {
     run_engine(state, engine, audio);
     state.counters["channels"] = static_cast<double>(engine.skimmer_channels.size());
 }
+
+void BM_EngineMainOnly(benchmark::State& state) {
+    main_only(state, DecoderKind::Classic);
+}
+BENCHMARK(BM_EngineMainOnly)->Unit(benchmark::kMillisecond);
+
+void BM_EngineFiveSkimmers(benchmark::State& state) {
+    five_skimmers(state, DecoderKind::Classic);
+}
 BENCHMARK(BM_EngineFiveSkimmers)->Unit(benchmark::kMillisecond);
+
+void BM_AdaptiveMainOnly(benchmark::State& state) {
+    main_only(state, DecoderKind::Adaptive);
+}
+BENCHMARK(BM_AdaptiveMainOnly)->Unit(benchmark::kMillisecond);
+
+void BM_AdaptiveFiveSkimmers(benchmark::State& state) {
+    five_skimmers(state, DecoderKind::Adaptive);
+}
+BENCHMARK(BM_AdaptiveFiveSkimmers)->Unit(benchmark::kMillisecond);
 
 // 60 s of 48 kHz 16-bit stereo, as a sound card recording would be.
 std::filesystem::path write_stereo_48k(const std::filesystem::path& path) {

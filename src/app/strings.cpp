@@ -64,6 +64,9 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::FiltersMenu, "Filtri", "Filters"},
     {Text::MainFilter, "Filtro principale", "Main filter"},
     {Text::BurstFilter, "Filtro impulsi (burst)", "Burst filter"},
+    {Text::DecoderMenu, "Decodificatore", "Decoder"},
+    {Text::ClassicDecoder, "Classico", "Classic"},
+    {Text::AdaptiveDecoder, "Adattivo", "Adaptive"},
     {Text::SoundOutput, "Uscita audio", "Sound output"},
     {Text::SoundOff, "Spenta", "Off"},
     {Text::SoundWithoutFiltering, "Senza filtro", "Without filtering"},
@@ -99,6 +102,7 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::Input, "Ingresso", "Input"},
     {Text::Threshold, "Soglia", "Threshold"},
     {Text::Capture, "Cattura:", "Capture:"},
+    {Text::AdaptiveDecoderOn, "Decoder: adattivo", "Decoder: adaptive"},
     // Toolbar
     {Text::CenterLockLimits, "Centra i limiti sulla velocità attuale",
      "Center the limits on the current speed"},

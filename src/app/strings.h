@@ -50,6 +50,9 @@ enum class Text {
     FiltersMenu,
     MainFilter,
     BurstFilter,
+    DecoderMenu,
+    ClassicDecoder,
+    AdaptiveDecoder,
     SoundOutput,
     SoundOff,
     SoundWithoutFiltering,
@@ -83,6 +86,7 @@ enum class Text {
     Input,
     Threshold,
     Capture,
+    AdaptiveDecoderOn,
     // Toolbar
     CenterLockLimits,
     Pause,

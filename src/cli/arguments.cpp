@@ -15,9 +15,16 @@ std::optional<float> parse_number(std::string_view text) {
     return value;
 }
 
+std::optional<DecoderKind> parse_decoder(std::string_view text) {
+    if (text == "classic") return DecoderKind::Classic;
+    if (text == "adaptive") return DecoderKind::Adaptive;
+    return std::nullopt;
+}
+
 void print_usage(std::FILE* out, std::string_view command) {
     const char* decode =
-        "velkor-cli decode [--freq HZ] [--afc] [--heard PATH] [--capture PATH] FILE.wav";
+        "velkor-cli decode [--freq HZ] [--afc] [--decoder classic|adaptive] [--heard PATH] "
+        "[--capture PATH] FILE.wav";
     const char* skim = "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] "
                        "[--to HZ] [--spots PATH] [--json] [-j N] FILE.wav...";
     const char* demo = "velkor-cli demo [--seconds N] OUT.wav";

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dsp/decoder_params.h"
+
 namespace velkor::cli {
 
 constexpr int kExitFailure = 1;
@@ -24,6 +26,9 @@ struct Arguments {
 };
 
 std::optional<float> parse_number(std::string_view text);
+
+// "classic" or "adaptive", the values of --decoder.
+std::optional<DecoderKind> parse_decoder(std::string_view text);
 
 // Prints the usage line of a command, or of the whole tool for any other text, to `out`.
 void print_usage(std::FILE* out, std::string_view command = {});

@@ -21,6 +21,7 @@ namespace {
 struct DecodeOptions {
     std::optional<float> freq;
     bool afc = false;
+    DecoderKind decoder = DecoderKind::Classic;
     std::optional<std::string> heard_path;
     std::optional<std::string> capture_path;
     std::string wav_path;
@@ -34,7 +35,8 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
             options.afc = true;
             continue;
         }
-        if (option != "--freq" && option != "--heard" && option != "--capture") {
+        if (option != "--freq" && option != "--heard" && option != "--capture" &&
+            option != "--decoder") {
             std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
                          static_cast<int>(option.size()), option.data());
             return usage("decode");
@@ -44,6 +46,10 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
         if (option == "--freq") {
             options.freq = parse_number(value);
             if (!options.freq) return usage("decode");
+        } else if (option == "--decoder") {
+            const std::optional<DecoderKind> decoder = parse_decoder(value);
+            if (!decoder) return usage("decode");
+            options.decoder = *decoder;
         } else if (option == "--heard") {
             options.heard_path = std::string(value);
         } else {
@@ -55,11 +61,12 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
     return std::nullopt;
 }
 
-// The settings a new settings file starts with, plus the AFC switch of the command line.
+// The settings a new settings file starts with, plus the switches of the command line.
 // The skimmer channels only feed the callsigns heard, so they run only when those are asked for.
 EngineSettings decode_settings(const DecodeOptions& options) {
     EngineSettings settings = default_engine_settings();
     settings.afc = options.afc;
+    settings.params.decoder = options.decoder;
     settings.skimmer = options.heard_path.has_value();
     return settings;
 }

@@ -34,12 +34,6 @@ struct SkimOptions {
     std::vector<std::string> files;
 };
 
-std::optional<DecoderKind> parse_decoder(std::string_view text) {
-    if (text == "classic") return DecoderKind::Classic;
-    if (text == "adaptive") return DecoderKind::Adaptive;
-    return std::nullopt;
-}
-
 std::optional<size_t> parse_jobs(std::string_view text) {
     const std::optional<float> jobs = parse_number(text);
     if (!jobs || *jobs < 1.0f || *jobs > 1024.0f || *jobs != std::floor(*jobs)) return std::nullopt;

@@ -1,4 +1,4 @@
-// One decoded signal: mixer, filters, burst filter, keying detector and element timing.
+// One decoded signal: mixer, filters, then the classic or the adaptive decision chain.
 #include "engine/channel_decoder.h"
 
 #include <algorithm>
@@ -46,6 +46,7 @@ void ChannelDecoder::apply_params(const DecoderParams& params) {
         detector.set_key_limit(burst_lpm);
     }
 
+    adaptive.apply_params(params);
     if (params.lock)
         timing.speed_lock =
             SpeedLock{dot_samples_at(params.lock_max_lpm), dot_samples_at(params.lock_min_lpm)};
@@ -58,6 +59,9 @@ ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
     const ComplexSample mixed = mixer.process(sample);
     const ComplexSample baseband{in_phase_filter.process(mixed.in_phase),
                                  quadrature_filter.process(mixed.quadrature)};
+    adaptive_ = params.decoder == DecoderKind::Adaptive;
+    if (adaptive_)
+        return {baseband, {}, adaptive.process(baseband, params, detector.squelch_open, text)};
     const BurstAverages averages = burst.process(envelope_of(baseband));
     const float decision_level = decision_delay.process(averages.previous);
     const KeyingDecision decision =

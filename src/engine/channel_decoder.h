@@ -9,6 +9,7 @@
 #include "dsp/keying_detector.h"
 #include "dsp/low_pass.h"
 #include "dsp/mixer.h"
+#include "engine/adaptive_decoder.h"
 #include "morse/element_timing.h"
 
 namespace velkor {
@@ -20,8 +21,8 @@ constexpr size_t kDecisionDelaySamples = 8192;
 // What one input sample produced along the chain.
 struct ChannelOutput {
     ComplexSample baseband;  // low-pass outputs
-    BurstAverages averages;  // moving averages of the envelope
-    KeyingDecision decision; // delayed previous average, threshold and key
+    BurstAverages averages;  // moving averages of the envelope (classic decoder only)
+    KeyingDecision decision; // the decision signal compared, threshold and key
 };
 
 struct ChannelDecoder {
@@ -32,6 +33,9 @@ struct ChannelDecoder {
     DelayLine decision_delay{kDecisionDelaySamples};
     KeyingDetector detector;
     ElementTiming timing;
+    // Runs instead of the burst filter, detector and timing when the parameters ask for it;
+    // the mixer and the low-pass (its widest pass band) are shared.
+    AdaptiveDecoder adaptive;
 
     ChannelDecoder(float frequency_hz, const DecoderParams& params);
 
@@ -45,12 +49,24 @@ struct ChannelDecoder {
     float frequency_hz() const { return mixer.frequency_hz(); }
     // The bandwidth the low-pass filters were last designed for.
     float bandwidth_hz() const { return bandwidth_hz_; }
-    float wpm() const { return timing.wpm; }
+    // The state of whichever decoder ran last.
+    float wpm() const { return adaptive_ ? adaptive.timing.wpm : timing.wpm; }
+    bool key() const { return adaptive_ ? adaptive.slicer.key : detector.key; }
+    float threshold() const { return adaptive_ ? adaptive.slicer.threshold : detector.threshold; }
+    float silence_dots() const {
+        return adaptive_ ? adaptive.timing.silence_dots : timing.silence_dots;
+    }
+    // A new skimmer channel starts without the lock; the next settings sync applies it.
+    void clear_speed_lock() {
+        timing.speed_lock.reset();
+        adaptive.timing.speed_lock.reset();
+    }
 
 private:
     void design_filters(float bandwidth_hz);
 
     float bandwidth_hz_ = 0.0f;
+    bool adaptive_ = false;
 };
 
 } // namespace velkor

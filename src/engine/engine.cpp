@@ -176,7 +176,7 @@ void Engine::update_squelch() {
 }
 
 void Engine::pause_jump() {
-    if (!settings.autogtm || !(main_decoder.timing.silence_dots > 8.0f)) {
+    if (!settings.autogtm || !(main_decoder.silence_dots() > 8.0f)) {
         pause_jump_done = false;
         return;
     }

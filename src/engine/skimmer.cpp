@@ -95,7 +95,7 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
 
     SkimmerChannel channel{
         ChannelDecoder(f, params), {}, next_channel_id++, scan.analysis_counter, snr};
-    channel.decoder.timing.speed_lock.reset(); // the next settings sync applies the lock
+    channel.decoder.clear_speed_lock();
     channels.push_back(std::move(channel));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "dsp/decoder_params.h"
 #include "engine/sound_mode.h"
 
 namespace velkor {
@@ -68,6 +69,7 @@ struct Settings {
     float practice_wpm = 20.0f;
     float practice_tone = 700.0f; // Hz
     uint8_t start_source = 0;     // 0 sound card, 1 demonstration generator
+    DecoderKind decoder = DecoderKind::Classic;
     std::vector<LogEntry> log;
     bool operator==(const Settings&) const = default;
 };

@@ -21,7 +21,7 @@ namespace {
 using SettingsMember =
     std::variant<bool Settings::*, float Settings::*, uint8_t Settings::*, uint32_t Settings::*,
                  uint64_t Settings::*, std::string Settings::*, SoundMode Settings::*,
-                 std::vector<LogEntry> Settings::*>;
+                 DecoderKind Settings::*, std::vector<LogEntry> Settings::*>;
 using LogEntryMember = std::string LogEntry::*;
 
 template <class Member> struct NamedField {
@@ -30,7 +30,7 @@ template <class Member> struct NamedField {
 };
 
 // The keys of the file, in the order written and in the order of the array form.
-constexpr std::array<NamedField<SettingsMember>, 41> kSettingsFields{{
+constexpr std::array<NamedField<SettingsMember>, 42> kSettingsFields{{
     {"lang_en", &Settings::lang_en},
     {"rx_freq", &Settings::rx_freq},
     {"bandwidth", &Settings::bandwidth},
@@ -71,6 +71,7 @@ constexpr std::array<NamedField<SettingsMember>, 41> kSettingsFields{{
     {"practice_wpm", &Settings::practice_wpm},
     {"practice_tone", &Settings::practice_tone},
     {"start_source", &Settings::start_source},
+    {"decoder", &Settings::decoder},
     {"log", &Settings::log},
 }};
 
@@ -89,7 +90,25 @@ constexpr std::array<NamedField<LogEntryMember>, 9> kLogEntryFields{{
 // A forgotten entry would leave an empty name and a null member behind.
 static_assert(std::ranges::none_of(kSettingsFields, [](const auto& f) { return f.name.empty(); }));
 
+// The older array form was last written before the decoder could be chosen: its values
+// follow the keys without this one.
+constexpr std::string_view kNewerThanArrayForm = "decoder";
+
 constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};
+constexpr std::array<std::string_view, 2> kDecoderNames{"classic", "adaptive"};
+
+template <class Enum, size_t N>
+bool read_name(const JsonValue& json, const std::array<std::string_view, N>& names, Enum& out) {
+    const std::string* value = std::get_if<std::string>(&json.data);
+    if (value == nullptr) return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (*value == names[i]) {
+            out = static_cast<Enum>(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Reading one value into its field: false when the JSON type or the range does not fit.
 
@@ -128,15 +147,11 @@ bool read_value(const JsonValue& json, std::string& out) {
 }
 
 bool read_value(const JsonValue& json, SoundMode& out) {
-    const std::string* value = std::get_if<std::string>(&json.data);
-    if (value == nullptr) return false;
-    for (size_t i = 0; i < kSoundModeNames.size(); ++i) {
-        if (*value == kSoundModeNames[i]) {
-            out = static_cast<SoundMode>(i);
-            return true;
-        }
-    }
-    return false;
+    return read_name(json, kSoundModeNames, out);
+}
+
+bool read_value(const JsonValue& json, DecoderKind& out) {
+    return read_name(json, kDecoderNames, out);
 }
 
 template <class Record, class Member>
@@ -183,11 +198,14 @@ bool read_members(const JsonObject& object, std::span<const NamedField<Member>> 
 // The older form: values in key order without the keys; missing trailing values keep their
 // defaults.
 std::optional<Settings> settings_from_array(const JsonArray& values) {
-    if (values.size() > kSettingsFields.size()) return std::nullopt;
     Settings settings;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (!read_field(settings, kSettingsFields[i].member, values[i])) return std::nullopt;
+    size_t next = 0;
+    for (const NamedField<SettingsMember>& field : kSettingsFields) {
+        if (next == values.size()) break;
+        if (field.name == kNewerThanArrayForm) continue;
+        if (!read_field(settings, field.member, values[next++])) return std::nullopt;
     }
+    if (next < values.size()) return std::nullopt;
     return settings;
 }
 
@@ -221,6 +239,10 @@ std::string written_value(const std::string& value) {
 
 std::string written_value(SoundMode value) {
     return json_string(kSoundModeNames[static_cast<size_t>(value)]);
+}
+
+std::string written_value(DecoderKind value) {
+    return json_string(kDecoderNames[static_cast<size_t>(value)]);
 }
 
 std::string written_value(const LogEntry& entry) {

@@ -5,6 +5,7 @@ namespace velkor {
 
 EngineSettings engine_settings_from(const Settings& settings) {
     EngineSettings engine;
+    engine.params.decoder = settings.decoder;
     engine.params.noise_limit =
         settings.noise_limit_on ? std::optional(settings.noise_limit) : std::nullopt;
     engine.params.lock = settings.lock;

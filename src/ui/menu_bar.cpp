@@ -141,6 +141,19 @@ void filters_menu(AppState& app, MenuResult& result) {
             OnChoice::CloseMenu, result);
         ImGui::EndMenu();
     }
+    if (ImGui::BeginMenu(tr(app, Text::DecoderMenu))) {
+        const std::array<std::pair<DecoderKind, Text>, 2> decoders = {{
+            {DecoderKind::Classic, Text::ClassicDecoder},
+            {DecoderKind::Adaptive, Text::AdaptiveDecoder},
+        }};
+        for (const auto& [decoder, label] : decoders) {
+            if (radio_item(tr(app, label), s.decoder == decoder)) {
+                s.decoder = decoder;
+                result.setting_changed = true;
+            }
+        }
+        ImGui::EndMenu();
+    }
     if (ImGui::BeginMenu(tr(app, Text::SoundOutput))) {
         const std::array<std::pair<SoundMode, std::string>, 3> modes = {{
             {SoundMode::Off, tr(app, Text::SoundOff)},

@@ -98,7 +98,7 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const AppFonts& 
     ImGui::TextColored(colour(0x38BDF8), "%s", text);
     ImGui::SameLine();
     ImGui::TextColored(colour(0x8C98AC), "%.0f dB", static_cast<double>(channel.snr));
-    if (channel.decoder.detector.key) {
+    if (channel.decoder.key()) {
         ImGui::SameLine();
         ImGui::TextColored(colour(0x4ADE80), "ON");
     }

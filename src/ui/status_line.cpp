@@ -69,7 +69,7 @@ void show_indicator_row(const Engine& engine, TextureId logo, bool english, cons
     const uint64_t day_seconds = utc_seconds_now() % 86400;
     std::snprintf(utc_text, sizeof utc_text, "%02u:%02u", static_cast<unsigned>(day_seconds / 3600),
                   static_cast<unsigned>(day_seconds / 60 % 60));
-    const bool key = engine.main_decoder.detector.key;
+    const bool key = engine.main_decoder.key();
 
     indicator("WPM", wpm_text, rgb(0x38BDF8), fonts);
     indicator("LPM", lpm_text, rgb(0x38BDF8), fonts);
@@ -92,9 +92,10 @@ void show_status_bar(AppState& app) {
     std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(engine.rx_freq));
     separated(text);
     std::snprintf(text, sizeof text, "%s: %.1f dB%s", tr(app, Text::Threshold),
-                  static_cast<double>(amplitude_db(engine.main_decoder.detector.threshold)),
+                  static_cast<double>(amplitude_db(engine.main_decoder.threshold())),
                   settings.auto_threshold ? " (auto)" : "");
     separated(text);
+    if (settings.decoder == DecoderKind::Adaptive) separated(tr(app, Text::AdaptiveDecoderOn));
     if (engine.capture)
         std::snprintf(text, sizeof text, "%s %s", tr(app, Text::Capture),
                       engine.capture->path.filename().string().c_str());

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
+#include "audio/wav_writer.h"
 #include "base/version.h"
 #include "test_support.h"
 
@@ -124,6 +126,31 @@ TEST_F(CliTest, SkimKeepsTheFileOrderAndGoesOnPastABadFile) {
         << result.err;
 }
 
+// A signal at -3 dB in 2500 Hz: the default decoder loses it, the adaptive one copies it.
+TEST_F(CliTest, DecoderOptionChoosesTheAdaptiveDecoder) {
+    std::vector<float> signal;
+    const std::vector<float> keyed = test::keyed_text("CQ DE QQ0QQQ QQ0QQQ K", 20.0f, 800.0f);
+    float peak = 0.0f;
+    for (const float x : keyed) peak = std::max(peak, std::fabs(x));
+    // Tone power peak²/2 against white noise of variance σ² over 5512.5 Hz, 2500 Hz counted.
+    const float sigma = std::sqrt(peak * peak / 2.0f / std::pow(10.0f, -0.3f) * 5512.5f / 2500.0f);
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, sigma);
+    const float scale = 0.2f / sigma; // keeps the 16-bit file far from clipping
+    for (int i = 0; i < 11025; ++i) signal.push_back(scale * noise(random)); // noise first
+    for (const float x : keyed) signal.push_back(scale * (x + noise(random)));
+    ASSERT_FALSE(write_wav_file(dir / "weak.wav", signal));
+
+    const CommandResult adaptive = run("decode --freq 800 --decoder adaptive " + path("weak.wav"));
+    ASSERT_EQ(adaptive.exit_code, 0) << adaptive.err;
+    EXPECT_NE(adaptive.out.find("DE QQ0QQQ QQ0QQQ K"), std::string::npos) << adaptive.out;
+    for (const std::string& classic : {std::string("--decoder classic "), std::string()}) {
+        const CommandResult result = run("decode --freq 800 " + classic + path("weak.wav"));
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out.find("QQ0QQQ QQ0QQQ"), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(CliTest, VersionOptionPrintsTheBuildsVersion) {
     const CommandResult result = run("--version");
     EXPECT_EQ(result.exit_code, 0);
@@ -163,6 +190,8 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         {"decode", 2, "usage: velkor-cli decode"},
         {"decode --freq abc " + path("notes.wav"), 2, "usage: velkor-cli decode"},
         {"decode --bogus " + path("notes.wav"), 2, "unknown option"},
+        {"decode --decoder fast " + path("notes.wav"), 2, "[--decoder classic|adaptive]"},
+        {"decode --decoder", 2, "usage: velkor-cli decode"},
         {"decode " + path("missing.wav"), 1, "No such file or directory"},
         {"decode " + path("notes.wav"), 1, "Non è un file WAV"},
         {"decode " + path(""), 1, "Is a directory"},

@@ -33,7 +33,9 @@ void operator delete(void* memory, std::size_t) noexcept {
 namespace velkor {
 namespace {
 
-TEST(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
+class Allocation : public ::testing::TestWithParam<DecoderKind> {};
+
+TEST_P(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     // Two steady carriers: the main decoder on one, a skimmer channel on the other, the
     // spectrum, AFC, squelch, oscillogram trace, history and monitor all busy.
     std::vector<float> audio = test::tone(700.0f, 0.3f, 15 * 11025);
@@ -42,8 +44,11 @@ TEST(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     std::normal_distribution<float> noise(0.0f, 0.01f);
     for (size_t i = 0; i < audio.size(); ++i) audio[i] += second[i] + noise(random);
 
-    Engine engine(DecoderParams{}, 700.0f);
+    DecoderParams params;
+    params.decoder = GetParam();
+    Engine engine(params, 700.0f);
     EngineSettings settings = engine.settings;
+    settings.params = params;
     settings.afc = true;
     settings.squelch_on = true;
     settings.autogtm = true;
@@ -62,6 +67,12 @@ TEST(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     EXPECT_EQ(allocation_count.load() - before, 0);
     EXPECT_TRUE(engine.text.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDecoders, Allocation,
+                         ::testing::Values(DecoderKind::Classic, DecoderKind::Adaptive),
+                         [](const ::testing::TestParamInfo<DecoderKind>& kind) {
+                             return kind.param == DecoderKind::Classic ? "Classic" : "Adaptive";
+                         });
 
 } // namespace
 } // namespace velkor

@@ -55,14 +55,18 @@ void PrintTo(const Row& row, std::ostream* out) {
     *out << condition_info(row.condition).name << ", at most " << row.max_cer * 100.0 << " %";
 }
 
-// The limits start as the targets of the bench's table (ConditionInfo::target_cer). They are
-// kept here, not read from there, so that a row whose target is not met yet can hold what
-// the decoder reaches while the table still shows the target.
+// The rows at the bench table's target where the decoder meets it on this set; the others
+// are held a point above what it reaches here (a regression guard, not the target; the point
+// absorbs rounding differences between optimisation levels): on these short files most of
+// the errors are the first word of a slow signal, read while the speed is still being
+// learned, and the fading row loses the troughs (down to -14 dB).
 const Row kRows[] = {
-    {Condition::Clean, 0.005},      {Condition::Snr10, 0.005},      {Condition::Snr3, 0.005},
-    {Condition::SnrMinus3, 0.03},   {Condition::SnrMinus6, 0.10},   {Condition::HandKeying, 0.03},
-    {Condition::SineFading, 0.05},  {Condition::Neighbour50, 0.01}, {Condition::Neighbour120, 0.03},
-    {Condition::SpeedChange, 0.02}, {Condition::Farnsworth, 0.03},  {Condition::Drift, 0.01},
+    {Condition::Clean, 0.005},        {Condition::Snr10, 0.049},
+    {Condition::Snr3, 0.054},         {Condition::SnrMinus3, 0.043},
+    {Condition::SnrMinus6, 0.159},    {Condition::HandKeying, 0.095},
+    {Condition::SineFading, 0.62},    {Condition::Neighbour50, 0.026},
+    {Condition::Neighbour120, 0.043}, {Condition::SpeedChange, 0.048},
+    {Condition::Farnsworth, 0.165},   {Condition::Drift, 0.045},
 };
 
 // "snr-3" as snrminus3, "speed-change" as speed_change.
@@ -83,7 +87,7 @@ std::string test_name(std::string_view condition) {
 
 class AdaptiveDecoderOnTheBench : public testing::TestWithParam<Row> {};
 
-TEST_P(AdaptiveDecoderOnTheBench, DISABLED_StaysWithinTheTarget) {
+TEST_P(AdaptiveDecoderOnTheBench, StaysWithinTheTarget) {
     const Row row = GetParam();
     EXPECT_LE(decode_set(row.condition, DecoderKind::Adaptive).character_error_rate(), row.max_cer);
 }

@@ -81,6 +81,7 @@ const std::string kDefaultsJson = R"({
   "practice_wpm": 20.0,
   "practice_tone": 700.0,
   "start_source": 0,
+  "decoder": "classic",
   "log": []
 })";
 
@@ -128,6 +129,7 @@ Settings every_field_changed() {
     s.practice_wpm = 27.5f;
     s.practice_tone = 650.0f;
     s.start_source = 1;
+    s.decoder = DecoderKind::Adaptive;
     s.log = {{"2024-03-09", "18:42", "IK2ABC", "599", "5\"7\"9", "Mário \\ Ñoño", "Bolzano/Bozen",
               "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀"},
              {"", "", "DL1XYZ", "", "", "", "", "", ""}};
@@ -231,6 +233,27 @@ TEST(Settings, ReadsPartialReorderedAndOlderForms) {
     }
 }
 
+// A file written before the choice of decoder existed keeps its meaning; a new one says it.
+TEST(Settings, DecoderKeyRoundTripsAndDefaultsToClassic) {
+    std::string old_file = kDefaultsJson;
+    old_file.erase(old_file.find(R"(  "decoder")"),
+                   std::string(R"(  "decoder": "classic",)").size() + 1);
+    ASSERT_EQ(old_file.find("decoder"), std::string::npos);
+    const std::optional<Settings> old_read = parse_settings(old_file);
+    ASSERT_TRUE(old_read);
+    EXPECT_EQ(*old_read, Settings{});
+
+    Settings adaptive;
+    adaptive.decoder = DecoderKind::Adaptive;
+    const std::string written = write_settings_json(adaptive);
+    EXPECT_NE(written.find("  \"start_source\": 0,\n  \"decoder\": \"adaptive\",\n  \"log\""),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(parse_settings(written), adaptive);
+    EXPECT_EQ(parse_settings(R"({"decoder": "classic"})"), Settings{});
+    add_to_corpus("decoder adaptive", written);
+}
+
 TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
     const std::pair<std::string, std::string> cases[] = {
         {"repeated key", R"({"zoom": 2, "zoom": 2})"},
@@ -241,6 +264,9 @@ TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
         {"number for a text", R"({"input_device": 3})"},
         {"sound in lower case", R"({"sound": "off"})"},
         {"sound as index", R"({"sound": 1})"},
+        {"decoder capitalised", R"({"decoder": "Adaptive"})"},
+        {"decoder unknown", R"({"decoder": "fast"})"},
+        {"decoder as index", R"({"decoder": 1})"},
         {"fraction in an integer field", R"({"zoom": 2.0})"},
         {"exponent in an integer field", R"({"zoom": 2e0})"},
         {"300 in a u8 field", R"({"input_channel": 300})"},
@@ -295,6 +321,7 @@ TEST(Settings, MapsTheDecoderAndEngineFields) {
     EXPECT_FALSE(engine.skimmer);
     EXPECT_FALSE(engine.time_marks);
     EXPECT_EQ(engine.sound, SoundMode::Filtered);
+    EXPECT_EQ(engine.params.decoder, DecoderKind::Adaptive);
 
     Settings limit_off = settings;
     limit_off.noise_limit_on = false;
@@ -323,6 +350,7 @@ TEST(Settings, EveryEngineStartsFromTheRecordDefaults) {
         EXPECT_EQ(settings.params.lock_max_lpm, record.lock_max);
         EXPECT_EQ(settings.params.manual_threshold, record.manual_threshold);
         EXPECT_EQ(settings.params.auto_threshold, record.auto_threshold);
+        EXPECT_EQ(settings.params.decoder, record.decoder);
     }
 }
 

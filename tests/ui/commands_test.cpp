@@ -302,6 +302,11 @@ TEST_F(MenuTest, CheckBoxesAndRadioItemsToggleInPlaceAndLeaveTheMenuOpen) {
         {"Vista", "Colori della cascata", "Verde", [&] { return s.palette == 2; }},
         {"Filtri", "Uscita audio", "Senza filtro",
          [&] { return s.sound == SoundMode::Raw && app.engine->settings.sound == SoundMode::Raw; }},
+        {"Filtri", "Decodificatore", "Adattivo",
+         [&] {
+             return s.decoder == DecoderKind::Adaptive &&
+                    app.engine->settings.params.decoder == DecoderKind::Adaptive;
+         }},
         // Last: the open menu speaks English from the next frame on.
         {"Vista", nullptr, "English", [&] { return s.lang_en; }},
     };
@@ -472,7 +477,7 @@ const Labels kItalian = {
        "Apri cartella dati", "Esci"}},
      {"Sorgente",
       {"Scheda audio / microfono", "Generatore dimostrativo", "Esercitazione (scrivi e ascolta)…"}},
-     {"Filtri", {"Filtro principale", "Filtro impulsi (burst)", "Uscita audio"}},
+     {"Filtri", {"Filtro principale", "Filtro impulsi (burst)", "Decodificatore", "Uscita audio"}},
      {"Vista",
       {"Pannello laterale", "Oscillogramma", "Zoom", "Colori della cascata",
        "Sempre in primo piano", "Italiano", "English"}},
@@ -495,7 +500,7 @@ const Labels kEnglish = {
        "Save last minute of audio", "Save text…   Ctrl+S", "Clear text   Alt+D", "Open data folder",
        "Exit"}},
      {"Source", {"Sound card / microphone", "Demo generator", "Practice (type and listen)…"}},
-     {"Filters", {"Main filter", "Burst filter", "Sound output"}},
+     {"Filters", {"Main filter", "Burst filter", "Decoder", "Sound output"}},
      {"View",
       {"Side panel", "Oscillogram", "Zoom", "Waterfall colours", "Always on top", "Italiano",
        "English"}},
@@ -568,6 +573,7 @@ TEST_F(ViewMenuTest, SubmenuItemsOfFiltersAndZoom) {
     } cases[] = {
         {"Filtri", "Filtro principale", {"10 Hz", "140 Hz", "3000 Hz"}},
         {"Filtri", "Filtro impulsi (burst)", {"5 LPM", "1500 LPM", "5000 LPM"}},
+        {"Filtri", "Decodificatore", {"Classico", "Adattivo"}},
         {"Filtri",
          "Uscita audio",
          {"Spenta", "Senza filtro", "Filtrata (filtro principale)   Ctrl+F", "Volume"}},
@@ -588,6 +594,31 @@ TEST_F(ViewMenuTest, SubmenuItemsOfFiltersAndZoom) {
     ASSERT_TRUE(click_text(*headless, "250 Hz", "##Menu_01"));
     EXPECT_FLOAT_EQ(app.settings.bandwidth, 250.0f);
     EXPECT_FLOAT_EQ(app.engine->settings.params.bandwidth_hz, 250.0f);
+}
+
+// The decoder in use is named in the status line only when it is the adaptive one, and the
+// choice reads in the window's language.
+TEST_F(ViewMenuTest, DecoderChoiceInBothLanguagesAndTheStatusLine) {
+    AppState& app = start();
+    EXPECT_FALSE(shows("Decoder: adattivo", "status")) << test::screen_dump("status");
+    ASSERT_TRUE(open_menu(*headless, "Filtri"));
+    ASSERT_TRUE(click_text(*headless, "Decodificatore", "##Menu_00"));
+    ASSERT_TRUE(click_text(*headless, "Adattivo", "##Menu_01"));
+    test::close_menus(*headless);
+    EXPECT_EQ(app.settings.decoder, DecoderKind::Adaptive);
+    EXPECT_TRUE(shows("Decoder: adattivo", "status")) << test::screen_dump("status");
+
+    app.settings.lang_en = true;
+    headless->frame();
+    EXPECT_TRUE(shows("Decoder: adaptive", "status")) << test::screen_dump("status");
+    ASSERT_TRUE(open_menu(*headless, "Filters"));
+    ASSERT_TRUE(click_text(*headless, "Decoder", "##Menu_00"));
+    EXPECT_TRUE(shows("Adaptive", "##Menu_01")) << test::screen_dump("##Menu");
+    ASSERT_TRUE(click_text(*headless, "Classic", "##Menu_01"));
+    test::close_menus(*headless);
+    EXPECT_EQ(app.settings.decoder, DecoderKind::Classic);
+    EXPECT_EQ(app.engine->settings.params.decoder, DecoderKind::Classic);
+    EXPECT_FALSE(shows("Decoder: adaptive", "status")) << test::screen_dump("status");
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// Signal and noise levels of a keyed carrier on a log scale. The noise is the class of the
+// samples nearer to it than to the signal (a running two-means fit); the signal is learned
+// from the mean level of each mark, since the matched filter's ramps lie between the two.
+#pragma once
+
+#include <cmath>
+
+namespace velkor {
+
+struct LevelTracker {
+    // The matched filter's envelope changes slowly: the levels learn from every fourth
+    // sample, which keeps the logarithm off most samples.
+    static constexpr float kSamplesPerUpdate = 4.0f;
+    // Share of the way a new mark moves the signal level: a few marks follow 20 dB of
+    // fading within a second.
+    static constexpr float kMarkWeight = 0.3f;
+    // A mark's mean level lies below its full height by the ramps of the matched filter
+    // that fall inside it (about 0.87 of it, 1.2 dB, over dots and dashes).
+    static constexpr float kHeightPerMean = 0.14f; // natural log
+    static constexpr float kNewSignalStep = 0.69f;
+    static constexpr float kAttackMargin = 0.69f; // 6 dB
+    // Before the first mark the threshold must already split the elements of the first
+    // character: the level follows to within 3 dB.
+    static constexpr float kFirstAttackMargin = 0.35f;
+    // Even a silent input has some noise: the threshold stays above rounding residues.
+    static constexpr float kLowestNoise = 1e-5f;
+    // Weight of the noise class per update (2500 samples' memory): the matched filter's
+    // noise changes slowly.
+    static constexpr float kNoiseWeight = kSamplesPerUpdate / 2500.0f;
+    // After two seconds of key-up the signal level sinks by 2 dB a second (in natural log
+    // units per sample), so a signal that faded or stopped cannot hold the threshold above
+    // a weaker one that follows. Shorter gaps leave it alone: a level that sagged between
+    // marks would put the threshold low on the ramps and lengthen every mark.
+    static constexpr float kDecayHoldSamples = 2.0f * 11025.0f;
+    static constexpr float kSignalDecay = 0.23f / 11025.0f;
+    // The levels never come closer than 9.5 dB: on noise alone the signal level sits in the
+    // noise's upper tail instead of on the noise itself.
+    static constexpr float kMinSeparation = 1.1f; // natural log of an amplitude ratio of 3
+    // The mean log of a Rayleigh-distributed noise envelope lies this far below the log of
+    // its root mean square (Euler's constant / 2).
+    static constexpr float kRayleighLogBias = 0.2886f;
+
+    float signal_log = 0.0f;
+    float noise_log = 0.0f;
+    // Until a class has taken as many values as its average spans, it is their plain mean,
+    // so the first levels are right from the start.
+    float mark_count = 0.0f;
+    float noise_count = 0.0f;
+    float key_up_samples = 0.0f; // since the last key-down, counted up to the hold
+
+    // Every fourth sample: the noise class, and while the key is up the signal level's decay.
+    void process(float envelope, bool key) {
+        const float level = std::log(std::fmax(envelope, 1e-9f));
+        if (noise_count == 0.0f) signal_log = level + kMinSeparation;
+        // A level far above the signal's is a new or stronger signal: the level follows at
+        // once, so the threshold is in place before the delayed envelope reaches it.
+        const float margin = mark_count > 0.0f ? kAttackMargin : kFirstAttackMargin;
+        signal_log = std::fmax(signal_log, level - margin);
+        if (noise_count == 0.0f || level < 0.5f * (signal_log + noise_log)) {
+            noise_count = std::fmin(noise_count + 1.0f, 1.0f / kNoiseWeight);
+            noise_log += (level - noise_log) / noise_count;
+        }
+        key_up_samples =
+            key ? 0.0f : std::fmin(key_up_samples + kSamplesPerUpdate, kDecayHoldSamples);
+        if (key_up_samples >= kDecayHoldSamples) signal_log -= kSamplesPerUpdate * kSignalDecay;
+        signal_log = std::fmax(signal_log, noise_log + kMinSeparation);
+    }
+
+    // The mean level of a mark that has just ended.
+    void add_mark(float mean_level) {
+        const float height = std::log(std::fmax(mean_level, 1e-9f)) + kHeightPerMean;
+        // A mark 6 dB above the level is a new signal (or the first after the noise alone
+        // keyed): it is taken as it is.
+        if (height > signal_log + kNewSignalStep) mark_count = 0.0f;
+        mark_count = std::fmin(mark_count + 1.0f, 1.0f / kMarkWeight);
+        signal_log += (height - signal_log) / mark_count;
+        signal_log = std::fmax(signal_log, noise_log + kMinSeparation);
+    }
+
+    float signal_level() const { return std::exp(signal_log); }
+    // Root mean square of the noise envelope.
+    float noise_level() const {
+        return std::fmax(std::exp(noise_log + kRayleighLogBias), kLowestNoise);
+    }
+};
+
+} // namespace velkor

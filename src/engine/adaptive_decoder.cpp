@@ -1,0 +1,67 @@
+// Composing the adaptive decoder; the matched filter's length follows the learned speed.
+#include "engine/adaptive_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/sample_rate.h"
+
+namespace velkor {
+
+namespace {
+
+// The window is a little shorter than the dot: a dot still reaches full height when the
+// speed rises before the estimate has followed.
+constexpr float kWindowShare = 0.8f;
+constexpr size_t kMarksBeforeWindow = 6;
+// Changes of the learned speed below this share do not rebuild the window.
+constexpr float kWindowTolerance = 0.04f;
+
+int32_t dot_samples_at(uint32_t lpm) {
+    return static_cast<int32_t>(kDotSamplesPerLpm / static_cast<float>(std::max(lpm, 1u)));
+}
+
+} // namespace
+
+AdaptiveDecoder::AdaptiveDecoder() {
+    follow_speed();
+}
+
+void AdaptiveDecoder::apply_params(const DecoderParams& params) {
+    shortest_dot = dot_samples_at(params.burst_lpm);
+    if (params.lock)
+        timing.speed_lock =
+            SpeedLock{dot_samples_at(params.lock_max_lpm), dot_samples_at(params.lock_min_lpm)};
+    else
+        timing.speed_lock.reset();
+    follow_speed();
+}
+
+void AdaptiveDecoder::follow_speed() {
+    // Until a few marks have shown the speed, the window is the shortest allowed: a window
+    // longer than the gaps would merge elements and teach a speed that keeps them merged.
+    const float dot = timing.mark_count >= kMarksBeforeWindow ? timing.dot_samples() : 0.0f;
+    const float wanted = kWindowShare * std::max(dot, static_cast<float>(shortest_dot));
+    const float current = static_cast<float>(matched_filter.length());
+    if (std::fabs(wanted - current) <= kWindowTolerance * current) return;
+    matched_filter.set_length(static_cast<size_t>(std::lround(wanted)));
+    slicer.set_element_samples(static_cast<int32_t>(matched_filter.length()));
+}
+
+KeyingDecision AdaptiveDecoder::process(ComplexSample baseband, const DecoderParams& params,
+                                        bool squelch_open, std::string& text) {
+    const float envelope = matched_filter.process(baseband);
+    // Until the window has filled once, its sum is not yet a level to learn from.
+    if (warm_up < matched_filter.length()) {
+        ++warm_up;
+        return {envelope, slicer.threshold, false};
+    }
+    const KeyingDecision decision = slicer.process(envelope, params, squelch_open);
+    const bool was_down = timing.was_down;
+    timing.process(decision.key, text);
+    if (was_down && !decision.key) follow_speed(); // a mark ended: the speed may have moved
+    return decision;
+}
+
+} // namespace velkor

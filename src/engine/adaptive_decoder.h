@@ -1,0 +1,36 @@
+// The adaptive decoder's chain after the channel filter: a matched filter as long as the
+// measured dot, the two-level slicer, and the timing classes that spell the characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dsp/adaptive_slicer.h"
+#include "dsp/decoder_params.h"
+#include "dsp/matched_filter.h"
+#include "morse/adaptive_timing.h"
+
+namespace velkor {
+
+struct AdaptiveDecoder {
+    MatchedFilter matched_filter;
+    AdaptiveSlicer slicer;
+    AdaptiveTiming timing;
+    // The shortest dot the matched filter assumes: the burst filter speed caps its speed.
+    int32_t shortest_dot = 330;
+    size_t warm_up = 0; // samples seen, counted up to the first full window
+
+    AdaptiveDecoder();
+
+    // Takes over the burst filter speed (as the matched filter's fastest speed) and the
+    // speed lock (as bounds of the learned speed).
+    void apply_params(const DecoderParams& params);
+
+    KeyingDecision process(ComplexSample baseband, const DecoderParams& params, bool squelch_open,
+                           std::string& text);
+
+private:
+    void follow_speed();
+};
+
+} // namespace velkor

@@ -1,0 +1,169 @@
+// Mark and gap classes of the adaptive decoder, and the characters they spell.
+#include "morse/adaptive_timing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "base/sample_rate.h"
+#include "morse/morse_table.h"
+#include "morse/two_classes.h"
+
+namespace velkor {
+
+namespace {
+
+// Share of the distance a new mark or gap moves its class centre: large enough that a
+// change from 18 to 30 WPM is followed within two or three characters.
+constexpr float kLearnRate = 0.35f;
+// A dash class stays between 2 and 4 dots, so that the two classes cannot merge or drift
+// apart on a run of one kind of element.
+constexpr float kMinDashRatio = 2.0f;
+constexpr float kMaxDashRatio = 4.0f;
+constexpr size_t kMinMarksForSplit = 4;
+// Pauses longer than this many dots teach nothing about the spacing.
+constexpr float kLongPauseDots = 40.0f;
+// Marks shorter than this share of a dot, right after a word space, are clicks.
+constexpr float kClickShare = 0.5f;
+constexpr float kGlitchShare = 0.4f;
+// After this long (beyond the learned boundary, and beyond stretched letter gaps while that
+// is still unknown) a key-up with no mark after it ends the word.
+constexpr float kFinalSpaceFactor = 1.5f;
+constexpr float kFinalSpaceMinDots = 16.0f;
+constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
+// A dot at 1 WPM: a minute is 50 dot units.
+constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50.0f;
+
+} // namespace
+
+// A mark counts only once it has ended and proved to be an element: until then the space
+// before it runs on, so that a crackle inside a gap neither splits nor teaches it.
+void AdaptiveTiming::process(bool key, std::string& text) {
+    if (key) {
+        ++mark_len;
+        was_down = true;
+        return;
+    }
+    if (was_down) {
+        end_mark(text);
+        return;
+    }
+    continue_space(text);
+}
+
+void AdaptiveTiming::end_mark(std::string& text) {
+    const float length = static_cast<float>(mark_len);
+    was_down = false;
+    const bool click = length < kClickShare * dot_samples() && word_done && element_bits == 1;
+    // Much shorter than any dot: a burst of noise or a crackle, not an element.
+    const bool glitch = length < kGlitchShare * dot_center;
+    if (click || glitch) {
+        space_len += mark_len;
+        mark_len = 0;
+        return;
+    }
+    // The space before this mark is judged now, against classes that already include it,
+    // in a unit halfway between the speed before it and this mark's own: after a change of
+    // speed the gaps on either side of it are then measured in the speed they were sent at.
+    const float unit_before = dot_samples();
+    learn_mark(length);
+    // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
+    const bool dash = length * length > dot_center * dash_center;
+    const float local_unit = 0.5f * (unit_before + (dash ? length / 3.0f : length));
+    if (any_mark) learn_space(space_len, local_unit);
+    any_mark = true;
+    if (!word_done && static_cast<float>(space_len) >= word_boundary_dots * local_unit) {
+        text += ' ';
+        word_done = true;
+    }
+    mark_len = 0;
+    space_len = 1;
+    silence_dots = 0.0f;
+    char_done = false;
+    if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
+}
+
+void AdaptiveTiming::learn_space(int32_t space, float unit) {
+    const float length = static_cast<float>(space);
+    if (length < element_gap + unit) {
+        element_gap += kLearnRate * (length - element_gap);
+        element_gap = std::clamp(element_gap, 0.5f * unit, 1.5f * unit);
+        return;
+    }
+    if (length > kLongPauseDots * unit) return;
+    gaps[gap_next] = length / unit;
+    gap_next = (gap_next + 1) % kGapHistory;
+    gap_count = std::min(gap_count + 1, kGapHistory);
+    word_boundary_dots = word_gap_boundary(std::span(gaps.data(), gap_count));
+}
+
+// The classes of the recent marks give the centres when they are about 1:3 apart, which
+// also carries a jump in speed over at once. While the recent marks are all of one kind,
+// the new mark moves the nearer centre only.
+void AdaptiveTiming::learn_mark(float length) {
+    marks[mark_next] = length;
+    mark_next = (mark_next + 1) % kMarkHistory;
+    mark_count = std::min(mark_count + 1, kMarkHistory);
+    const TwoClasses classes = split_two_classes(std::span(marks.data(), mark_count));
+    if (mark_count >= kMinMarksForSplit && classes.ratio() >= kMinDashRatio) {
+        dot_center = classes.low;
+        dash_center = classes.high;
+        marks_since_dash = marks_since_dot = 0;
+    } else if (length * length > dot_center * dash_center) {
+        dash_center += kLearnRate * (length - dash_center);
+        dot_center =
+            std::clamp(dot_center, dash_center / kMaxDashRatio, dash_center / kMinDashRatio);
+        marks_since_dash = 0;
+        ++marks_since_dot;
+    } else {
+        dot_center += kLearnRate * (length - dot_center);
+        dash_center =
+            std::clamp(dash_center, kMinDashRatio * dot_center, kMaxDashRatio * dot_center);
+        marks_since_dot = 0;
+        ++marks_since_dash;
+    }
+    // A class that none of the recent marks fell into follows the other at 1:3: a run of
+    // dots, as in "5" or "H", says nothing about the dashes.
+    if (marks_since_dash >= kMarkHistory) dash_center = 3.0f * dot_center;
+    if (marks_since_dot >= kMarkHistory) dot_center = dash_center / 3.0f;
+    keep_within_lock();
+}
+
+void AdaptiveTiming::keep_within_lock() {
+    dot_center = std::clamp(dot_center, 30.0f, 8000.0f);
+    dash_center = std::clamp(dash_center, 90.0f, 24000.0f);
+    if (!speed_lock) return;
+    const float shortest = static_cast<float>(speed_lock->shortest_dot);
+    const float longest =
+        static_cast<float>(std::max(speed_lock->longest_dot, speed_lock->shortest_dot));
+    dot_center = std::clamp(dot_center, shortest, longest);
+    dash_center = std::clamp(dash_center, 3.0f * shortest, 3.0f * longest);
+}
+
+void AdaptiveTiming::continue_space(std::string& text) {
+    const float unit = dot_samples();
+    if (static_cast<float>(space_len) <= kLongPauseDots * unit) ++space_len;
+    if (silence_dots <= 10.0f) silence_dots += 1.0f / unit;
+
+    const float length = static_cast<float>(space_len);
+    if (!char_done && length >= element_gap + unit) {
+        if (element_bits != 1) {
+            text += decode_pattern(element_bits);
+            word_done = false;
+        }
+        element_bits = 1;
+        char_done = true;
+        ++char_count;
+        if (char_count >= 5) wpm = kDotSamplesAtOneWpm / unit;
+        return;
+    }
+    // Without a next mark the last word of a transmission still gets its blank.
+    const float final_space_dots =
+        std::max(kFinalSpaceFactor * word_boundary_dots, kFinalSpaceMinDots);
+    if (!word_done && length >= final_space_dots * unit) {
+        text += ' ';
+        word_done = true;
+    }
+}
+
+} // namespace velkor

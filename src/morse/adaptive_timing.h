@@ -1,0 +1,60 @@
+// Turns key-down/key-up lengths into characters and word spaces for the adaptive decoder:
+// marks fall into a dot and a dash class (about 1:3) whose centres follow the speed, gaps
+// inside a character are told from gaps between characters by the measured element gap,
+// and word spaces by the split of the recent character gaps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "morse/element_timing.h"
+
+namespace velkor {
+
+struct AdaptiveTiming {
+    static constexpr size_t kGapHistory = 24;
+    static constexpr size_t kMarkHistory = 12; // about four characters
+
+    // Class centres in samples; they start at 20 WPM.
+    float dot_center = 661.0f;
+    float dash_center = 1983.0f;
+    float element_gap = 661.0f;
+    float word_boundary_dots = 5.0f;       // a key-up this long (in dots) is a word space
+    std::array<float, kGapHistory> gaps{}; // recent character gaps, in dots
+    size_t gap_count = 0;
+    size_t gap_next = 0;
+    std::array<float, kMarkHistory> marks{}; // recent mark lengths, in samples
+    size_t mark_count = 0;
+    size_t mark_next = 0;
+    size_t marks_since_dot = 0; // marks in a row that fell into the dash class
+    size_t marks_since_dash = 0;
+
+    int32_t mark_len = 0;
+    int32_t space_len = 0;
+    uint32_t element_bits = 1; // sentinel bit, then dash = 1, dot = 0
+    uint32_t char_count = 0;
+    float wpm = 0.0f; // 0 until five characters have ended
+    float silence_dots = 0.0f;
+    bool was_down = false;
+    bool any_mark = false; // a key-up before the first mark follows nothing
+    bool char_done = true;
+    bool word_done = true;
+    std::optional<SpeedLock> speed_lock;
+
+    // The length of one dot unit as the marks show it, in samples.
+    float dot_samples() const { return 0.5f * (dot_center + dash_center / 3.0f); }
+
+    // One sample of key state; decoded characters and blanks are appended to `text`.
+    void process(bool key, std::string& text);
+
+private:
+    void end_mark(std::string& text);
+    void continue_space(std::string& text);
+    void learn_space(int32_t space, float unit);
+    void learn_mark(float length);
+    void keep_within_lock();
+};
+
+} // namespace velkor

@@ -1,0 +1,58 @@
+// Two-class split on a log scale (the split with the largest between-class variance, as in
+// Otsu's method), and the word boundary it gives for character gaps.
+#include "morse/two_classes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace velkor {
+
+namespace {
+
+constexpr float kMinGapClassRatio = 1.7f;
+// A single class is taken as letter gaps; a word space is this much longer than their middle.
+constexpr float kSingleClassFactor = 1.6f;
+
+} // namespace
+
+TwoClasses split_two_classes(std::span<const float> lengths) {
+    std::array<float, kMaxClassified> logs{};
+    const size_t count = std::min(lengths.size(), kMaxClassified);
+    if (count == 0) return {};
+    for (size_t i = 0; i < count; ++i) logs[i] = std::log(std::max(lengths[i], 1e-6f));
+    std::sort(logs.begin(), logs.begin() + static_cast<std::ptrdiff_t>(count));
+
+    float total = 0.0f;
+    for (size_t i = 0; i < count; ++i) total += logs[i];
+    float best_score = -1.0f;
+    float best_low = total / static_cast<float>(count);
+    float best_high = best_low;
+    float low_sum = 0.0f;
+    for (size_t split = 1; split < count; ++split) {
+        low_sum += logs[split - 1];
+        const float low_count = static_cast<float>(split);
+        const float high_count = static_cast<float>(count - split);
+        const float low_mean = low_sum / low_count;
+        const float high_mean = (total - low_sum) / high_count;
+        const float distance = high_mean - low_mean;
+        const float score = low_count * high_count * distance * distance;
+        if (score > best_score) {
+            best_score = score;
+            best_low = low_mean;
+            best_high = high_mean;
+        }
+    }
+    return {std::exp(best_low), std::exp(best_high)};
+}
+
+float word_gap_boundary(std::span<const float> gaps) {
+    if (gaps.size() < kMinGapsForSplit) return kUsualWordBoundary;
+    const TwoClasses classes = split_two_classes(gaps);
+    if (classes.ratio() >= kMinGapClassRatio) return std::sqrt(classes.low * classes.high);
+    // One class: the middle between its two halves stands for the letter gap.
+    const float middle = std::sqrt(classes.low * classes.high);
+    return std::max(kUsualWordBoundary, kSingleClassFactor * middle);
+}
+
+} // namespace velkor

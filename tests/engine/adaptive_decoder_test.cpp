@@ -1,0 +1,155 @@
+// The adaptive chain inside a channel decoder: what it copies, what the oscillogram sees of
+// it, and how the receive controls act on it.
+#include "engine/channel_decoder.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "morse/morse_table.h"
+
+namespace velkor {
+namespace {
+
+constexpr float kRate = 11025.0f;
+constexpr float kTone = 700.0f;
+constexpr float kAmplitude = 0.5f;
+
+// A keyed 700 Hz tone of amplitude 0.5 with 5 ms edges, one second of silence before and
+// two after (long enough for the last word's blank),
+// and white noise at `snr_db`: tone power over the noise power in 2500 Hz.
+std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db,
+                                uint32_t seed = 1) {
+    const float dot = 13230.0f / wpm;
+    std::vector<float> envelope(11025, 0.0f);
+    for (const Element& element : encode_text(text))
+        envelope.insert(envelope.end(), static_cast<size_t>(std::lround(dot * element.units)),
+                        element.key_down ? 1.0f : 0.0f);
+    envelope.insert(envelope.end(), 2 * 11025, 0.0f);
+    // 5 ms edges: a moving average over 55 samples.
+    std::vector<float> shaped(envelope.size(), 0.0f);
+    float sum = 0.0f;
+    for (size_t i = 0; i < envelope.size(); ++i) {
+        sum += envelope[i] - (i >= 55 ? envelope[i - 55] : 0.0f);
+        shaped[i] = sum / 55.0f;
+    }
+    const float tone_power = kAmplitude * kAmplitude / 2.0f;
+    const float noise_sigma =
+        std::sqrt(tone_power / std::pow(10.0f, snr_db / 10.0f) / (2500.0f / (kRate / 2.0f)));
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0.0f, noise_sigma);
+    std::vector<float> out(shaped.size());
+    for (size_t i = 0; i < shaped.size(); ++i)
+        out[i] =
+            kAmplitude * shaped[i] *
+                static_cast<float>(std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)) +
+            (snr_db < 100.0f ? noise(random) : 0.0f);
+    return out;
+}
+
+DecoderParams adaptive_params() {
+    DecoderParams params;
+    params.decoder = DecoderKind::Adaptive;
+    return params;
+}
+
+std::string decode(const std::vector<float>& signal, const DecoderParams& params) {
+    ChannelDecoder decoder(kTone, params);
+    std::string text;
+    for (const float x : signal) decoder.process(x, params, text);
+    return text;
+}
+
+TEST(AdaptiveDecoder, CopiesAWeakSignalTheClassicChainLoses) {
+    const std::string sent = "CQ CQ DE IK2ABC IK2ABC PSE K";
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        const std::vector<float> signal = keyed_signal(sent, 22.0f, -3.0f, seed);
+        EXPECT_EQ(decode(signal, DecoderParams{}).find("IK2ABC PSE K"), std::string::npos);
+        EXPECT_NE(decode(signal, adaptive_params()).find("DE IK2ABC IK2ABC PSE K"),
+                  std::string::npos)
+            << decode(signal, adaptive_params());
+    }
+}
+
+// The oscillogram draws the decision the adaptive chain made: its matched-filter level,
+// reaching the tone's amplitude, and a threshold between that and the noise, with the
+// key following its look-ahead delay by less than a dot (the classic chain waits 0.74 s).
+TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
+    const std::vector<float> signal = keyed_signal("TTTTTTTTTT", 20.0f, 20.0f);
+    const DecoderParams params = adaptive_params();
+    ChannelDecoder decoder(kTone, params);
+    std::string text;
+    float highest = 0.0f;
+    size_t first_key = 0;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        const KeyingDecision decision = decoder.process(signal[i], params, text).decision;
+        highest = std::max(highest, decision.level);
+        if (decision.key && first_key == 0) first_key = i;
+        if (i > 11025 + 8 * 2646 && i < signal.size() - 2 * 11025) { // keying, past a few dashes
+            EXPECT_GT(decision.threshold, 0.1f * kAmplitude) << i;
+            EXPECT_LT(decision.threshold, 0.6f * kAmplitude) << i;
+        }
+        EXPECT_EQ(decision.key, decoder.key());
+        EXPECT_EQ(decision.threshold, decoder.threshold());
+    }
+    EXPECT_NEAR(highest, kAmplitude, 0.05f * kAmplitude);
+    EXPECT_GT(first_key, 11025u + AdaptiveSlicer::kDelaySamples);
+    EXPECT_LT(first_key, 11025u + AdaptiveSlicer::kDelaySamples + 661u);
+    EXPECT_EQ(text, "TTTTTTTTTT ");
+}
+
+TEST(AdaptiveDecoder, ReceiveControlsActOnIt) {
+    const std::vector<float> signal = keyed_signal("PARIS PARIS", 20.0f, 10.0f);
+    struct Case {
+        const char* name;
+        void (*change)(DecoderParams&);
+        bool squelch_open;
+        void (*check)(const ChannelDecoder&, const std::string&);
+    };
+    const Case cases[] = {
+        {"manual threshold above the signal keys nothing",
+         [](DecoderParams& p) { p.auto_threshold = false, p.manual_threshold = 0.8f; }, true,
+         [](const ChannelDecoder& d, const std::string& text) {
+             EXPECT_EQ(d.threshold(), 0.8f);
+             EXPECT_EQ(text, "");
+         }},
+        {"noise limit raises the threshold with the noise level it floors",
+         [](DecoderParams& p) { p.noise_limit = 0.3f; }, true,
+         [](const ChannelDecoder& d, const std::string&) {
+             EXPECT_GE(d.threshold(), AdaptiveSlicer::kNoiseFloorFactor * 0.3f);
+         }},
+        {"closed squelch keeps the key up", [](DecoderParams&) {}, false,
+         [](const ChannelDecoder& d, const std::string& text) {
+             EXPECT_FALSE(d.key());
+             EXPECT_EQ(text, "");
+         }},
+        {"burst filter speed caps the matched filter's speed",
+         [](DecoderParams& p) { p.burst_lpm = 25; }, true,
+         [](const ChannelDecoder& d, const std::string&) {
+             EXPECT_GE(d.adaptive.matched_filter.length(), static_cast<size_t>(0.8f * 2646.0f) - 1);
+         }},
+        {"speed lock bounds the learned speed",
+         [](DecoderParams& p) { p.lock = true, p.lock_min_lpm = 150, p.lock_max_lpm = 200; }, true,
+         [](const ChannelDecoder& d, const std::string&) {
+             EXPECT_NEAR(d.adaptive.timing.dot_samples(), 66150.0f / 150.0f, 1.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecoderParams params = adaptive_params();
+        c.change(params);
+        ChannelDecoder decoder(kTone, params);
+        decoder.detector.squelch_open = c.squelch_open;
+        std::string text;
+        for (const float x : signal) decoder.process(x, params, text);
+        c.check(decoder, text);
+    }
+    // Unchanged, the same signal decodes.
+    EXPECT_EQ(decode(signal, adaptive_params()), "PARIS PARIS ");
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,88 @@
+#include "morse/adaptive_timing.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "morse/morse_table.h"
+
+namespace velkor {
+namespace {
+
+struct Keying {
+    float wpm = 20.0f;
+    float gap_stretch = 1.0f; // letter and word gaps, as Farnsworth spacing stretches them
+};
+
+// Key states for `text`, sample by sample, followed by a long key-up.
+void key_text(const std::string& text, Keying keying, std::vector<bool>& keys) {
+    const float dot = 13230.0f / keying.wpm;
+    for (const Element& element : encode_text(text)) {
+        const float stretch = !element.key_down && element.units > 1 ? keying.gap_stretch : 1.0f;
+        const auto samples = static_cast<size_t>(std::lround(dot * element.units * stretch));
+        keys.insert(keys.end(), samples, element.key_down);
+    }
+}
+
+std::string decode(const std::vector<bool>& keys, AdaptiveTiming& timing) {
+    std::string text;
+    for (const bool key : keys) timing.process(key, text);
+    for (int i = 0; i < 30000; ++i) timing.process(false, text);
+    return text;
+}
+
+TEST(AdaptiveTiming, DecodesSpeedsFarFromTheStartingEstimate) {
+    for (const float wpm : {12.0f, 20.0f, 35.0f, 40.0f}) {
+        std::vector<bool> keys;
+        key_text("TEST DE IK2ABC 599 5NN K", {wpm}, keys);
+        AdaptiveTiming timing;
+        const std::string text = decode(keys, timing);
+        // The first word may be misread while the classes settle.
+        EXPECT_TRUE(text.ends_with("DE IK2ABC 599 5NN K ")) << wpm << ": " << text;
+        EXPECT_NEAR(timing.wpm, wpm, 0.05f * wpm);
+    }
+}
+
+TEST(AdaptiveTiming, FollowsASpeedChangeWithinAFewCharacters) {
+    std::vector<bool> keys;
+    key_text("CQ CQ DE OK1ABC ", {18.0f}, keys);
+    key_text("OK1ABC 599 TU ", {30.0f}, keys);
+    key_text("QTH PRAHA 73 ", {18.0f}, keys);
+    AdaptiveTiming timing;
+    EXPECT_EQ(decode(keys, timing), "CQ CQ DE OK1ABC OK1ABC 599 TU QTH PRAHA 73 ");
+}
+
+TEST(AdaptiveTiming, StretchedSpacingDoesNotSplitWords) {
+    std::vector<bool> keys;
+    // 20 WPM characters at 10 WPM overall: letter gaps of about 11 dots, word gaps of 25.
+    key_text("CQ CQ CQ DE DL1XYZ DL1XYZ PSE K GM OM UR RST 579 579 NAME HANS", {20.0f, 3.6f}, keys);
+    AdaptiveTiming timing;
+    const std::string text = decode(keys, timing);
+    EXPECT_TRUE(text.ends_with("DL1XYZ PSE K GM OM UR RST 579 579 NAME HANS ")) << text;
+}
+
+TEST(AdaptiveTiming, SpeedLockHoldsTheLearnedSpeedInItsRange) {
+    std::vector<bool> keys;
+    key_text("PARIS PARIS PARIS", {40.0f}, keys);
+    AdaptiveTiming timing;
+    timing.speed_lock = SpeedLock{441, 1323}; // 10 to 30 WPM
+    decode(keys, timing);
+    EXPECT_NEAR(timing.dot_samples(), 441.0f, 1.0f);
+    EXPECT_NEAR(timing.wpm, 30.0f, 0.1f);
+}
+
+TEST(AdaptiveTiming, ClickAfterAWordSpaceStartsNoCharacter) {
+    std::vector<bool> keys;
+    key_text("TEST", {20.0f}, keys);
+    keys.insert(keys.end(), 10000, false);
+    keys.insert(keys.end(), 200, true); // under half a dot
+    keys.insert(keys.end(), 10000, false);
+    key_text("OK", {20.0f}, keys);
+    AdaptiveTiming timing;
+    EXPECT_EQ(decode(keys, timing), "TEST OK ");
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,40 @@
+#include "morse/two_classes.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+std::vector<float> gaps_of(float letter, int letters, float word, int words) {
+    std::vector<float> gaps;
+    for (int i = 0; i < letters; ++i) gaps.push_back(letter * (i % 2 ? 1.1f : 0.9f));
+    for (int i = 0; i < words; ++i) gaps.push_back(word * (i % 2 ? 1.1f : 0.9f));
+    return gaps;
+}
+
+TEST(TwoClasses, BoundaryFallsBetweenTheClassesOrAboveTheOnlyOne) {
+    const struct {
+        const char* name;
+        std::vector<float> gaps;
+        float low;
+        float high;
+    } cases[] = {
+        {"one gap is too few to learn from", gaps_of(11.0f, 1, 25.0f, 0), 5.0f, 5.0f},
+        {"standard spacing", gaps_of(3.0f, 16, 7.0f, 4), 4.0f, 5.5f},
+        {"Farnsworth 20/10: letter gaps past the usual word space", gaps_of(10.9f, 16, 25.0f, 4),
+         14.0f, 19.0f},
+        {"letter gaps only", gaps_of(3.0f, 20, 0.0f, 0), 5.0f, 5.0f},
+        {"stretched letter gaps only", gaps_of(11.0f, 20, 0.0f, 0), 16.0f, 19.0f},
+    };
+    for (const auto& c : cases) {
+        const float boundary = word_gap_boundary(c.gaps);
+        EXPECT_GE(boundary, c.low) << c.name;
+        EXPECT_LE(boundary, c.high) << c.name;
+    }
+}
+
+} // namespace
+} // namespace velkor
