@@ -1,0 +1,49 @@
+#include "station/rf_frequency.h"
+
+#include <array>
+
+#include "store/logbook.h"
+
+namespace velkor {
+namespace {
+
+struct BandEdges {
+    std::string_view band;
+    double low_hz;
+    double high_hz;
+};
+
+// The amateur bands' edges as logging programs exchange them, for the bands the form offers.
+constexpr std::array<BandEdges, kBands.size()> kBandEdges = {{
+    {"160m", 1.8e6, 2.0e6},
+    {"80m", 3.5e6, 4.0e6},
+    {"60m", 5.06e6, 5.45e6},
+    {"40m", 7.0e6, 7.3e6},
+    {"30m", 10.1e6, 10.15e6},
+    {"20m", 14.0e6, 14.35e6},
+    {"17m", 18.068e6, 18.168e6},
+    {"15m", 21.0e6, 21.45e6},
+    {"12m", 24.89e6, 24.99e6},
+    {"10m", 28.0e6, 29.7e6},
+    {"6m", 50.0e6, 54.0e6},
+    {"2m", 144.0e6, 148.0e6},
+}};
+
+} // namespace
+
+bool mode_is_lower_sideband(std::string_view mode) {
+    return mode == "LSB" || mode == "CWR" || mode == "RTTYR" || mode == "PKTLSB" ||
+           mode == "ECSSLSB";
+}
+
+double rf_frequency_hz(const RigDial& dial, double audio_hz) {
+    return dial.lower_sideband ? dial.dial_hz - audio_hz : dial.dial_hz + audio_hz;
+}
+
+std::string_view band_of(double rf_hz) {
+    for (const BandEdges& edges : kBandEdges)
+        if (rf_hz >= edges.low_hz && rf_hz <= edges.high_hz) return edges.band;
+    return {};
+}
+
+} // namespace velkor
