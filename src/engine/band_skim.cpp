@@ -98,6 +98,25 @@ const SkimmerChannel* channel_of(const BandSkim& skim, uint64_t id) {
     return nullptr;
 }
 
+// Runs a new channel over the recent samples, so it is where it would be had it existed then.
+void rewind_channel(BandSkim& skim, SkimmerChannel& channel) {
+    const SampleHistory& recent = skim.recent;
+    const uint64_t now = skim.sample_index;
+    const size_t oldest = recent.next >= recent.count
+                              ? recent.next - recent.count
+                              : recent.next + recent.ring.size() - recent.count;
+    for (size_t i = 0; i < recent.count; ++i) {
+        size_t slot = oldest + i;
+        if (slot >= recent.ring.size()) slot -= recent.ring.size();
+        skim.scratch.clear();
+        channel.decoder.process(recent.ring[slot], skim.options.params, skim.scratch);
+        if (skim.scratch.empty()) continue;
+        skim.sample_index = now - recent.count + i;
+        take_channel_text(skim, channel, skim.scratch);
+    }
+    skim.sample_index = now;
+}
+
 void analysis_step(BandSkim& skim) {
     ++skim.analysis_counter;
     SkimmerScan scan;
@@ -109,7 +128,10 @@ void analysis_step(BandSkim& skim) {
     scan.max_peaks = std::numeric_limits<size_t>::max();
     scan.skim_snr_db = skim.options.snr_db;
     scan.analysis_counter = skim.analysis_counter;
+    const uint64_t first_new_id = skim.next_channel_id;
     update_skimmer(skim.channels, skim.next_channel_id, scan, skim.options.params);
+    for (SkimmerChannel& channel : skim.channels)
+        if (channel.id >= first_new_id) rewind_channel(skim, channel);
     end_stretches(skim, [&](const OpenStretch& stretch) {
         return channel_of(skim, stretch.channel_id) == nullptr ||
                skim.sample_index - stretch.last_text_sample >= kQuietSamples;
@@ -128,6 +150,7 @@ void run_channels(BandSkim& skim, std::span<const float> segment) {
         }
     }
     skim.sample_index = first_index + segment.size();
+    for (float sample : segment) skim.recent.push(sample);
 }
 
 } // namespace

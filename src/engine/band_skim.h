@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/sample_rate.h"
 #include "dsp/decoder_params.h"
 #include "dsp/spectrum_analyzer.h"
+#include "engine/sample_history.h"
 #include "engine/skimmer.h"
 
 namespace velkor {
@@ -50,13 +52,20 @@ struct OpenStretch {
     SkimLine line;
 };
 
+// How far back a new channel starts: longer than a channel takes to appear after its signal
+// does, shorter than the time a dropped channel's signal has been gone.
+constexpr size_t kChannelRewindSamples = 2 * kSampleRateHz;
+
 struct BandSkim {
     BandSkimOptions options;
     SpectrumAnalyzer spectrum;
     std::vector<SkimmerChannel> channels;
     uint64_t next_channel_id = 1;
     uint64_t analysis_counter = 0;
-    uint64_t sample_index = 0;    // samples taken so far
+    uint64_t sample_index = 0; // samples taken so far
+    // The last seconds every channel has run over: a new channel starts on them, so a
+    // station's first characters are decoded although its peak was found only later.
+    SampleHistory recent{kChannelRewindSamples};
     bool recording_ended = false; // the silence after it runs: no noise floor to measure
     std::vector<OpenStretch> open;
     std::vector<SkimLine> ended; // held back until no open stretch began earlier

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ struct BandResult {
     std::vector<SkimSpot> spots;
 };
 
-BandResult skim_simulated_band(float snr_db) {
+BandResult skim_simulated_band(float snr_db, DecoderKind decoder = DecoderKind::Classic) {
     const test::TempDir dir;
     BandResult result;
     result.audio =
@@ -37,6 +39,7 @@ BandResult skim_simulated_band(float snr_db) {
     EXPECT_FALSE(simulator::write_audio(dir / "band.wav", result.audio));
     BandSkim skim;
     skim.options.params = default_engine_settings().params;
+    skim.options.params.decoder = decoder;
     skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
     EXPECT_FALSE(skim_wav_file(dir / "band.wav", skim));
     result.spots = std::move(skim.spots);
@@ -82,22 +85,39 @@ size_t stations_spotted(const BandResult& band) {
     return found;
 }
 
-TEST(BandSkim, TwentyStationsAtTenDecibelsAreSpottedAndCopied) {
-    const BandResult band = skim_simulated_band(10.0f);
-    ASSERT_EQ(band.audio.references.size(), simulator::kSkimBandStations);
-    EXPECT_GE(stations_spotted(band), 19u);
-    // Each station's text within 3 % character errors, stations that come late or leave
-    // early included. The close pair is the exception: peaks 40 Hz apart are one signal to
-    // the skimmer, so while both send they share one channel and neither copies cleanly.
+// Each station's text within 3 % character errors, its first characters and stations that
+// come late or leave early included, except the stations at the indices given.
+void expect_each_station_copied(const BandResult& band, std::initializer_list<size_t> except) {
     for (size_t i = 0; i < band.audio.references.size(); ++i) {
+        if (std::find(except.begin(), except.end(), i) != except.end()) continue;
         const simulator::StationReference& station = band.audio.references[i];
-        if (i == 5 || i == simulator::kSkimBandStations - 1) continue;
         SCOPED_TRACE(call_of(station));
         const simulator::TextScore score =
             simulator::score_text(station.text, text_heard(band, station));
         EXPECT_LE(static_cast<double>(score.character_errors),
                   0.03 * static_cast<double>(score.reference_characters));
     }
+}
+
+// Stations 5 and 19 are the close pair: peaks 40 Hz apart are one signal to the skimmer, so
+// while both send they share one channel, and 19, which calls CQ only while 5 sends, is never
+// spotted.
+constexpr size_t kPairFirst = 5;
+constexpr size_t kPairSecond = simulator::kSkimBandStations - 1;
+
+TEST(BandSkim, TwentyStationsAtTenDecibelsAreSpottedAndCopied) {
+    const BandResult band = skim_simulated_band(10.0f);
+    ASSERT_EQ(band.audio.references.size(), simulator::kSkimBandStations);
+    EXPECT_GE(stations_spotted(band), 19u);
+    // The classic channel's pass band holds both of the pair: neither copies cleanly.
+    expect_each_station_copied(band, {kPairFirst, kPairSecond});
+}
+
+TEST(BandSkim, TheAdaptiveDecoderCopiesTheStrongerOfTheClosePairToo) {
+    const BandResult band = skim_simulated_band(10.0f, DecoderKind::Adaptive);
+    EXPECT_GE(stations_spotted(band), 19u);
+    // Its matched filter, one dot long, rejects a tone 40 Hz away.
+    expect_each_station_copied(band, {kPairSecond});
 }
 
 TEST(BandSkim, FifteenOfTwentyStationsAreSpottedAtZeroDecibels) {
