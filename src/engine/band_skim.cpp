@@ -124,7 +124,10 @@ void analysis_step(BandSkim& skim) {
     scan.noise_floor_db = skim.spectrum.noise_floor_db();
     scan.band_low_hz = skim.options.from_hz;
     scan.band_high_hz = skim.options.to_hz;
-    scan.max_channels = std::numeric_limits<size_t>::max();
+    // The silence after the recording only lets the last characters out: peaks still held
+    // from the recording there are not new signals.
+    scan.max_channels =
+        skim.recording_ended ? skim.channels.size() : std::numeric_limits<size_t>::max();
     scan.max_peaks = std::numeric_limits<size_t>::max();
     scan.skim_snr_db = skim.options.snr_db;
     scan.analysis_counter = skim.analysis_counter;

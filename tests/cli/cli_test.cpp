@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,11 @@ TEST_F(CliTest, SkimFindsEveryDemoStationWithItsCallAndFrequency) {
     EXPECT_NE(text.out.find("2026-12-13T07:05:0"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("DE IZ0XYZ IZ0XYZ PSE K"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("DE OK1ZZ BEACON"), std::string::npos) << text.out;
+    // A station's first characters come out although its channel is found a little later,
+    // and the silence after the file finds no signals in what the spectrum still holds: one
+    // line per station.
+    EXPECT_NE(text.out.find(" dB  CQ CQ CQ DE IZ0XYZ"), std::string::npos) << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 4) << text.out;
     const std::string spots = test::read_text_file(dir / "spots.tsv");
     EXPECT_TRUE(spots.starts_with("call\tfirst\tlast\tfreq\twpm\tsnr\tcount\tfile\n")) << spots;
     for (const char* call : {"\nIZ0XYZ\t2026-12-13T07:05:", "\nF5AAA\t", "\nEA3QQ\t", "\nOK1ZZ\t"})
