@@ -1,9 +1,11 @@
 // Throughput of the receive side, as multiples of real time (x_realtime).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/error_text.h"
@@ -223,6 +225,30 @@ void BM_SkimBand(benchmark::State& state) {
     state.counters["spots"] = static_cast<double>(spots);
 }
 BENCHMARK(BM_SkimBand)->Unit(benchmark::kMillisecond);
+
+// velkor-cli skim -j N on N files: each thread skims its own file. The real-time factor over
+// all the files, against the one-thread figure, is how the work scales with the threads.
+void BM_SkimFilesInParallel(benchmark::State& state) {
+    const std::filesystem::path& path = ten_minute_band();
+    const auto jobs = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        std::atomic<bool> failed{false};
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < jobs; ++i)
+            workers.emplace_back([&] {
+                BandSkim skim;
+                skim.options.params = default_engine_settings().params;
+                if (skim_wav_file(path, skim)) failed = true;
+            });
+        for (std::thread& worker : workers) worker.join();
+        if (failed) {
+            state.SkipWithError("the band file cannot be read");
+            break;
+        }
+    }
+    report_realtime(state, kTenMinutes * static_cast<double>(jobs));
+}
+BENCHMARK(BM_SkimFilesInParallel)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velkor
