@@ -176,6 +176,14 @@ enum class Text {
     Contrast,
     CopyCaughtWords,
     SaveSettings,
+    // The spot server for loggers
+    SpotServerHeading,
+    SendSpots,
+    StationCall,
+    SpotAddress,
+    SpotPort,
+    SpotServerHint,
+    SpotServerFailed,
     // The settings file's notice and failed saves
     SaveFailed,
     Warning,
