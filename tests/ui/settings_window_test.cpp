@@ -109,6 +109,7 @@ TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOn
     app.settings.spot_port = local_port(*taken.value);
     ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
     EXPECT_TRUE(app.settings.spot_server);
+    headless->frame();
     EXPECT_FALSE(app.spot_feed.server);
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text.rfind("Server di spot: ", 0), 0u)
@@ -124,6 +125,7 @@ TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOn
     EXPECT_NE(app.spot_feed.server->port(), 0u);
     ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
     EXPECT_FALSE(app.settings.spot_server);
+    headless->frame();
     EXPECT_FALSE(app.spot_feed.server);
 }
 
