@@ -75,7 +75,10 @@ int main() {
     int garbage_connections = 0;
     time_frames(headless, "spot server with a logger, a non-reader and a garbage client", [&] {
         drain(logger);
-        if (!garbage.is_open() || !velkor::send_some(garbage, junk).ok()) {
+        const velkor::Result<velkor::Transfer> sent =
+            garbage.is_open() ? velkor::send_some(garbage, junk)
+                              : velkor::Result<velkor::Transfer>::success({0, true});
+        if (!sent.ok() || sent.value->closed) {
             garbage = connect_client(port, junk);
             ++garbage_connections;
         }

@@ -90,7 +90,7 @@ TEST(SpotServerOnTheDemoBand, NetcatLogsInAndGetsTheDemoCallsWhileGarbageIsDropp
     Pipeline garbage("head -c 1048576 /dev/urandom | nc 127.0.0.1 " + port + " > /dev/null");
 
     // The demo runs on once the logger is in: spots go only to clients logged in.
-    for (int i = 0; i < 2000 && server.logged_in_count() == 0; ++i) {
+    for (int i = 0; i < 10000 && server.logged_in_count() == 0; ++i) {
         take_input(*app);
         usleep(1000);
     }
@@ -131,8 +131,14 @@ TEST(SpotServerOnTheDemoBand, NetcatLogsInAndGetsTheDemoCallsWhileGarbageIsDropp
         EXPECT_EQ(time.back(), 'Z') << line;
         EXPECT_EQ(line.back(), '\r');
     }
+    // The garbage client goes within 16 frames of reading; netcat ends when it is cut off.
+    for (int i = 0; i < 10000 && !(server.dropped_count() == 1 && garbage.finished()); ++i) {
+        take_input(*app);
+        usleep(1000);
+    }
     EXPECT_EQ(server.logged_in_count(), 1u);
-    EXPECT_EQ(server.dropped_count(), 1u); // the garbage
+    EXPECT_EQ(server.client_count(), 1u);
+    EXPECT_EQ(server.dropped_count(), 1u);
     EXPECT_TRUE(garbage.finished());
     EXPECT_FALSE(logger.finished());
 }
