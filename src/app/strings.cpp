@@ -233,6 +233,8 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::SpotServerHint,
      "Il programma di log si collega come a un DX cluster (telnet) a questo indirizzo e porta.",
      "The logging program connects to this address and port as to a DX cluster (telnet)."},
+    {Text::SpotServerListening, "In ascolto sulla porta %u, programmi di log collegati: %u",
+     "Listening on port %u, loggers logged in: %u"},
     {Text::SpotServerFailed, "Server di spot: ", "Spot server: "},
     // The settings file's notice and failed saves
     {Text::SaveFailed, "Salvataggio non riuscito: ", "Save failed: "},

@@ -183,6 +183,7 @@ enum class Text {
     SpotAddress,
     SpotPort,
     SpotServerHint,
+    SpotServerListening,
     SpotServerFailed,
     // The settings file's notice and failed saves
     SaveFailed,

@@ -122,7 +122,12 @@ TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOn
     app.settings.spot_port = 0; // any free port
     headless->frame();
     ASSERT_TRUE(app.spot_feed.server);
-    EXPECT_NE(app.spot_feed.server->port(), 0u);
+    const unsigned port = app.spot_feed.server->port();
+    EXPECT_NE(port, 0u);
+    headless->frame();
+    const std::string listening =
+        "In ascolto sulla porta " + std::to_string(port) + ", programmi di log collegati: 0";
+    EXPECT_TRUE(test::find_text(listening, "###settings")) << test::screen_dump("###settings");
     ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
     EXPECT_FALSE(app.settings.spot_server);
     headless->frame();

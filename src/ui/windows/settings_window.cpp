@@ -144,6 +144,10 @@ void spot_server_section(AppState& app, const AppFonts& fonts) {
     ImGui::SetNextItemWidth(160.0f);
     ImGui::InputScalar("##spot_port", ImGuiDataType_U16, &s.spot_port);
     end_grid();
+    if (const std::optional<SpotServer>& server = app.spot_feed.server) {
+        ImGui::Text(tr(app, Text::SpotServerListening), static_cast<unsigned>(server->port()),
+                    static_cast<unsigned>(server->logged_in_count()));
+    }
     ImGui::TextWrapped("%s", tr(app, Text::SpotServerHint));
     ImGui::Separator();
 }
