@@ -89,12 +89,16 @@ TEST(SpotServerOnTheDemoBand, NetcatLogsInAndGetsTheDemoCallsWhileGarbageIsDropp
                     received.string());
     Pipeline garbage("head -c 1048576 /dev/urandom | nc 127.0.0.1 " + port + " > /dev/null");
 
-    // The demo runs on once the logger is in: spots go only to clients logged in.
-    for (int i = 0; i < 10000 && server.logged_in_count() == 0; ++i) {
+    // The demo runs on once the logger is greeted: spots go only to clients logged in. (The
+    // garbage may log in too, with whatever comes before its first line feed.)
+    const auto greeted = [&] {
+        return test::read_text_file(received).find("Hello IK2ABC") != std::string::npos;
+    };
+    for (int i = 0; i < 10000 && !greeted(); ++i) {
         take_input(*app);
         usleep(1000);
     }
-    ASSERT_EQ(server.logged_in_count(), 1u);
+    ASSERT_TRUE(greeted()) << test::read_text_file(received);
 
     const std::map<std::string, std::string> expected = demo_calls();
     ASSERT_EQ(expected.size(), 5u);
