@@ -203,6 +203,14 @@ void take_input(AppState& app) {
     // Without a running source the indicator must not hold the last level it saw.
     if (!app.pacing.running || std::holds_alternative<IdleSource>(app.source))
         app.engine->input_level_db = kSilenceLevelDb;
+    serve_spots(app);
+}
+
+void serve_spots(AppState& app) {
+    if (const ErrorText error = follow_spot_settings(app.spot_feed, app.settings, *app.engine))
+        set_status(app, tr(app, Text::SpotServerFailed) + error_text(app, *error));
+    // Without a rig the spots carry the audio frequency.
+    feed_spots(app.spot_feed, *app.engine, {app.settings.station_call, std::nullopt});
 }
 
 void handle_screenshot(AppState& app) {

@@ -16,6 +16,7 @@
 #include "app/strings.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
+#include "station/spot_feed.h"
 #include "store/image.h"
 #include "store/settings.h"
 #include "store/settings_mapping.h"
@@ -120,6 +121,7 @@ struct AppState {
     uint32_t frame_count = 0;
     bool screenshot_requested = false;
 
+    SpotFeed spot_feed;               // the spot server for loggers, while the settings ask for it
     std::vector<float> frame_samples; // this frame's input, reused
     uint64_t settings_syncs = 0;      // how often the settings were handed to the engine
 };
@@ -129,6 +131,9 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
 // The receive part of a frame: takes the samples due from the source and runs the engine
 // over them (or, while paused, throws a card's input away).
 void take_input(AppState& app);
+// Opens or closes the spot server as the settings say, serves its clients and spots the
+// callsigns heard in this frame.
+void serve_spots(AppState& app);
 // In screenshot mode: asks for the capture at the right frame and writes it once it came.
 void handle_screenshot(AppState& app);
 // Saves the settings every 30 s (never in screenshot mode).

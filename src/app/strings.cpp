@@ -224,6 +224,18 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::CopyCaughtWords, "Copia negli appunti le parole prese dal testo",
      "Copy caught words to the clipboard"},
     {Text::SaveSettings, "Salva impostazioni", "Save settings"},
+    // The spot server for loggers
+    {Text::SpotServerHeading, "Server di spot", "Spot server"},
+    {Text::SendSpots, "Manda gli spot ai programmi di log", "Send spots to logging programs"},
+    {Text::StationCall, "Nominativo della stazione", "Station callsign"},
+    {Text::SpotAddress, "Indirizzo", "Address"},
+    {Text::SpotPort, "Porta", "Port"},
+    {Text::SpotServerHint,
+     "Il programma di log si collega come a un DX cluster (telnet) a questo indirizzo e porta.",
+     "The logging program connects to this address and port as to a DX cluster (telnet)."},
+    {Text::SpotServerListening, "In ascolto sulla porta %u, programmi di log collegati: %u",
+     "Listening on port %u, loggers logged in: %u"},
+    {Text::SpotServerFailed, "Server di spot: ", "Spot server: "},
     // The settings file's notice and failed saves
     {Text::SaveFailed, "Salvataggio non riuscito: ", "Save failed: "},
     {Text::Warning, "Attenzione", "Warning"},

@@ -176,6 +176,15 @@ enum class Text {
     Contrast,
     CopyCaughtWords,
     SaveSettings,
+    // The spot server for loggers
+    SpotServerHeading,
+    SendSpots,
+    StationCall,
+    SpotAddress,
+    SpotPort,
+    SpotServerHint,
+    SpotServerListening,
+    SpotServerFailed,
     // The settings file's notice and failed saves
     SaveFailed,
     Warning,

@@ -70,6 +70,10 @@ struct Settings {
     float practice_tone = 700.0f; // Hz
     uint8_t start_source = 0;     // 0 sound card, 1 demonstration generator
     DecoderKind decoder = DecoderKind::Classic;
+    bool spot_server = false;                // serve spots to loggers
+    std::string spot_address = "127.0.0.1"; // this computer only, unless the user says else
+    uint16_t spot_port = 7300;
+    std::string station_call; // the operator's callsign, the spotter of the spots
     std::vector<LogEntry> log;
     bool operator==(const Settings&) const = default;
 };

@@ -82,6 +82,10 @@ const std::string kDefaultsJson = R"({
   "practice_tone": 700.0,
   "start_source": 0,
   "decoder": "classic",
+  "spot_server": false,
+  "spot_address": "127.0.0.1",
+  "spot_port": 7300,
+  "station_call": "",
   "log": []
 })";
 
@@ -130,6 +134,10 @@ Settings every_field_changed() {
     s.practice_tone = 650.0f;
     s.start_source = 1;
     s.decoder = DecoderKind::Adaptive;
+    s.spot_server = true;
+    s.spot_address = "0.0.0.0";
+    s.spot_port = 65535;
+    s.station_call = "IZ0ABC/P";
     s.log = {{"2024-03-09", "18:42", "IK2ABC", "599", "5\"7\"9", "Mário \\ Ñoño", "Bolzano/Bozen",
               "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀"},
              {"", "", "DL1XYZ", "", "", "", "", "", ""}};
@@ -246,12 +254,50 @@ TEST(Settings, DecoderKeyRoundTripsAndDefaultsToClassic) {
     Settings adaptive;
     adaptive.decoder = DecoderKind::Adaptive;
     const std::string written = write_settings_json(adaptive);
-    EXPECT_NE(written.find("  \"start_source\": 0,\n  \"decoder\": \"adaptive\",\n  \"log\""),
+    EXPECT_NE(written.find("  \"start_source\": 0,\n  \"decoder\": \"adaptive\",\n"),
               std::string::npos)
         << written;
     EXPECT_EQ(parse_settings(written), adaptive);
     EXPECT_EQ(parse_settings(R"({"decoder": "classic"})"), Settings{});
     add_to_corpus("decoder adaptive", written);
+}
+
+// A file from before the spot server reads as it did; the new keys round-trip, and a port
+// that is no port spoils the file like any other value out of range.
+TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
+    std::string old_file = kDefaultsJson;
+    const size_t first = old_file.find(R"(  "spot_server")");
+    old_file.erase(first, old_file.find(R"(  "log")") - first);
+    ASSERT_EQ(old_file.find("spot"), std::string::npos);
+    EXPECT_EQ(parse_settings(old_file), Settings{});
+
+    Settings spots;
+    spots.spot_server = true;
+    spots.spot_address = "192.168.1.20";
+    spots.spot_port = 7373;
+    spots.station_call = "IZ0ABC";
+    const std::string written = write_settings_json(spots);
+    EXPECT_NE(written.find("  \"decoder\": \"classic\",\n  \"spot_server\": true,\n  "
+                           "\"spot_address\": \"192.168.1.20\",\n  \"spot_port\": 7373,\n  "
+                           "\"station_call\": \"IZ0ABC\",\n  \"log\""),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(parse_settings(written), spots);
+    add_to_corpus("spot server on", written);
+
+    const std::pair<std::string, std::string> invalid[] = {
+        {"port beyond 65535", R"({"spot_port": 65536})"},
+        {"negative port", R"({"spot_port": -1})"},
+        {"fractional port", R"({"spot_port": 7300.5})"},
+        {"port as text", R"({"spot_port": "7300"})"},
+        {"server as text", R"({"spot_server": "yes"})"},
+        {"address as number", R"({"spot_address": 127})"},
+        {"call as null", R"({"station_call": null})"},
+    };
+    for (const auto& [name, json] : invalid) {
+        EXPECT_FALSE(parse_settings(json)) << name;
+        add_to_corpus("invalid " + name, json);
+    }
 }
 
 TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {

@@ -100,5 +100,39 @@ TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {
     EXPECT_TRUE(devices.calls.empty());
 }
 
+// The server follows its checkbox from the next frame on; a port in use is said in the
+// status line once, and a free port then opens.
+TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOnce) {
+    AppState& app = *headless->app;
+    Result<TcpSocket> taken = listen_tcp("127.0.0.1", 0);
+    ASSERT_TRUE(taken.ok()) << taken.error;
+    app.settings.spot_port = local_port(*taken.value);
+    ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
+    EXPECT_TRUE(app.settings.spot_server);
+    headless->frame();
+    EXPECT_FALSE(app.spot_feed.server);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text.rfind("Server di spot: ", 0), 0u)
+        << app.status_message->text;
+    EXPECT_GT(app.status_message->text.size(), std::string("Server di spot: ").size());
+    app.status_message.reset();
+    headless->frame();
+    EXPECT_FALSE(app.status_message);
+
+    app.settings.spot_port = 0; // any free port
+    headless->frame();
+    ASSERT_TRUE(app.spot_feed.server);
+    const unsigned port = app.spot_feed.server->port();
+    EXPECT_NE(port, 0u);
+    headless->frame();
+    const std::string listening =
+        "In ascolto sulla porta " + std::to_string(port) + ", programmi di log collegati: 0";
+    EXPECT_TRUE(test::find_text(listening, "###settings")) << test::screen_dump("###settings");
+    ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
+    EXPECT_FALSE(app.settings.spot_server);
+    headless->frame();
+    EXPECT_FALSE(app.spot_feed.server);
+}
+
 } // namespace
 } // namespace velkor

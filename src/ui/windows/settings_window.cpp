@@ -1,5 +1,6 @@
 // The settings window: devices, start source, tuning, detector, waterfall and the save button.
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include "app/app_state.h"
 #include "ui/widgets/fonts.h"
@@ -126,6 +127,31 @@ void waterfall_section(AppState& app, const AppFonts& fonts) {
     end_grid();
 }
 
+// The server opens, closes or moves from the next frame on; a failure shows in the status line.
+void spot_server_section(AppState& app, const AppFonts& fonts) {
+    heading(tr(app, Text::SpotServerHeading), fonts);
+    if (!begin_grid("spot_server")) return;
+    Settings& s = app.settings;
+    label_cell("");
+    ImGui::Checkbox(tr(app, Text::SendSpots), &s.spot_server);
+    label_cell(tr(app, Text::StationCall));
+    ImGui::SetNextItemWidth(160.0f);
+    ImGui::InputText("##station_call", &s.station_call, ImGuiInputTextFlags_CharsUppercase);
+    label_cell(tr(app, Text::SpotAddress));
+    ImGui::SetNextItemWidth(160.0f);
+    ImGui::InputText("##spot_address", &s.spot_address);
+    label_cell(tr(app, Text::SpotPort));
+    ImGui::SetNextItemWidth(160.0f);
+    ImGui::InputScalar("##spot_port", ImGuiDataType_U16, &s.spot_port);
+    end_grid();
+    if (const std::optional<SpotServer>& server = app.spot_feed.server) {
+        ImGui::Text(tr(app, Text::SpotServerListening), static_cast<unsigned>(server->port()),
+                    static_cast<unsigned>(server->logged_in_count()));
+    }
+    ImGui::TextWrapped("%s", tr(app, Text::SpotServerHint));
+    ImGui::Separator();
+}
+
 } // namespace
 
 SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices,
@@ -135,6 +161,7 @@ SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& dev
     tuning_section(app, requests, fonts);
     detector_section(app, requests, fonts);
     waterfall_section(app, fonts);
+    spot_server_section(app, fonts);
     ImGui::Checkbox(tr(app, Text::CopyCaughtWords), &app.settings.copy_to_clipboard);
     ImGui::Dummy(ImVec2(0.0f, 6.0f - ImGui::GetStyle().ItemSpacing.y));
     requests.save = ImGui::Button(tr(app, Text::SaveSettings));

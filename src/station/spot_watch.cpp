@@ -1,0 +1,66 @@
+#include "station/spot_watch.h"
+
+#include <cmath>
+
+namespace velkor {
+
+namespace {
+
+// Skimmer channels record the calls they hear at their own frequency; within a bin of it
+// the call is that channel's.
+constexpr float kSameChannelHz = 5.0f;
+
+// Whether a hearing at `khz` and `secs` repeats the last spot of the call too soon.
+bool repeats_last_spot(const SpotMemory& memory, uint64_t secs, double khz, double shift_khz) {
+    if (!memory.spotted_at) return false;
+    return secs < *memory.spotted_at + kSpotRepeatSeconds &&
+           std::abs(khz - memory.spotted_khz) <= shift_khz;
+}
+
+} // namespace
+
+double spot_frequency_khz(const std::optional<RigDial>& dial, float audio_hz) {
+    const double hz = dial ? rf_frequency_hz(*dial, audio_hz) : audio_hz;
+    return hz / 1000.0;
+}
+
+float heard_snr_db(const Engine& engine, float freq_hz) {
+    for (const SkimmerChannel& channel : engine.skimmer_channels) {
+        if (std::abs(channel.decoder.frequency_hz() - freq_hz) < kSameChannelHz) return channel.snr;
+    }
+    return engine.spectrum.level_db_at(freq_hz) - engine.spectrum.noise_floor_db();
+}
+
+void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& heard) {
+    for (const auto& [call, station] : heard) {
+        SpotMemory& memory = watch.calls[call];
+        memory.last_seen = station.last_seen;
+        memory.count = station.count;
+    }
+}
+
+std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin) {
+    std::vector<Spot> spots;
+    const double shift_khz = origin.dial ? kRfSpotShiftKhz : kAudioSpotShiftKhz;
+    // Both maps are ordered by call: one walk along them finds every change.
+    auto memory_at = watch.calls.begin();
+    for (const auto& [call, station] : engine.heard) {
+        while (memory_at != watch.calls.end() && memory_at->first < call) ++memory_at;
+        if (memory_at == watch.calls.end() || memory_at->first != call)
+            memory_at = watch.calls.emplace_hint(memory_at, call, SpotMemory{});
+        SpotMemory& memory = memory_at->second;
+        // A cleared list starts the count again, so any difference is a new hearing.
+        if (memory.count == station.count && memory.last_seen == station.last_seen) continue;
+        memory.count = station.count;
+        memory.last_seen = station.last_seen;
+        const double khz = spot_frequency_khz(origin.dial, station.freq);
+        if (repeats_last_spot(memory, station.last_seen, khz, shift_khz)) continue;
+        memory.spotted_at = station.last_seen;
+        memory.spotted_khz = khz;
+        spots.push_back({origin.spotter, khz, call, heard_snr_db(engine, station.freq), station.wpm,
+                         station.last_seen});
+    }
+    return spots;
+}
+
+} // namespace velkor
