@@ -19,9 +19,9 @@ namespace velkor {
 namespace {
 
 using SettingsMember =
-    std::variant<bool Settings::*, float Settings::*, uint8_t Settings::*, uint32_t Settings::*,
-                 uint64_t Settings::*, std::string Settings::*, SoundMode Settings::*,
-                 DecoderKind Settings::*, std::vector<LogEntry> Settings::*>;
+    std::variant<bool Settings::*, float Settings::*, uint8_t Settings::*, uint16_t Settings::*,
+                 uint32_t Settings::*, uint64_t Settings::*, std::string Settings::*,
+                 SoundMode Settings::*, DecoderKind Settings::*, std::vector<LogEntry> Settings::*>;
 using LogEntryMember = std::string LogEntry::*;
 
 template <class Member> struct NamedField {
@@ -30,7 +30,7 @@ template <class Member> struct NamedField {
 };
 
 // The keys of the file, in the order written and in the order of the array form.
-constexpr std::array<NamedField<SettingsMember>, 42> kSettingsFields{{
+constexpr std::array<NamedField<SettingsMember>, 45> kSettingsFields{{
     {"lang_en", &Settings::lang_en},
     {"rx_freq", &Settings::rx_freq},
     {"bandwidth", &Settings::bandwidth},
@@ -72,10 +72,13 @@ constexpr std::array<NamedField<SettingsMember>, 42> kSettingsFields{{
     {"practice_tone", &Settings::practice_tone},
     {"start_source", &Settings::start_source},
     {"decoder", &Settings::decoder},
+    {"rig", &Settings::rig},
+    {"rig_host", &Settings::rig_host},
+    {"rig_port", &Settings::rig_port},
     {"log", &Settings::log},
 }};
 
-constexpr std::array<NamedField<LogEntryMember>, 9> kLogEntryFields{{
+constexpr std::array<NamedField<LogEntryMember>, 10> kLogEntryFields{{
     {"date", &LogEntry::date},
     {"time", &LogEntry::time},
     {"call", &LogEntry::call},
@@ -85,14 +88,16 @@ constexpr std::array<NamedField<LogEntryMember>, 9> kLogEntryFields{{
     {"qth", &LogEntry::qth},
     {"band", &LogEntry::band},
     {"note", &LogEntry::note},
+    {"freq", &LogEntry::freq},
 }};
 
 // A forgotten entry would leave an empty name and a null member behind.
 static_assert(std::ranges::none_of(kSettingsFields, [](const auto& f) { return f.name.empty(); }));
 
 // The older array form was last written before the decoder could be chosen: its values
-// follow the keys without this one.
-constexpr std::string_view kNewerThanArrayForm = "decoder";
+// follow the keys without these.
+constexpr std::array<std::string_view, 4> kNewerThanArrayForm{"decoder", "rig", "rig_host",
+                                                              "rig_port"};
 
 constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};
 constexpr std::array<std::string_view, 2> kDecoderNames{"classic", "adaptive"};
@@ -202,7 +207,8 @@ std::optional<Settings> settings_from_array(const JsonArray& values) {
     size_t next = 0;
     for (const NamedField<SettingsMember>& field : kSettingsFields) {
         if (next == values.size()) break;
-        if (field.name == kNewerThanArrayForm) continue;
+        if (std::ranges::find(kNewerThanArrayForm, field.name) != kNewerThanArrayForm.end())
+            continue;
         if (!read_field(settings, field.member, values[next++])) return std::nullopt;
     }
     if (next < values.size()) return std::nullopt;
