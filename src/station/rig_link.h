@@ -44,7 +44,7 @@ std::optional<RigDial> connected_dial(const RigSnapshot& snapshot);
 class RigLink {
 public:
     RigLink();
-    // Waits for the thread, at most about the time of one connection attempt.
+    // Waits for the thread, at most the time of one connection attempt or one poll (2 s).
     ~RigLink();
     RigLink(const RigLink&) = delete;
     RigLink& operator=(const RigLink&) = delete;

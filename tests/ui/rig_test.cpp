@@ -107,5 +107,44 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     EXPECT_EQ(app.qso_form.band, "30m");
 }
 
+// The address fields take effect once edited, not at every key typed into them.
+TEST_F(RigWindowTest, TheLinkMovesToAnEditedAddressWhenTheFieldIsLeft) {
+    AppState& app = start_normal_run();
+    app.settings.rig = true;
+    apply_rig_settings(app);
+    app.settings_open = true;
+    headless->frame();
+    headless->frame();
+    const auto replace_field = [&](std::string_view shown, const char* typed) {
+        const std::optional<ImRect> field = test::find_text(shown, "###settings");
+        ASSERT_TRUE(field) << test::screen_dump("###settings");
+        headless->click(field->GetCenter());
+        headless->click(field->GetCenter()); // a double click selects the whole value
+        ImGui::GetIO().AddInputCharactersUTF8(typed);
+        headless->frame();
+    };
+    const auto leave_field = [&] { ASSERT_TRUE(click_text(*headless, "Radio", "###settings")); };
+
+    replace_field("4532", "4599");
+    EXPECT_EQ(app.settings.rig_port, 4599);
+    EXPECT_EQ(app.rig.address.port, 4532) << "re-targeted while typing";
+    leave_field();
+    EXPECT_EQ(app.rig.address.host, "localhost");
+    EXPECT_EQ(app.rig.address.port, 4599);
+
+    replace_field("localhost", "127.0.0.2");
+    EXPECT_EQ(app.rig.address.host, "localhost") << "re-targeted while typing";
+    leave_field();
+    EXPECT_EQ(app.rig.address.host, "127.0.0.2");
+    EXPECT_EQ(app.rig.address.port, 4599);
+
+    // Switched off: the status line no longer speaks of the radio.
+    ASSERT_TRUE(click_text(*headless, "Leggi la frequenza dalla radio (rigctld)", "###settings"));
+    headless->frame(); // the frame after the click reads the link
+    EXPECT_EQ(app.rig.state, RigState::Off);
+    EXPECT_FALSE(shows("rigctld", "status")) << test::screen_dump("status");
+    EXPECT_FALSE(shows("Radio:", "status")) << test::screen_dump("status");
+}
+
 } // namespace
 } // namespace velkor
