@@ -60,8 +60,12 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
     bool lower_sideband = false;
     while (!arguments.done() && (arguments.at_option() || arguments.peek() == "-j")) {
         const std::string_view option = arguments.take();
-        if (option == "--json" || option == "--lower-sideband") {
-            (option == "--json" ? options.json : lower_sideband) = true;
+        if (option == "--json") {
+            options.json = true;
+            continue;
+        }
+        if (option == "--lower-sideband") {
+            lower_sideband = true;
             continue;
         }
         if (option != "--decoder" && option != "--snr" && option != "--from" && option != "--to" &&

@@ -148,7 +148,9 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
     no_call.call.clear();
     no_call.note = "senza nominativo <EOR>";
     const LogEntry sparse{"2027-01-01", "00:00", "QQ9/QQ2QQ/P", "", "", "", "", "", ""};
-    const std::vector<LogEntry> log = {full_entry(), no_call, sparse};
+    LogEntry with_radio = full_entry();
+    with_radio.freq = "7.012345";
+    const std::vector<LogEntry> log = {with_radio, no_call, sparse};
 
     using Fields = std::vector<JsonMember>;
     const Fields common = {
@@ -159,6 +161,7 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
     Fields first = common;
     first.emplace_back("call", json_string("QQ1QQQ"));
     first.emplace_back("comment", json_string("tnx; 73"));
+    first.emplace_back("freq", json_string("7.012345"));
     Fields second = common;
     second.emplace_back("comment", json_string("senza nominativo <EOR>"));
     const Fields third = {{"call", json_string("QQ9/QQ2QQ/P")},
