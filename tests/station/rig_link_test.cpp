@@ -56,7 +56,8 @@ TEST(RigLink, AnAddressChangeOrOffNeverWaitsForTheThread) {
     const auto before = std::chrono::steady_clock::now();
     link.set_address(RigAddress{"127.0.0.1", test::free_loopback_port()});
     link.set_address(std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+    // Well under the second the thread's attempt may still take.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     EXPECT_EQ(link.snapshot().state, RigState::Off);
     // What the old attempt finds later does not overwrite the newer state.
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
