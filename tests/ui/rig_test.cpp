@@ -62,6 +62,14 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     EXPECT_TRUE(shows(khz_text(14'025'000.0 + app.engine->rx_freq, 3) + " kHz", "toolbar"))
         << test::screen_dump("toolbar");
 
+    // The skimmer's cards are on the band too.
+    app.side_tab = SideTab::Skimmer;
+    headless->frame();
+    ASSERT_FALSE(app.engine->skimmer_channels.empty());
+    const float channel_hz = app.engine->skimmer_channels.front().decoder.frequency_hz();
+    EXPECT_TRUE(shows(khz_text(14'025'000.0 + channel_hz, 3) + " kHz", "side"))
+        << test::screen_dump("side");
+
     // The dial moves to another band: the form follows, the callsign keeps where it was.
     ASSERT_TRUE(daemon.command("F 7012000"));
     ASSERT_TRUE(frames_until([&] { return app.rig.dial.dial_hz == 7'012'000.0; }, 3.0));
