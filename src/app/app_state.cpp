@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/error_text.h"
 #include "app/logo.h"
+#include "app/radio.h"
 #include "audio/wav_reader.h"
 #include "engine/offline_decode.h"
 #include "store/logbook.h"
@@ -187,6 +188,7 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     choose_first_source(*app, options);
     if (!screenshot_mode(*app)) {
         open_output_if_needed(*app);
+        apply_rig_settings(*app);
         if (app->settings.always_on_top) app->services.set_always_on_top(true);
     }
     return app;
@@ -203,14 +205,15 @@ void take_input(AppState& app) {
     // Without a running source the indicator must not hold the last level it saw.
     if (!app.pacing.running || std::holds_alternative<IdleSource>(app.source))
         app.engine->input_level_db = kSilenceLevelDb;
+    follow_rig(app);
     serve_spots(app);
 }
 
 void serve_spots(AppState& app) {
     if (const ErrorText error = follow_spot_settings(app.spot_feed, app.settings, *app.engine))
         set_status(app, tr(app, Text::SpotServerFailed) + error_text(app, *error));
-    // Without a rig the spots carry the audio frequency.
-    feed_spots(app.spot_feed, *app.engine, {app.settings.station_call, std::nullopt});
+    // With a rig the spots carry the radio frequency, else the audio frequency.
+    feed_spots(app.spot_feed, *app.engine, {app.settings.station_call, rig_dial(app)});
 }
 
 void handle_screenshot(AppState& app) {

@@ -16,6 +16,8 @@
 #include "app/strings.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
+#include "station/heard_radio.h"
+#include "station/rig_link.h"
 #include "station/spot_feed.h"
 #include "store/image.h"
 #include "store/settings.h"
@@ -45,6 +47,7 @@ struct SettingsRequests {
     bool reopen_output = false;
     bool save = false;
     bool settings_changed = false;
+    bool rig_changed = false; // the radio was switched or its address edited
 };
 
 // A texture on the GPU as the GUI toolkit refers to it (0 = none).
@@ -120,6 +123,13 @@ struct AppState {
     std::shared_ptr<ScreenshotSlot> screenshot_slot;
     uint32_t frame_count = 0;
     bool screenshot_requested = false;
+
+    // The radio's daemon: the link exists once the radio was first wanted; `rig` is this
+    // frame's copy of what it read.
+    std::unique_ptr<RigLink> rig_link;
+    RigSnapshot rig;
+    HeardRadioFrequencies heard_radio_frequencies;
+    std::string rig_band; // the dial's band when the form last took it
 
     SpotFeed spot_feed;               // the spot server for loggers, while the settings ask for it
     std::vector<float> frame_samples; // this frame's input, reused

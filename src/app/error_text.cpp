@@ -50,6 +50,14 @@ std::optional<Wording> wording(ErrorKind kind) {
         return Wording{Text::ErrorDialogEndedWithStatus, Text::ErrorDialogEndedWithStatusClosing};
     case ErrorKind::InvalidSettings:
         return Wording{Text::ErrorInvalidSettings, std::nullopt};
+    case ErrorKind::RigNoReply:
+        return Wording{Text::ErrorRigNoReply, std::nullopt};
+    case ErrorKind::RigClosed:
+        return Wording{Text::ErrorRigClosed, std::nullopt};
+    case ErrorKind::RigRefused:
+        return Wording{Text::ErrorRigRefused, std::nullopt};
+    case ErrorKind::RigUnreadableReply:
+        return Wording{Text::ErrorRigUnreadableReply, std::nullopt};
     }
     return std::nullopt;
 }

@@ -194,6 +194,13 @@ enum class Text {
     FileKeptAs,
     HowToRecover,
     SettingsSaveFailed,
+    // The radio's daemon
+    ReadFrequencyFromRadio,
+    RigHost,
+    RigPort,
+    RigConnecting,
+    RigAt,
+    RigUnreachable,
     // Errors of the receive library, one text a kind (ErrorKind's order); two close after
     // their detail.
     ErrorNotWav,
@@ -212,6 +219,10 @@ enum class Text {
     ErrorDialogEndedWithoutAnswer,
     ErrorDialogEndedWithStatus,
     ErrorInvalidSettings,
+    ErrorRigNoReply,
+    ErrorRigClosed,
+    ErrorRigRefused,
+    ErrorRigUnreadableReply,
     ErrorUnsupportedWavClosing,
     ErrorDialogEndedWithStatusClosing,
     Count // not a text: the number of texts

@@ -27,6 +27,10 @@ enum class ErrorKind {
     DialogEndedWithoutAnswer, // detail: the dialog program's name
     DialogEndedWithStatus,    // detail: the program's name and exit status, e.g. "zenity, 5"
     InvalidSettings,          // a settings file whose content is not valid
+    RigNoReply,               // the radio's daemon did not answer in time
+    RigClosed,                // the radio's daemon closed the connection
+    RigRefused,               // detail: the daemon's error code, e.g. "-11"
+    RigUnreadableReply,       // detail: the line that is no answer
 };
 
 struct Error {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -19,6 +20,8 @@
 #include "engine/band_skim.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
+#include "station/frequency_text.h"
+#include "station/rf_frequency.h"
 #include "store/json_writer.h"
 #include "store/settings_mapping.h"
 
@@ -30,7 +33,8 @@ struct SkimOptions {
     BandSkimOptions skim;
     std::optional<std::string> spots_path;
     bool json = false;
-    size_t jobs = 0; // 0: one per core
+    std::optional<RigDial> dial; // the recording radio's; frequencies are then on the band
+    size_t jobs = 0;             // 0: one per core
     std::vector<std::string> files;
 };
 
@@ -40,17 +44,32 @@ std::optional<size_t> parse_jobs(std::string_view text) {
     return static_cast<size_t>(*jobs);
 }
 
+// A dial frequency in kHz, kept as a double: a float would lose the hertz on the higher bands.
+std::optional<RigDial> parse_dial(std::string_view text) {
+    double khz = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), khz);
+    if (error != std::errc() || end != text.data() + text.size() || !(khz > 0.0) ||
+        !std::isfinite(khz))
+        return std::nullopt;
+    return RigDial{khz * 1e3, false};
+}
+
 // Returns an exit code when the arguments are wrong.
 std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options) {
     options.skim.params = default_engine_settings().params;
+    bool lower_sideband = false;
     while (!arguments.done() && (arguments.at_option() || arguments.peek() == "-j")) {
         const std::string_view option = arguments.take();
         if (option == "--json") {
             options.json = true;
             continue;
         }
+        if (option == "--lower-sideband") {
+            lower_sideband = true;
+            continue;
+        }
         if (option != "--decoder" && option != "--snr" && option != "--from" && option != "--to" &&
-            option != "--spots" && option != "-j") {
+            option != "--spots" && option != "--dial" && option != "-j") {
             std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
                          static_cast<int>(option.size()), option.data());
             return usage("skim");
@@ -59,6 +78,9 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
         const std::string_view value = arguments.take();
         if (option == "--spots") {
             options.spots_path = std::string(value);
+        } else if (option == "--dial") {
+            options.dial = parse_dial(value);
+            if (!options.dial) return usage("skim");
         } else if (option == "--decoder") {
             const std::optional<DecoderKind> kind = parse_decoder(value);
             if (!kind) return usage("skim");
@@ -77,6 +99,8 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
         }
     }
     if (options.skim.from_hz >= options.skim.to_hz) return usage("skim");
+    if (lower_sideband && !options.dial) return usage("skim");
+    if (options.dial) options.dial->lower_sideband = lower_sideband;
     while (!arguments.done()) options.files.emplace_back(arguments.take());
     if (options.files.empty()) return usage("skim");
     return std::nullopt;
@@ -130,17 +154,28 @@ std::string number_text(const char* format, float value) {
     return text;
 }
 
-std::string line_text(const SkimLine& line, const Clock& clock) {
-    return clock.text(line.start_sample) + "  " + number_text("%6.1f Hz", line.frequency_hz) +
-           "  " + number_text("%4.1f WPM", line.wpm) + "  " + number_text("%4.1f dB", line.snr_db) +
-           "  " + line.text + "\n";
+// A signal's frequency without its unit: in the audio (Hz), or on the band (kHz) with a dial.
+std::string frequency_value(const SkimOptions& options, float audio_hz) {
+    if (options.dial) return khz_text(rf_frequency_hz(*options.dial, audio_hz), 2);
+    return number_text("%.1f", audio_hz);
 }
 
-std::string json_line(const SkimLine& line, const Clock& clock, const std::string& file) {
+std::string line_text(const SkimLine& line, const Clock& clock, const SkimOptions& options) {
+    const std::string frequency = options.dial
+                                      ? frequency_value(options, line.frequency_hz) + " kHz"
+                                      : number_text("%6.1f Hz", line.frequency_hz);
+    return clock.text(line.start_sample) + "  " + frequency + "  " +
+           number_text("%4.1f WPM", line.wpm) + "  " + number_text("%4.1f dB", line.snr_db) + "  " +
+           line.text + "\n";
+}
+
+std::string json_line(const SkimLine& line, const Clock& clock, const std::string& file,
+                      const SkimOptions& options) {
     return "{\"file\":" + json_string(file) +
            ",\"time\":" + json_string(clock.text(line.start_sample)) + ",\"offset_s\":" +
            number_text("%.1f", static_cast<float>(line.start_sample) / kSampleRate) +
-           ",\"freq_hz\":" + number_text("%.1f", line.frequency_hz) +
+           (options.dial ? ",\"freq_khz\":" : ",\"freq_hz\":") +
+           frequency_value(options, line.frequency_hz) +
            ",\"wpm\":" + number_text("%.1f", line.wpm) +
            ",\"snr_db\":" + number_text("%.1f", line.snr_db) +
            ",\"text\":" + json_string(line.text) + "}\n";
@@ -167,8 +202,8 @@ void skim_file(const std::string& path, const SkimOptions& options, Progress& pr
     BandSkim skim;
     skim.options = options.skim;
     skim.on_line = [&](const SkimLine& line) {
-        result.output +=
-            options.json ? json_line(line, result.clock, path) : line_text(line, result.clock);
+        result.output += options.json ? json_line(line, result.clock, path, options)
+                                      : line_text(line, result.clock, options);
     };
     const ErrorText error = skim_wav_file(
         path, skim, [&](uint64_t length) { progress.total += length; },
@@ -214,14 +249,16 @@ void skim_files(const SkimOptions& options, Progress& progress, std::vector<File
 
 void write_spots(std::FILE* out, const SkimOptions& options,
                  const std::vector<FileResult>& results) {
-    std::fputs("call\tfirst\tlast\tfreq\twpm\tsnr\tcount\tfile\n", out);
+    std::fprintf(out, "call\tfirst\tlast\t%s\twpm\tsnr\tcount\tfile\n",
+                 options.dial ? "freq_khz" : "freq");
     for (size_t i = 0; i < results.size(); ++i) {
         for (const SkimSpot& spot : results[i].spots) {
-            std::fprintf(out, "%s\t%s\t%s\t%.1f\t%.1f\t%.1f\t%u\t%s\n", spot.call.c_str(),
+            std::fprintf(out, "%s\t%s\t%s\t%s\t%.1f\t%.1f\t%u\t%s\n", spot.call.c_str(),
                          results[i].clock.text(spot.first_sample).c_str(),
                          results[i].clock.text(spot.last_sample).c_str(),
-                         static_cast<double>(spot.frequency_hz), static_cast<double>(spot.wpm),
-                         static_cast<double>(spot.snr_db), spot.count, options.files[i].c_str());
+                         frequency_value(options, spot.frequency_hz).c_str(),
+                         static_cast<double>(spot.wpm), static_cast<double>(spot.snr_db),
+                         spot.count, options.files[i].c_str());
         }
     }
 }

@@ -36,6 +36,7 @@ void append_adif_record(std::string& out, const LogEntry& entry) {
     append_adif_field(out, "TIME_ON", without_char(entry.time, ':'));
     append_adif_field(out, "MODE", "CW");
     append_adif_field(out, "BAND", entry.band);
+    append_adif_field(out, "FREQ", entry.freq);
     append_adif_field(out, "RST_SENT", entry.rst_s);
     append_adif_field(out, "RST_RCVD", entry.rst_r);
     append_adif_field(out, "NAME", entry.name);

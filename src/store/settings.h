@@ -24,6 +24,9 @@ struct LogEntry {
     std::string qth;
     std::string band;
     std::string note;
+    // MHz, e.g. "14.025700"; empty when logged without a radio. Initialised so the entries
+    // written field by field before it existed stay complete.
+    std::string freq = {};
     bool operator==(const LogEntry&) const = default;
 };
 
@@ -70,6 +73,9 @@ struct Settings {
     float practice_tone = 700.0f; // Hz
     uint8_t start_source = 0;     // 0 sound card, 1 demonstration generator
     DecoderKind decoder = DecoderKind::Classic;
+    bool rig = false; // read the dial from the radio's daemon
+    std::string rig_host = "localhost";
+    uint16_t rig_port = 4532;
     bool spot_server = false;                // serve spots to loggers
     std::string spot_address = "127.0.0.1"; // this computer only, unless the user says else
     uint16_t spot_port = 7300;

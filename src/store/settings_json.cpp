@@ -30,7 +30,7 @@ template <class Member> struct NamedField {
 };
 
 // The keys of the file, in the order written and in the order of the array form.
-constexpr std::array<NamedField<SettingsMember>, 46> kSettingsFields{{
+constexpr std::array<NamedField<SettingsMember>, 49> kSettingsFields{{
     {"lang_en", &Settings::lang_en},
     {"rx_freq", &Settings::rx_freq},
     {"bandwidth", &Settings::bandwidth},
@@ -72,6 +72,9 @@ constexpr std::array<NamedField<SettingsMember>, 46> kSettingsFields{{
     {"practice_tone", &Settings::practice_tone},
     {"start_source", &Settings::start_source},
     {"decoder", &Settings::decoder},
+    {"rig", &Settings::rig},
+    {"rig_host", &Settings::rig_host},
+    {"rig_port", &Settings::rig_port},
     {"spot_server", &Settings::spot_server},
     {"spot_address", &Settings::spot_address},
     {"spot_port", &Settings::spot_port},
@@ -79,7 +82,7 @@ constexpr std::array<NamedField<SettingsMember>, 46> kSettingsFields{{
     {"log", &Settings::log},
 }};
 
-constexpr std::array<NamedField<LogEntryMember>, 9> kLogEntryFields{{
+constexpr std::array<NamedField<LogEntryMember>, 10> kLogEntryFields{{
     {"date", &LogEntry::date},
     {"time", &LogEntry::time},
     {"call", &LogEntry::call},
@@ -89,6 +92,7 @@ constexpr std::array<NamedField<LogEntryMember>, 9> kLogEntryFields{{
     {"qth", &LogEntry::qth},
     {"band", &LogEntry::band},
     {"note", &LogEntry::note},
+    {"freq", &LogEntry::freq},
 }};
 
 // A forgotten entry would leave an empty name and a null member behind.
@@ -96,8 +100,9 @@ static_assert(std::ranges::none_of(kSettingsFields, [](const auto& f) { return f
 
 // The older array form was last written before the decoder could be chosen: its values
 // follow the keys without these.
-constexpr std::array<std::string_view, 5> kNewerThanArrayForm{
-    "decoder", "spot_server", "spot_address", "spot_port", "station_call"};
+constexpr std::array<std::string_view, 8> kNewerThanArrayForm{
+    "decoder",     "rig",          "rig_host",  "rig_port",
+    "spot_server", "spot_address", "spot_port", "station_call"};
 
 constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};
 constexpr std::array<std::string_view, 2> kDecoderNames{"classic", "adaptive"};

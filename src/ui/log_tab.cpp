@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/radio.h"
 #include "base/utc_time.h"
 #include "store/logbook.h"
 #include "ui/panels.h"
@@ -61,7 +62,9 @@ void qso_form(AppState& app, const AppFonts& fonts) {
 
 // The contact in the form goes to the end of the log, which is saved at once.
 void add_contact(AppState& app) {
-    app.settings.log.push_back(make_log_entry(app.qso_form, utc_seconds_now()));
+    LogEntry entry = make_log_entry(app.qso_form, utc_seconds_now());
+    entry.freq = logged_frequency(app);
+    app.settings.log.push_back(std::move(entry));
     save_settings_now(app);
 }
 
@@ -77,7 +80,7 @@ void form_buttons(AppState& app, const AppFonts& fonts) {
     ImGui::SameLine();
     const bool clear = ImGui::Button(tr(app, Text::ClearForm));
     if (add && can_add) add_contact(app);
-    if (add || clear) reset_qso_form(app.qso_form);
+    if (add || clear) reset_qso_form_to_dial(app);
 }
 
 void export_row(AppState& app, const AppFonts& fonts) {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/radio.h"
 #include "ui/panels.h"
 #include "ui/ui_state.h"
 #include "ui/views/views.h"
@@ -75,7 +76,8 @@ void show_panels(AppState& app, UiState& ui) {
 
     if (begin_panel("toolbar", {ImVec2(0.0f, menu), ImVec2(display.x, 0.0f)}, ImVec2(10.0f, 6.0f),
                     rgb(0x111620), true)) {
-        show_indicator_row(*app.engine, app.logo_texture, app.settings.lang_en, ui.fonts);
+        show_indicator_row(*app.engine, rig_dial(app), app.logo_texture, app.settings.lang_en,
+                           ui.fonts);
         show_control_row(app);
     }
     heights.toolbar = end_panel();

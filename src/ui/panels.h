@@ -14,7 +14,8 @@ void show_panels(AppState& app, UiState& ui);
 float show_menu_bar(AppState& app);
 void show_control_row(AppState& app);
 // The logo, then what the engine reports (speed, frequency, key, input level) and the UTC time.
-void show_indicator_row(const Engine& engine, TextureId logo, bool english, const AppFonts& fonts);
+void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial, TextureId logo,
+                        bool english, const AppFonts& fonts);
 void show_status_bar(AppState& app);
 void show_side_panel(AppState& app, const AppFonts& fonts);
 void show_log_tab(AppState& app, const AppFonts& fonts);

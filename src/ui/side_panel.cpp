@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/radio.h"
 #include "base/utc_time.h"
 #include "base/utf8.h"
 #include "morse/callsign.h"
+#include "station/frequency_text.h"
 #include "ui/panels.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/widgets.h"
@@ -74,7 +76,8 @@ void channel_paragraph(std::string_view text, float wrap, const AppFonts& fonts)
 
 // A card drawn as a group over its own background: the toolkit's child windows cannot
 // size themselves to their content.
-bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const AppFonts& fonts) {
+bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const std::optional<RigDial>& dial,
+                  const AppFonts& fonts) {
     const bool near = std::fabs(channel.decoder.frequency_hz() - rx_freq) < 20.0f;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
@@ -86,9 +89,7 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const AppFonts& 
     ImGui::BeginGroup();
     ImGui::PushItemWidth(width - 16.0f);
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f Hz",
-                  static_cast<double>(channel.decoder.frequency_hz()));
-    strong(text, 0xFBBF24, fonts);
+    strong(receive_frequency_text(channel.decoder.frequency_hz(), dial).c_str(), 0xFBBF24, fonts);
     ImGui::SameLine();
     const float wpm = channel.decoder.wpm();
     if (wpm > 0.0f)
@@ -134,8 +135,10 @@ void skimmer_tab(AppState& app, const AppFonts& fonts) {
     if (engine.skimmer_channels.empty())
         ImGui::TextColored(colour(0x8C98AC), "%s", tr(app, Text::NoSignalStrongEnough));
     std::optional<float> tune_to;
+    const std::optional<RigDial> dial = rig_dial(app);
     for (const SkimmerChannel& channel : engine.skimmer_channels)
-        if (skimmer_card(channel, engine.rx_freq, fonts)) tune_to = channel.decoder.frequency_hz();
+        if (skimmer_card(channel, engine.rx_freq, dial, fonts))
+            tune_to = channel.decoder.frequency_hz();
     ImGui::EndChild();
     if (tune_to) app.engine->set_rx_freq(*tune_to, true);
 }
@@ -157,11 +160,17 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
     const std::vector<HeardStation> stations = sorted_heard(app.engine->heard);
     ImGui::Text("%zu %s", stations.size(), tr(app, Text::CallsignsHeard));
     ImGui::SameLine();
-    if (ImGui::Button(tr(app, Text::ClearList))) app.engine->heard.clear();
+    if (ImGui::Button(tr(app, Text::ClearList))) {
+        app.engine->heard.clear();
+        app.heard_radio_frequencies.clear();
+    }
     ImGui::BeginChild("heard_table");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 2.0f));
     if (ImGui::BeginTable("heard", 5, ImGuiTableFlags_SizingFixedFit)) {
-        for (const char* heading : {tr(app, Text::Callsign), "UTC", "Hz", "WPM", "×"}) {
+        // On the band when any callsign was heard with the radio connected.
+        const bool on_band = !app.heard_radio_frequencies.empty();
+        for (const char* heading :
+             {tr(app, Text::Callsign), "UTC", on_band ? "kHz" : "Hz", "WPM", "×"}) {
             ImGui::TableNextColumn();
             strong(heading, 0xDCDCDC, fonts);
         }
@@ -175,7 +184,13 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
             ImGui::TableNextColumn();
             ImGui::Text("%02u:%02u", when.hour, when.minute);
             ImGui::TableNextColumn();
-            ImGui::Text("%.0f", static_cast<double>(station.freq));
+            const auto radio = app.heard_radio_frequencies.find(station.call);
+            if (radio != app.heard_radio_frequencies.end())
+                ImGui::TextUnformatted(khz_text(radio->second.rf_hz, 1).c_str());
+            else if (on_band)
+                ImGui::Text("%.0f Hz", static_cast<double>(station.freq));
+            else
+                ImGui::Text("%.0f", static_cast<double>(station.freq));
             ImGui::TableNextColumn();
             if (station.wpm > 0.0f)
                 ImGui::Text("%.0f", static_cast<double>(station.wpm));

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/radio.h"
 #include "base/utc_time.h"
 #include "ui/panels.h"
 #include "ui/widgets/fonts.h"
@@ -47,7 +48,8 @@ void separated(const char* text, ImU32 colour = rgb(0xDCDCDC)) {
 
 } // namespace
 
-void show_indicator_row(const Engine& engine, TextureId logo, bool english, const AppFonts& fonts) {
+void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial, TextureId logo,
+                        bool english, const AppFonts& fonts) {
     if (logo != 0) {
         ImGui::Image(reinterpret_cast<ImTextureID>(logo), ImVec2(46.0f, 46.0f));
         ImGui::SameLine();
@@ -63,7 +65,8 @@ void show_indicator_row(const Engine& engine, TextureId logo, bool english, cons
         std::snprintf(wpm_text, sizeof wpm_text, "%.0f", static_cast<double>(wpm));
         std::snprintf(lpm_text, sizeof lpm_text, "%.0f", static_cast<double>(5.0f * wpm));
     }
-    std::snprintf(freq_text, sizeof freq_text, "%.0f Hz", static_cast<double>(engine.rx_freq));
+    const std::string receive_frequency = receive_frequency_text(engine.rx_freq, dial);
+    std::snprintf(freq_text, sizeof freq_text, "%s", receive_frequency.c_str());
     std::snprintf(level_text, sizeof level_text, "%.0f dB",
                   static_cast<double>(engine.input_level_db));
     const uint64_t day_seconds = utc_seconds_now() % 86400;
@@ -89,8 +92,10 @@ void show_status_bar(AppState& app) {
     separated(text);
     std::snprintf(text, sizeof text, "Burst: %u LPM", settings.burst_lpm);
     separated(text);
-    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(engine.rx_freq));
-    separated(text);
+    separated(receive_frequency_text(engine.rx_freq, rig_dial(app)).c_str());
+    const std::string radio = rig_status_text(app);
+    if (!radio.empty())
+        separated(radio.c_str(), app.rig.state == RigState::Lost ? rgb(0xF87171) : rgb(0xDCDCDC));
     std::snprintf(text, sizeof text, "%s: %.1f dB%s", tr(app, Text::Threshold),
                   static_cast<double>(amplitude_db(engine.main_decoder.threshold())),
                   settings.auto_threshold ? " (auto)" : "");

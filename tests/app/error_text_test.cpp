@@ -52,6 +52,11 @@ TEST(ErrorText, EveryKindInBothLanguages) {
          "Finestra di dialogo terminata con un errore (zenity, 5)",
          "File dialog ended with an error (zenity, 5)"},
         {ErrorKind::InvalidSettings, "", "contenuto non valido", "invalid content"},
+        {ErrorKind::RigNoReply, "", "nessuna risposta", "no answer"},
+        {ErrorKind::RigClosed, "", "connessione chiusa", "connection closed"},
+        {ErrorKind::RigRefused, "-11", "errore della radio -11", "radio error -11"},
+        {ErrorKind::RigUnreadableReply, "SSH-2.0", "risposta incomprensibile: SSH-2.0",
+         "unreadable answer: SSH-2.0"},
     };
     std::set<ErrorKind> covered;
     for (const Wording& c : cases) {
@@ -62,7 +67,7 @@ TEST(ErrorText, EveryKindInBothLanguages) {
         covered.insert(c.kind);
     }
     // A kind added later must be worded here too.
-    EXPECT_EQ(covered.size(), static_cast<size_t>(ErrorKind::InvalidSettings) + 1);
+    EXPECT_EQ(covered.size(), static_cast<size_t>(ErrorKind::RigUnreadableReply) + 1);
 }
 
 } // namespace

@@ -110,6 +110,27 @@ TEST_F(CliTest, SkimFindsEveryDemoStationWithItsCallAndFrequency) {
     EXPECT_LT(std::stof(json.out.substr(snr + 9)), 50.0f) << json.out;
 }
 
+// With the dial of the recording's radio, every frequency is on the band: above the dial, or
+// below it on the lower side.
+TEST_F(CliTest, SkimWithTheDialGivesRadioFrequencies) {
+    ASSERT_EQ(run("send --wpm 25 --tone 600 'CQ DE QQ1AAA QQ1AAA K' " + path("a.wav")).exit_code,
+              0);
+    const CommandResult upper =
+        run("skim --dial 14025 --spots " + path("spots.tsv") + " " + path("a.wav"));
+    ASSERT_EQ(upper.exit_code, 0) << upper.err;
+    EXPECT_NE(upper.out.find("14025.60 kHz"), std::string::npos) << upper.out;
+    EXPECT_EQ(upper.out.find(" Hz "), std::string::npos) << upper.out;
+    const std::string spots = test::read_text_file(dir / "spots.tsv");
+    EXPECT_TRUE(spots.starts_with("call\tfirst\tlast\tfreq_khz\t")) << spots;
+    EXPECT_NE(spots.find("QQ1AAA\t00:00:0"), std::string::npos) << spots;
+    EXPECT_NE(spots.find("\t14025.60\t"), std::string::npos) << spots;
+
+    const CommandResult lower = run("skim --json --dial 7030.5 --lower-sideband " + path("a.wav"));
+    ASSERT_EQ(lower.exit_code, 0) << lower.err;
+    EXPECT_NE(lower.out.find("\"freq_khz\":7029.90,"), std::string::npos) << lower.out;
+    EXPECT_EQ(lower.out.find("freq_hz"), std::string::npos) << lower.out;
+}
+
 // Several files on two threads: output in the order given, a bad file reported in its place
 // with its reason while the others are still decoded, and exit status 1 at the end.
 TEST_F(CliTest, SkimKeepsTheFileOrderAndGoesOnPastABadFile) {
@@ -206,6 +227,9 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         {"skim -j 0 " + path("notes.wav"), 2, "usage: velkor-cli skim"},
         {"skim --from 2000 --to 1000 " + path("notes.wav"), 2, "usage: velkor-cli skim"},
         {"skim --snr " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim --dial 0 " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim --dial 14.025MHz " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim --lower-sideband " + path("notes.wav"), 2, "usage: velkor-cli skim"},
         {"skim " + path("notes.wav"), 1, "Non è un file WAV"},
         {"skim " + path(""), 1, "Is a directory"},
         {"skim " + path("missing.wav"), 1, "No such file or directory"},

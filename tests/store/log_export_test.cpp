@@ -73,6 +73,20 @@ TEST(AdifExport, EmptyFieldsAreLeftOutButModeStays) {
                                     "<MODE:2>CW <EOR>\r\n");
 }
 
+// A QSO logged with the radio says where on the band it was; the CSV keeps its columns.
+TEST(LogExport, TheRadioFrequencyGoesBesideTheBandInAdifOnly) {
+    LogEntry with_radio = full_entry();
+    with_radio.freq = "7.012345";
+    const std::vector<LogEntry> log = {with_radio, full_entry()};
+    const std::vector<std::string> adif = crlf_lines(adif_export(log));
+    ASSERT_EQ(adif.size(), 4u);
+    EXPECT_NE(adif[2].find("<BAND:3>40m <FREQ:8>7.012345 <RST_SENT:3>"), std::string::npos)
+        << adif[2];
+    EXPECT_EQ(adif[3].find("FREQ"), std::string::npos) << adif[3];
+    const std::vector<LogEntry> without_radio = {full_entry()};
+    EXPECT_EQ(crlf_lines(csv_export(log))[1], crlf_lines(csv_export(without_radio))[1]);
+}
+
 TEST(AdifExport, ValuesAreNotEscapedAndEveryLineEndsInCrLf) {
     LogEntry entry = full_entry();
     entry.note = "<EOR> a\tb"; // written as stored
@@ -134,7 +148,9 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
     no_call.call.clear();
     no_call.note = "senza nominativo <EOR>";
     const LogEntry sparse{"2027-01-01", "00:00", "QQ9/QQ2QQ/P", "", "", "", "", "", ""};
-    const std::vector<LogEntry> log = {full_entry(), no_call, sparse};
+    LogEntry with_radio = full_entry();
+    with_radio.freq = "7.012345";
+    const std::vector<LogEntry> log = {with_radio, no_call, sparse};
 
     using Fields = std::vector<JsonMember>;
     const Fields common = {
@@ -145,6 +161,7 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
     Fields first = common;
     first.emplace_back("call", json_string("QQ1QQQ"));
     first.emplace_back("comment", json_string("tnx; 73"));
+    first.emplace_back("freq", json_string("7.012345"));
     Fields second = common;
     second.emplace_back("comment", json_string("senza nominativo <EOR>"));
     const Fields third = {{"call", json_string("QQ9/QQ2QQ/P")},

@@ -82,6 +82,9 @@ const std::string kDefaultsJson = R"({
   "practice_tone": 700.0,
   "start_source": 0,
   "decoder": "classic",
+  "rig": false,
+  "rig_host": "localhost",
+  "rig_port": 4532,
   "spot_server": false,
   "spot_address": "127.0.0.1",
   "spot_port": 7300,
@@ -134,12 +137,15 @@ Settings every_field_changed() {
     s.practice_tone = 650.0f;
     s.start_source = 1;
     s.decoder = DecoderKind::Adaptive;
+    s.rig = true;
+    s.rig_host = "radio.lan";
+    s.rig_port = 65535;
     s.spot_server = true;
     s.spot_address = "0.0.0.0";
     s.spot_port = 65535;
     s.station_call = "IZ0ABC/P";
     s.log = {{"2024-03-09", "18:42", "IK2ABC", "599", "5\"7\"9", "Mário \\ Ñoño", "Bolzano/Bozen",
-              "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀"},
+              "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀", "7.012345"},
              {"", "", "DL1XYZ", "", "", "", "", "", ""}};
     return s;
 }
@@ -162,7 +168,8 @@ TEST(Settings, WritesLogEntriesExactly) {
       "name": "Mário \\ Ñoño",
       "qth": "Bolzano/Bozen",
       "band": "40m",
-      "note": "line1\nline2\ttab\u0001 \u001f \b\f\r € 😀"
+      "note": "line1\nline2\ttab\u0001 \u001f \b\f\r € 😀",
+      "freq": "7.012345"
     },
     {
       "date": "",
@@ -173,7 +180,8 @@ TEST(Settings, WritesLogEntriesExactly) {
       "name": "",
       "qth": "",
       "band": "",
-      "note": ""
+      "note": "",
+      "freq": ""
     }
   ]
 })";
@@ -254,7 +262,7 @@ TEST(Settings, DecoderKeyRoundTripsAndDefaultsToClassic) {
     Settings adaptive;
     adaptive.decoder = DecoderKind::Adaptive;
     const std::string written = write_settings_json(adaptive);
-    EXPECT_NE(written.find("  \"start_source\": 0,\n  \"decoder\": \"adaptive\",\n"),
+    EXPECT_NE(written.find("  \"start_source\": 0,\n  \"decoder\": \"adaptive\",\n  \"rig\""),
               std::string::npos)
         << written;
     EXPECT_EQ(parse_settings(written), adaptive);
@@ -277,7 +285,7 @@ TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
     spots.spot_port = 7373;
     spots.station_call = "IZ0ABC";
     const std::string written = write_settings_json(spots);
-    EXPECT_NE(written.find("  \"decoder\": \"classic\",\n  \"spot_server\": true,\n  "
+    EXPECT_NE(written.find("  \"rig_port\": 4532,\n  \"spot_server\": true,\n  "
                            "\"spot_address\": \"192.168.1.20\",\n  \"spot_port\": 7373,\n  "
                            "\"station_call\": \"IZ0ABC\",\n  \"log\""),
               std::string::npos)
@@ -300,6 +308,31 @@ TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
     }
 }
 
+// Files written before the radio could be read have neither its keys nor the QSOs' frequency.
+TEST(Settings, RadioKeysAndTheQsoFrequencyRoundTripAndDefault) {
+    std::string old_file = kDefaultsJson;
+    const size_t rig_keys = old_file.find(R"(  "rig")");
+    old_file.erase(rig_keys, old_file.find(R"(  "log")") - rig_keys);
+    old_file.replace(old_file.find("[]"), 2, R"([{"call": "IK2ABC", "band": "20m"}])");
+    ASSERT_EQ(old_file.find("rig"), std::string::npos);
+    Settings old_record;
+    old_record.log = {{"", "", "IK2ABC", "", "", "", "", "20m", "", ""}};
+    EXPECT_EQ(parse_settings(old_file), old_record);
+
+    Settings radio;
+    radio.rig = true;
+    radio.rig_host = "192.168.1.20";
+    radio.rig_port = 4533;
+    radio.log = {{"2026-12-15", "00:30", "IK2ABC", "599", "599", "", "", "20m", "", "14.025700"}};
+    const std::string written = write_settings_json(radio);
+    EXPECT_NE(written.find("  \"decoder\": \"classic\",\n  \"rig\": true,\n  \"rig_host\": "
+                           "\"192.168.1.20\",\n  \"rig_port\": 4533,\n  \"spot_server\""),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(parse_settings(written), radio);
+    add_to_corpus("radio", written);
+}
+
 TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
     const std::pair<std::string, std::string> cases[] = {
         {"repeated key", R"({"zoom": 2, "zoom": 2})"},
@@ -313,6 +346,11 @@ TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
         {"decoder capitalised", R"({"decoder": "Adaptive"})"},
         {"decoder unknown", R"({"decoder": "fast"})"},
         {"decoder as index", R"({"decoder": 1})"},
+        {"rig as text", R"({"rig": "yes"})"},
+        {"rig_host as number", R"({"rig_host": 4532})"},
+        {"rig_port beyond 65535", R"({"rig_port": 65536})"},
+        {"rig_port negative", R"({"rig_port": -1})"},
+        {"log entry freq as number", R"({"log": [{"call": "A", "freq": 14.0257}]})"},
         {"fraction in an integer field", R"({"zoom": 2.0})"},
         {"exponent in an integer field", R"({"zoom": 2e0})"},
         {"300 in a u8 field", R"({"input_channel": 300})"},

@@ -1,6 +1,7 @@
 // The settings window: device lists read once per opening, clicks that restart the input or
 // reopen the output even on the current choice, and its requests applied in order.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "command_fixture.h"
 #include "test_support.h"
@@ -124,6 +125,8 @@ TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOn
     ASSERT_TRUE(app.spot_feed.server);
     const unsigned port = app.spot_feed.server->port();
     EXPECT_NE(port, 0u);
+    // The section is the window's last: scroll down to it.
+    ImGui::SetScrollY(ImGui::FindWindowByName("###settings"), 1.0e6f);
     headless->frame();
     const std::string listening =
         "In ascolto sulla porta " + std::to_string(port) + ", programmi di log collegati: 0";

@@ -1,5 +1,6 @@
 // The quick guide with its table of keys, and the About window.
 #include "app/app_state.h"
+#include "app/radio.h"
 #include "base/version.h"
 
 #include "ui/widgets/fonts.h"
@@ -84,6 +85,7 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
     }
     if (requests.save && save_settings_now(app)) set_status(app, tr(app, Text::SettingsSaved));
     if (requests.settings_changed) sync_settings(app);
+    if (requests.rig_changed) apply_rig_settings(app);
 }
 
 void show_secondary_windows(AppState& app, const AppFonts& fonts) {

@@ -1,4 +1,5 @@
 // The settings window: devices, start source, tuning, detector, waterfall and the save button.
+#include <algorithm>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -127,6 +128,26 @@ void waterfall_section(AppState& app, const AppFonts& fonts) {
     end_grid();
 }
 
+// The radio's daemon: the link follows a switch at once and an address once it is edited.
+void radio_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
+    heading("Radio", fonts);
+    if (!begin_grid("radio")) return;
+    Settings& s = app.settings;
+    label_cell("");
+    requests.rig_changed |= ImGui::Checkbox(tr(app, Text::ReadFrequencyFromRadio), &s.rig);
+    label_cell(tr(app, Text::RigHost));
+    ImGui::SetNextItemWidth(200.0f);
+    ImGui::InputText("##rig_host", &s.rig_host);
+    requests.rig_changed |= ImGui::IsItemDeactivatedAfterEdit();
+    label_cell(tr(app, Text::RigPort));
+    int port = s.rig_port;
+    ImGui::SetNextItemWidth(120.0f);
+    if (ImGui::InputInt("##rig_port", &port, 0, 0))
+        s.rig_port = static_cast<uint16_t>(std::clamp(port, 1, 65535));
+    requests.rig_changed |= ImGui::IsItemDeactivatedAfterEdit();
+    end_grid();
+}
+
 // The server opens, closes or moves from the next frame on; a failure shows in the status line.
 void spot_server_section(AppState& app, const AppFonts& fonts) {
     heading(tr(app, Text::SpotServerHeading), fonts);
@@ -161,6 +182,7 @@ SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& dev
     tuning_section(app, requests, fonts);
     detector_section(app, requests, fonts);
     waterfall_section(app, fonts);
+    radio_section(app, requests, fonts);
     spot_server_section(app, fonts);
     ImGui::Checkbox(tr(app, Text::CopyCaughtWords), &app.settings.copy_to_clipboard);
     ImGui::Dummy(ImVec2(0.0f, 6.0f - ImGui::GetStyle().ItemSpacing.y));

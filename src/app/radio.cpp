@@ -1,0 +1,80 @@
+#include "app/radio.h"
+
+#include <cstdio>
+
+#include "station/frequency_text.h"
+#include "store/logbook.h"
+
+namespace velkor {
+
+namespace {
+
+std::string address_text(const RigAddress& address) {
+    return address.host + ":" + std::to_string(address.port);
+}
+
+void put_dial_band(AppState& app, std::string_view band) {
+    if (band.empty()) return;
+    app.qso_form.band = band;
+}
+
+} // namespace
+
+void apply_rig_settings(AppState& app) {
+    if (!app.settings.rig) {
+        if (app.rig_link) app.rig_link->set_address(std::nullopt);
+        return;
+    }
+    if (!app.rig_link) app.rig_link = std::make_unique<RigLink>();
+    app.rig_link->set_address(RigAddress{app.settings.rig_host, app.settings.rig_port});
+}
+
+void follow_rig(AppState& app) {
+    app.rig = app.rig_link ? app.rig_link->snapshot() : RigSnapshot{};
+    const std::optional<RigDial> dial = rig_dial(app);
+    note_heard_radio_frequencies(app.engine->heard, dial, app.heard_radio_frequencies);
+    const std::string band(dial ? band_of(dial->dial_hz) : std::string_view{});
+    if (band != app.rig_band) put_dial_band(app, band);
+    app.rig_band = band;
+}
+
+std::optional<RigDial> rig_dial(const AppState& app) {
+    return connected_dial(app.rig);
+}
+
+std::string receive_frequency_text(float audio_hz, const std::optional<RigDial>& dial) {
+    if (dial) return khz_text(rf_frequency_hz(*dial, audio_hz), 3) + " kHz";
+    char text[24];
+    std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(audio_hz));
+    return text;
+}
+
+std::string rig_status_text(const AppState& app) {
+    const RigSnapshot& rig = app.rig;
+    switch (rig.state) {
+    case RigState::Off:
+        return {};
+    case RigState::Connecting:
+        return tr(app, Text::RigConnecting) + address_text(rig.address);
+    case RigState::Connected:
+        return "Radio: " + khz_text(rig.dial.dial_hz, 3) + " kHz " + rig.mode;
+    case RigState::Lost:
+        return tr(app, Text::RigAt) + address_text(rig.address) + tr(app, Text::RigUnreachable) +
+               (rig.error ? error_text(app, *rig.error) : std::string{});
+    }
+    return {};
+}
+
+void reset_qso_form_to_dial(AppState& app) {
+    reset_qso_form(app.qso_form);
+    if (const std::optional<RigDial> dial = rig_dial(app))
+        put_dial_band(app, band_of(dial->dial_hz));
+}
+
+std::string logged_frequency(const AppState& app) {
+    const std::optional<RigDial> dial = rig_dial(app);
+    if (!dial) return {};
+    return mhz_text(rf_frequency_hz(*dial, app.engine->rx_freq));
+}
+
+} // namespace velkor

@@ -1,0 +1,90 @@
+// Parsing the daemon's answers line by line out of whatever has arrived.
+#include "station/rig_protocol.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace velkor {
+
+namespace {
+
+// The first `count` complete lines without their ends (and a "\r" before them), or none
+// while any is missing.
+std::optional<std::vector<std::string>> peek_lines(const std::string& received, size_t count,
+                                                   size_t& used) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (lines.size() < count) {
+        const size_t end = received.find('\n', start);
+        if (end == std::string::npos) return std::nullopt;
+        std::string line = received.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    used = start;
+    return lines;
+}
+
+// "RPRT -11": the daemon's error code, as text, when the line is one.
+std::optional<std::string> report_code(std::string_view line) {
+    constexpr std::string_view kReport = "RPRT ";
+    if (!line.starts_with(kReport)) return std::nullopt;
+    return std::string(line.substr(kReport.size()));
+}
+
+template <class Number> std::optional<Number> whole_number(std::string_view text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+// Takes the `count` lines of one answer, or the single "RPRT" line that replaces it, and
+// hands complete ones to `parse`.
+template <class T, class Parse>
+RigAnswer<T> take_answer(std::string& received, size_t count, Parse parse) {
+    size_t used = 0;
+    std::optional<std::vector<std::string>> lines = peek_lines(received, 1, used);
+    if (lines) {
+        if (std::optional<std::string> code = report_code(lines->front())) {
+            received.erase(0, used);
+            return {true, Result<T>::failure(ErrorKind::RigRefused, *code)};
+        }
+        lines = peek_lines(received, count, used);
+    }
+    if (!lines) {
+        // A peer that never ends its line is not the daemon.
+        if (received.size() > kLongestAnswerLine * count)
+            return {true, Result<T>::failure(ErrorKind::RigUnreadableReply,
+                                             received.substr(0, kLongestAnswerLine))};
+        return {};
+    }
+    received.erase(0, used);
+    return {true, parse(*lines)};
+}
+
+} // namespace
+
+RigAnswer<double> take_frequency_answer(std::string& received) {
+    return take_answer<double>(received, 1, [](const std::vector<std::string>& lines) {
+        const std::optional<double> hz = whole_number<double>(lines[0]);
+        if (!hz || *hz <= 0.0)
+            return Result<double>::failure(ErrorKind::RigUnreadableReply, lines[0]);
+        return Result<double>::success(*hz);
+    });
+}
+
+RigAnswer<RigMode> take_mode_answer(std::string& received) {
+    return take_answer<RigMode>(received, 2, [](const std::vector<std::string>& lines) {
+        const std::optional<int> passband = whole_number<int>(lines[1]);
+        if (lines[0].empty() || !passband)
+            return Result<RigMode>::failure(ErrorKind::RigUnreadableReply,
+                                            lines[0] + " " + lines[1]);
+        return Result<RigMode>::success(RigMode{lines[0], *passband});
+    });
+}
+
+} // namespace velkor

@@ -1,0 +1,36 @@
+// The radio daemon's text protocol: one-letter requests, answers of one value a line, and
+// "RPRT <code>" lines for errors. Only the two requests the receiver needs are spoken.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace velkor {
+
+// Asks for the dial frequency; the answer is one line in Hz.
+inline constexpr std::string_view kFrequencyRequest = "f\n";
+// Asks for the mode; the answer is the mode's name, then the passband in Hz.
+inline constexpr std::string_view kModeRequest = "m\n";
+
+// A line longer than this is no answer of the daemon: the peer speaks something else.
+inline constexpr size_t kLongestAnswerLine = 256;
+
+struct RigMode {
+    std::string name; // "CW", "USB", "CWR", ...
+    int passband_hz = 0;
+    bool operator==(const RigMode&) const = default;
+};
+
+// What the received bytes hold so far: nothing complete yet, or an answer (or the daemon's
+// error) taken out of the buffer together with the lines it used.
+template <class T> struct [[nodiscard]] RigAnswer {
+    bool complete = false;
+    Result<T> result = Result<T>::failure(ErrorKind::RigNoReply);
+};
+
+RigAnswer<double> take_frequency_answer(std::string& received);
+RigAnswer<RigMode> take_mode_answer(std::string& received);
+
+} // namespace velkor

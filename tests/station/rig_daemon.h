@@ -1,0 +1,84 @@
+// The radio's real daemon with its dummy radio, started by a test on a free loopback port,
+// and the daemon's own client to turn the dummy's dial.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/tcp_socket.h"
+
+extern char** environ;
+
+namespace velkor::test {
+
+inline bool rig_daemon_installed() {
+    return std::system("command -v rigctld >/dev/null 2>&1 && command -v rigctl >/dev/null 2>&1") ==
+           0;
+}
+
+// A port nobody listens on at the moment it is asked for.
+inline uint16_t free_loopback_port() {
+    Result<TcpSocket> listener = listen_tcp("127.0.0.1", 0);
+    return listener.ok() ? local_port(*listener.value) : 0;
+}
+
+// Polls `condition` every 20 ms for at most `seconds`.
+inline bool wait_until(const std::function<bool()>& condition, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class RigDaemon {
+public:
+    explicit RigDaemon(uint16_t port) : port_(port) { start(); }
+    ~RigDaemon() { stop(); }
+    RigDaemon(const RigDaemon&) = delete;
+    RigDaemon& operator=(const RigDaemon&) = delete;
+
+    uint16_t port() const { return port_; }
+    bool running() const { return pid_ > 0; }
+
+    // Starts the daemon and waits until it takes connections; false when it did not.
+    bool start() {
+        const std::string port = std::to_string(port_);
+        const char* argv[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "rigctld", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return false;
+        pid_ = pid;
+        return wait_until([this] { return connect_tcp("127.0.0.1", port_, 200).ok(); }, 5.0);
+    }
+
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    // Runs the daemon's client against it, e.g. {"F 14025000"}; true when it succeeded.
+    bool command(const std::string& arguments) const {
+        const std::string line = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port_) + " " +
+                                 arguments + " >/dev/null 2>&1";
+        return std::system(line.c_str()) == 0;
+    }
+
+private:
+    uint16_t port_;
+    pid_t pid_ = -1;
+};
+
+} // namespace velkor::test

@@ -1,0 +1,76 @@
+#include "station/rig_protocol.h"
+
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+TEST(RigProtocol, AnswersAreTakenOnlyWhenCompleteAndLeaveWhatFollows) {
+    std::string received = "1402";
+    EXPECT_FALSE(take_frequency_answer(received).complete);
+    received += "5000\nCW\n";
+    RigAnswer<double> frequency = take_frequency_answer(received);
+    ASSERT_TRUE(frequency.complete);
+    ASSERT_TRUE(frequency.result.ok());
+    EXPECT_DOUBLE_EQ(*frequency.result.value, 14'025'000.0);
+    EXPECT_EQ(received, "CW\n");
+
+    // The mode's answer needs its passband line too.
+    EXPECT_FALSE(take_mode_answer(received).complete);
+    received += "500\r\n";
+    RigAnswer<RigMode> mode = take_mode_answer(received);
+    ASSERT_TRUE(mode.complete);
+    ASSERT_TRUE(mode.result.ok());
+    EXPECT_EQ(*mode.result.value, (RigMode{"CW", 500}));
+    EXPECT_EQ(received, "");
+}
+
+TEST(RigProtocol, ErrorsAndForeignTextBecomeErrorsThatConsumeTheirLine) {
+    struct Case {
+        const char* received;
+        ErrorKind kind;
+        const char* detail;
+        const char* left;
+    };
+    const Case frequency_cases[] = {
+        {"RPRT -11\nnext", ErrorKind::RigRefused, "-11", "next"},
+        {"14.025 MHz\n", ErrorKind::RigUnreadableReply, "14.025 MHz", ""},
+        {"-7000000\n", ErrorKind::RigUnreadableReply, "-7000000", ""},
+        {"\n", ErrorKind::RigUnreadableReply, "", ""},
+    };
+    for (const Case& c : frequency_cases) {
+        SCOPED_TRACE(c.received);
+        std::string received = c.received;
+        RigAnswer<double> answer = take_frequency_answer(received);
+        ASSERT_TRUE(answer.complete);
+        ASSERT_FALSE(answer.result.ok());
+        EXPECT_EQ(answer.result.error, (Error{c.kind, c.detail}));
+        EXPECT_EQ(received, c.left);
+    }
+    // An error replaces the whole two-line answer of the mode.
+    const Case mode_cases[] = {
+        {"RPRT -1\nCW\n", ErrorKind::RigRefused, "-1", "CW\n"},
+        {"CW\nwide\n", ErrorKind::RigUnreadableReply, "CW wide", ""},
+    };
+    for (const Case& c : mode_cases) {
+        SCOPED_TRACE(c.received);
+        std::string received = c.received;
+        RigAnswer<RigMode> answer = take_mode_answer(received);
+        ASSERT_TRUE(answer.complete);
+        ASSERT_FALSE(answer.result.ok());
+        EXPECT_EQ(answer.result.error, (Error{c.kind, c.detail}));
+        EXPECT_EQ(received, c.left);
+    }
+}
+
+TEST(RigProtocol, APeerThatNeverEndsALineIsGivenUpOn) {
+    std::string received(kLongestAnswerLine, 'x');
+    EXPECT_FALSE(take_frequency_answer(received).complete);
+    received += 'x';
+    RigAnswer<double> answer = take_frequency_answer(received);
+    ASSERT_TRUE(answer.complete);
+    EXPECT_EQ(answer.result.error.kind, ErrorKind::RigUnreadableReply);
+}
+
+} // namespace
+} // namespace velkor
