@@ -1,7 +1,9 @@
 // The native window: GLFW and OpenGL 3 under the toolkit, frame pacing and screen capture.
 #include "window/main_window.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -171,6 +173,29 @@ AppServices window_services(Window& window) {
     return services;
 }
 
+void clear_to(uint32_t colour) {
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The panels draw no backgrounds of their own: two clears paint them. Edges are rounded the
+// way the rasteriser rounds a filled rectangle (pixel centres inside it).
+void clear_backgrounds(const CentralArea& central, int framebuffer_height) {
+    clear_to(kPanelBackground);
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const int left = static_cast<int>(std::lround(central.x * scale.x));
+    const int right = static_cast<int>(std::lround((central.x + central.width) * scale.x));
+    const int top = static_cast<int>(std::lround(central.y * scale.y));
+    const int bottom = static_cast<int>(std::lround((central.y + central.height) * scale.y));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, framebuffer_height - bottom, std::max(right - left, 0),
+              std::max(bottom - top, 0));
+    clear_to(kWindowBackground);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void render_frame(Window& window, AppState& app) {
     if (window.scale_changed) follow_scale(window);
     ImGui_ImplOpenGL3_NewFrame();
@@ -185,10 +210,7 @@ void render_frame(Window& window, AppState& app) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window.handle, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(static_cast<float>((kWindowBackground >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((kWindowBackground >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(kWindowBackground & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clear_backgrounds(window.ui.central_area, height);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (window.capture_requested && app.screenshot_slot) {
         window.capture_requested = false;
