@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "simulator/conditions.h"
 #include "simulator/score.h"
 #include "simulator/simulation_files.h"
+#include "simulator/tool_arguments.h"
 
 namespace {
 
@@ -39,20 +39,10 @@ struct Options {
 int usage() {
     std::fputs("usage: velkor-decode-quality [--files N] [--seed S] [--jobs N] [--write DIR]\n"
                "                             [--condition NAME]... [--decoder classic|adaptive]\n"
-               "                             [--verbose]\n"
-               "conditions:",
+               "                             [--verbose]\n",
                stderr);
-    for (const ConditionInfo& info : all_conditions())
-        std::fprintf(stderr, " %.*s", static_cast<int>(info.name.size()), info.name.data());
-    std::fputc('\n', stderr);
+    print_condition_names(stderr);
     return 2;
-}
-
-template <typename Number> std::optional<Number> parse(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -75,7 +65,7 @@ bool parse_options(int argc, char** argv, Options& options) {
             if (value != "classic" && value != "adaptive") return false;
             options.decoders = {value == "classic" ? DecoderKind::Classic : DecoderKind::Adaptive};
         } else {
-            const std::optional<uint32_t> number = parse<uint32_t>(value);
+            const std::optional<uint32_t> number = parse_whole_number<uint32_t>(value);
             if (!number) return false;
             if (option == "--files" && *number > 0) {
                 options.files = *number;

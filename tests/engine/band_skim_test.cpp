@@ -86,19 +86,17 @@ TEST(BandSkim, TwentyStationsAtTenDecibelsAreSpottedAndCopied) {
     const BandResult band = skim_simulated_band(10.0f);
     ASSERT_EQ(band.audio.references.size(), simulator::kSkimBandStations);
     EXPECT_GE(stations_spotted(band), 19u);
-    // Each station's text within 3 % character errors, except where the skimmer's rules
-    // cannot do it: the close pair share one channel while both send (peaks 40 Hz apart are
-    // one signal to the skimmer), and a station that leaves early has its channel decode
-    // the noise for the seconds until it expires, which this allows up to 10 %.
+    // Each station's text within 3 % character errors, stations that come late or leave
+    // early included. The close pair is the exception: peaks 40 Hz apart are one signal to
+    // the skimmer, so while both send they share one channel and neither copies cleanly.
     for (size_t i = 0; i < band.audio.references.size(); ++i) {
         const simulator::StationReference& station = band.audio.references[i];
         if (i == 5 || i == simulator::kSkimBandStations - 1) continue;
         SCOPED_TRACE(call_of(station));
-        const bool leaves_early = station.end_s < kBandSeconds - 10.0;
         const simulator::TextScore score =
             simulator::score_text(station.text, text_heard(band, station));
         EXPECT_LE(static_cast<double>(score.character_errors),
-                  (leaves_early ? 0.10 : 0.03) * static_cast<double>(score.reference_characters));
+                  0.03 * static_cast<double>(score.reference_characters));
     }
 }
 

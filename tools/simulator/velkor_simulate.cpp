@@ -1,6 +1,5 @@
 // velkor-simulate: one file of the decode-quality bench, with its reference text, for
 // listening and for decoding by hand with velkor-cli.
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "app/error_text.h"
 #include "simulator/conditions.h"
 #include "simulator/simulation_files.h"
+#include "simulator/tool_arguments.h"
 
 namespace {
 
@@ -25,19 +25,10 @@ struct Options {
 int usage() {
     std::fputs("usage: velkor-simulate [--condition NAME] [--seed S] [--index I] [--files N]\n"
                "                       [--rate HZ] OUT.wav\n"
-               "Writes OUT.wav and the text sent beside it as OUT.txt.\nconditions:",
+               "Writes OUT.wav and the text sent beside it as OUT.txt.\n",
                stderr);
-    for (const ConditionInfo& info : all_conditions())
-        std::fprintf(stderr, " %.*s", static_cast<int>(info.name.size()), info.name.data());
-    std::fputc('\n', stderr);
+    print_condition_names(stderr);
     return 2;
-}
-
-template <typename Number> std::optional<Number> parse(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 // Returns false when the arguments are wrong.
@@ -53,12 +44,12 @@ bool parse_options(int argc, char** argv, Options& options) {
             continue;
         }
         if (option == "--rate") {
-            const std::optional<float> rate = parse<float>(value);
+            const std::optional<float> rate = parse_whole_number<float>(value);
             if (!rate || *rate < 8000.0f || *rate > 48000.0f) return false;
             options.choice.sample_rate = *rate;
             continue;
         }
-        number = parse<uint32_t>(value);
+        number = parse_whole_number<uint32_t>(value);
         if (!number) return false;
         if (option == "--seed") {
             options.choice.seed = *number;
