@@ -12,7 +12,6 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
-#include <imgui_impl_opengl3.h>
 
 #include "app/app_state.h"
 #include "app/logo.h"
@@ -23,6 +22,7 @@
 #include "ui/widgets/theme.h"
 #include "window/device_services.h"
 #include "window/display_scale.h"
+#include "window/draw_renderer.h"
 #include "window/window_level.h"
 
 namespace velkor {
@@ -41,6 +41,7 @@ struct Window {
     float scale = 1.0f;                // logical pixel to screen pixel
     float units = 1.0f;                // window coordinates per logical pixel
     bool scale_changed = false;        // the screen reported a new content scale
+    DrawRenderer renderer;
 };
 
 void on_glfw_error(int code, const char* text) {
@@ -131,10 +132,9 @@ void follow_scale(Window& window) {
     window.scale = scale;
     window.units = window_units_per_logical_pixel(window.handle, scale);
     size_window(window.handle, logical, kMinimumSize, window.units);
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui::GetIO().Fonts->Clear();
     bake_fonts(window);
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    upload_font_texture(window.renderer);
 }
 
 GLFWwindow* create_window(const StartupOptions& options, Window& state) {
@@ -198,7 +198,6 @@ void clear_backgrounds(const CentralArea& central, int framebuffer_height) {
 
 void render_frame(Window& window, AppState& app) {
     if (window.scale_changed) follow_scale(window);
-    ImGui_ImplOpenGL3_NewFrame();
     window_pointer(window.units);
     ImGui_ImplGlfw_NewFrame();
     logical_display(window.units);
@@ -211,7 +210,7 @@ void render_frame(Window& window, AppState& app) {
     glfwGetFramebufferSize(window.handle, &width, &height);
     glViewport(0, 0, width, height);
     clear_backgrounds(window.ui.central_area, height);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    render_draw_data(window.renderer, *ImGui::GetDrawData());
     if (window.capture_requested && app.screenshot_slot) {
         window.capture_requested = false;
         RgbaImage image = read_back_buffer(window.handle);
@@ -267,7 +266,14 @@ int run_main_window(const StartupOptions& options) {
     ImGui::GetIO().IniFilename = nullptr;
     bake_fonts(window);
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!create_renderer(window.renderer)) {
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        glfwDestroyWindow(window.handle);
+        glfwTerminate();
+        return 1;
+    }
+    upload_font_texture(window.renderer);
 
     {
         apply_theme();
@@ -283,7 +289,7 @@ int run_main_window(const StartupOptions& options) {
         on_exit(*app);
     }
 
-    ImGui_ImplOpenGL3_Shutdown();
+    destroy_renderer(window.renderer);
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     glfwDestroyWindow(window.handle);
