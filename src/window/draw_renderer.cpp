@@ -174,8 +174,14 @@ void upload_font_texture(DrawRenderer& renderer) {
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     if (renderer.font_texture == 0) glGenTextures(1, &renderer.font_texture);
     glBindTexture(GL_TEXTURE_2D, renderer.font_texture);
+    // Flat shapes all sample the atlas's white pixel with no change across the shape, which
+    // the sampler treats as magnification: a nearest lookup gives the same white for less
+    // work. Glyphs (baked oversampled) are always minified, and the bias pushes the
+    // anti-aliased lines' one-to-one texels over to minification too, so both keep their
+    // linear filtering.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 1.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
