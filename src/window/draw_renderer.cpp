@@ -5,6 +5,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <imgui.h>
@@ -190,6 +191,26 @@ void upload_font_texture(DrawRenderer& renderer) {
     atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(renderer.font_texture)));
 }
 
+void clear_frame(unsigned colour) {
+    glDisable(GL_SCISSOR_TEST);
+    clear_to(colour);
+}
+
+void clear_rect(ImVec2 min, ImVec2 max, unsigned colour, ImVec2 framebuffer_scale,
+                int framebuffer_height) {
+    const auto pixel_edge = [](float position, float scale) {
+        return static_cast<GLint>(std::lround(position * scale));
+    };
+    const GLint left = pixel_edge(min.x, framebuffer_scale.x);
+    const GLint right = pixel_edge(max.x, framebuffer_scale.x);
+    const GLint top = pixel_edge(min.y, framebuffer_scale.y);
+    const GLint bottom = pixel_edge(max.y, framebuffer_scale.y);
+    if (right <= left || bottom <= top) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, framebuffer_height - bottom, right - left, bottom - top);
+    clear_to(colour);
+}
+
 void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data) {
     const int framebuffer_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int framebuffer_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
@@ -207,8 +228,10 @@ void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data) {
                      list.IdxBuffer.Data, GL_STREAM_DRAW);
         for (const ImDrawCmd& command : list.CmdBuffer) {
             if (command.UserCallback == opaque_fill_command) {
-                if (apply_scissor(command, data, framebuffer_height))
-                    clear_to(opaque_fill_colour(command));
+                const ImVec2 offset = data.DisplayPos;
+                clear_rect(ImVec2(command.ClipRect.x - offset.x, command.ClipRect.y - offset.y),
+                           ImVec2(command.ClipRect.z - offset.x, command.ClipRect.w - offset.y),
+                           opaque_fill_colour(command), data.FramebufferScale, framebuffer_height);
                 continue;
             }
             if (command.UserCallback) {

@@ -2,7 +2,7 @@
 // each covered pixel costs under a software OpenGL driver.
 #pragma once
 
-struct ImDrawData;
+#include <imgui.h>
 
 namespace velkor {
 
@@ -22,6 +22,15 @@ void destroy_renderer(DrawRenderer& renderer);
 
 // Uploads the toolkit's font atlas (again after the fonts were baked at a new scale).
 void upload_font_texture(DrawRenderer& renderer);
+
+// Clears the whole framebuffer to an opaque colour.
+void clear_frame(unsigned colour);
+
+// Clears [min, max] (display coordinates) to an opaque colour, edges rounded the way the
+// rasteriser rounds a filled rectangle (pixel centres inside it), so a clear covers exactly the
+// pixels the same rectangle drawn as triangles would. Leaves the scissor test on.
+void clear_rect(ImVec2 min, ImVec2 max, unsigned colour, ImVec2 framebuffer_scale,
+                int framebuffer_height);
 
 // Draws the frame onto the current framebuffer, over what is already there.
 void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data);

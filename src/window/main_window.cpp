@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "ui/ui_state.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 #include "window/device_services.h"
 #include "window/display_scale.h"
 #include "window/draw_renderer.h"
@@ -173,26 +173,12 @@ AppServices window_services(Window& window) {
     return services;
 }
 
-void clear_to(uint32_t colour) {
-    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
-
-// The panels draw no backgrounds of their own: two clears paint them. Edges are rounded the
-// way the rasteriser rounds a filled rectangle (pixel centres inside it).
+// The panels draw no backgrounds of their own: two clears paint them.
 void clear_backgrounds(const CentralArea& central, int framebuffer_height) {
-    clear_to(kPanelBackground);
-    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
-    const int left = static_cast<int>(std::lround(central.x * scale.x));
-    const int right = static_cast<int>(std::lround((central.x + central.width) * scale.x));
-    const int top = static_cast<int>(std::lround(central.y * scale.y));
-    const int bottom = static_cast<int>(std::lround((central.y + central.height) * scale.y));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, framebuffer_height - bottom, std::max(right - left, 0),
-              std::max(bottom - top, 0));
-    clear_to(kWindowBackground);
+    clear_frame(rgb(kPanelBackground));
+    clear_rect(ImVec2(central.x, central.y),
+               ImVec2(central.x + central.width, central.y + central.height),
+               rgb(kWindowBackground), ImGui::GetIO().DisplayFramebufferScale, framebuffer_height);
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -28,6 +28,7 @@ void fill_opaque_rect(ImDrawList* list, ImVec2 min, ImVec2 max, ImU32 colour, fl
         list->AddRectFilled(min, max, colour, rounding, corners);
         return;
     }
+    const ImDrawFlags given = corners;
     // No corner flag means all four, as for the toolkit's own rectangles.
     if ((corners & ImDrawFlags_RoundCornersMask_) == 0) corners |= ImDrawFlags_RoundCornersAll;
     if (rounding <= 0.0f || (corners & ImDrawFlags_RoundCornersNone) != 0) corners = 0;
@@ -40,7 +41,7 @@ void fill_opaque_rect(ImDrawList* list, ImVec2 min, ImVec2 max, ImU32 colour, fl
     const float body_top = top ? min.y + strip : min.y;
     const float body_bottom = bottom ? max.y - strip : max.y;
     if (body_bottom <= body_top) {
-        list->AddRectFilled(min, max, colour, rounding, corners);
+        list->AddRectFilled(min, max, colour, rounding, given);
         return;
     }
     if (top)
