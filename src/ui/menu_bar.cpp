@@ -10,6 +10,8 @@
 #include "app/commands.h"
 #include "ui/panels.h"
 #include "ui/views/views.h"
+#include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 
 namespace velkor {
 
@@ -247,7 +249,13 @@ float show_menu_bar(AppState& app) {
     MenuResult result;
     float height = 20.0f;
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 4.0f));
-    if (ImGui::BeginMainMenuBar()) {
+    // The window clears the bar's area to its colour: neither the bar's window nor the bar
+    // itself needs to fill it again.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb(kPanelBackground, 0));
+    ImGui::PushStyleColor(ImGuiCol_MenuBarBg, rgb(kPanelBackground, 0));
+    const bool shown = ImGui::BeginMainMenuBar();
+    ImGui::PopStyleColor(2);
+    if (shown) {
         file_menu(app, result);
         source_menu(app, result);
         filters_menu(app, result);

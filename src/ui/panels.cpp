@@ -75,7 +75,7 @@ void show_panels(AppState& app, UiState& ui) {
     const float menu = show_menu_bar(app);
 
     if (begin_panel("toolbar", {ImVec2(0.0f, menu), ImVec2(display.x, 0.0f)}, ImVec2(10.0f, 6.0f),
-                    rgb(0x111620), true)) {
+                    rgb(kPanelBackground, 0), true)) {
         show_indicator_row(*app.engine, rig_dial(app), app.logo_texture, app.settings.lang_en,
                            ui.fonts);
         show_control_row(app);
@@ -84,7 +84,7 @@ void show_panels(AppState& app, UiState& ui) {
 
     const float top = menu + heights.toolbar;
     if (begin_panel("status", {ImVec2(0.0f, display.y - heights.status), ImVec2(display.x, 0.0f)},
-                    ImVec2(10.0f, 4.0f), rgb(0x111620), true))
+                    ImVec2(10.0f, 4.0f), rgb(kPanelBackground, 0), true))
         show_status_bar(app);
     heights.status = end_panel();
 
@@ -94,13 +94,15 @@ void show_panels(AppState& app, UiState& ui) {
         app.side_width = std::clamp(app.side_width, 260.0f, std::max(260.0f, display.x - 200.0f));
         central_width = std::max(display.x - app.side_width, 1.0f);
         if (begin_panel("side", {ImVec2(central_width, top), ImVec2(app.side_width, middle_height)},
-                        ImVec2(10.0f, 10.0f), rgb(0x111620), false)) {
+                        ImVec2(10.0f, 10.0f), rgb(kPanelBackground, 0), false)) {
             resize_handle(app.side_width, middle_height);
             show_side_panel(app, ui.fonts);
         }
         end_panel();
     }
-    // Transparent: the window's clear colour is this panel's background.
+    // The panels are transparent: the window clears this area to the central colour and the
+    // rest to the panel colour.
+    ui.central_area = {0.0f, top, central_width, middle_height};
     if (begin_panel("central", {ImVec2(0.0f, top), ImVec2(central_width, middle_height)},
                     ImVec2(10.0f, 10.0f), rgb(kWindowBackground, 0), false))
         show_central_panel(app, ui.fonts);

@@ -13,6 +13,7 @@
 #include "station/frequency_text.h"
 #include "ui/panels.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/opaque_fill.h"
 #include "ui/widgets/widgets.h"
 
 namespace velkor {
@@ -108,7 +109,7 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const std::optio
     ImGui::EndGroup();
     const ImVec2 bottom_right(top_left.x + width, ImGui::GetItemRectMax().y + 8.0f);
     list->ChannelsSetCurrent(0);
-    list->AddRectFilled(top_left, bottom_right, near ? rgb(0x262416) : rgb(0x181F2D), 8.0f);
+    fill_opaque_rect(list, top_left, bottom_right, near ? rgb(0x262416) : rgb(0x181F2D), 8.0f);
     list->AddRect(top_left, bottom_right, near ? rgb(0xFBBF24) : rgb(0x283246), 8.0f, 0, 1.0f);
     list->ChannelsMerge();
     ImGui::SetCursorScreenPos(top_left);

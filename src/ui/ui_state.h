@@ -23,10 +23,20 @@ struct PanelHeights {
     float status = 30.0f;
 };
 
+// The central panel's place in logical pixels: the window clears it to the central colour and
+// the rest to the panel colour, so the panels need not fill their backgrounds.
+struct CentralArea {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
 // Owned by the window (or a test's headless stand-in) beside the application object.
 struct UiState {
     AppFonts fonts;
     PanelHeights panel_heights;
+    CentralArea central_area;
     std::vector<KeyPress> queued_presses;
 };
 

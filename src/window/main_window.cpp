@@ -1,6 +1,7 @@
 // The native window: GLFW and OpenGL 3 under the toolkit, frame pacing and screen capture.
 #include "window/main_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
-#include <imgui_impl_opengl3.h>
 
 #include "app/app_state.h"
 #include "app/logo.h"
@@ -19,8 +19,10 @@
 #include "ui/ui_state.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 #include "window/device_services.h"
 #include "window/display_scale.h"
+#include "window/draw_renderer.h"
 #include "window/window_level.h"
 
 namespace velkor {
@@ -39,6 +41,7 @@ struct Window {
     float scale = 1.0f;                // logical pixel to screen pixel
     float units = 1.0f;                // window coordinates per logical pixel
     bool scale_changed = false;        // the screen reported a new content scale
+    DrawRenderer renderer;
 };
 
 void on_glfw_error(int code, const char* text) {
@@ -129,10 +132,9 @@ void follow_scale(Window& window) {
     window.scale = scale;
     window.units = window_units_per_logical_pixel(window.handle, scale);
     size_window(window.handle, logical, kMinimumSize, window.units);
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui::GetIO().Fonts->Clear();
     bake_fonts(window);
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    upload_font_texture(window.renderer);
 }
 
 GLFWwindow* create_window(const StartupOptions& options, Window& state) {
@@ -171,9 +173,17 @@ AppServices window_services(Window& window) {
     return services;
 }
 
+// The panels draw no backgrounds of their own: two clears paint them.
+void clear_backgrounds(const CentralArea& central, int framebuffer_height) {
+    clear_frame(rgb(kPanelBackground));
+    clear_rect(ImVec2(central.x, central.y),
+               ImVec2(central.x + central.width, central.y + central.height),
+               rgb(kWindowBackground), ImGui::GetIO().DisplayFramebufferScale, framebuffer_height);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void render_frame(Window& window, AppState& app) {
     if (window.scale_changed) follow_scale(window);
-    ImGui_ImplOpenGL3_NewFrame();
     window_pointer(window.units);
     ImGui_ImplGlfw_NewFrame();
     logical_display(window.units);
@@ -185,11 +195,8 @@ void render_frame(Window& window, AppState& app) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window.handle, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(static_cast<float>((kWindowBackground >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((kWindowBackground >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(kWindowBackground & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    clear_backgrounds(window.ui.central_area, height);
+    render_draw_data(window.renderer, *ImGui::GetDrawData());
     if (window.capture_requested && app.screenshot_slot) {
         window.capture_requested = false;
         RgbaImage image = read_back_buffer(window.handle);
@@ -245,7 +252,14 @@ int run_main_window(const StartupOptions& options) {
     ImGui::GetIO().IniFilename = nullptr;
     bake_fonts(window);
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!create_renderer(window.renderer)) {
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        glfwDestroyWindow(window.handle);
+        glfwTerminate();
+        return 1;
+    }
+    upload_font_texture(window.renderer);
 
     {
         apply_theme();
@@ -261,7 +275,7 @@ int run_main_window(const StartupOptions& options) {
         on_exit(*app);
     }
 
-    ImGui_ImplOpenGL3_Shutdown();
+    destroy_renderer(window.renderer);
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     glfwDestroyWindow(window.handle);

@@ -225,6 +225,61 @@ TEST(WindowScreenshot, WritesThePictureOfTheDemoBandIntoANewFolder) {
     EXPECT_GT(amber_pixels, 40) << "no amber callsigns in the received text";
 }
 
+// Backgrounds come from clears and fill commands rather than shaded rectangles: each must land
+// on its own area, and none may wipe what is drawn over it.
+struct BackgroundPoint {
+    const char* area;
+    int x, y;
+    Rgb colour;
+};
+
+TEST(WindowScreenshot, PaintsEachBackgroundOnItsOwnAreaUnderTheDrawing) {
+    test::TempDir dir;
+    XSession session(dir.path);
+    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
+    const ScreenshotRun run = run_screenshot(session);
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    const std::optional<RgbaImage> image = decode_png(read_bytes(run.png));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, kWindowWidth);
+    ASSERT_EQ(image->height, kWindowHeight);
+
+    const Rgb panel{0x11, 0x16, 0x20}, central{0x0C, 0x10, 0x1A}, band{0x08, 0x0C, 0x16},
+        strip{0x14, 0x1A, 0x28}, text_box{0x0A, 0x0E, 0x18};
+    const BackgroundPoint points[] = {
+        {"menu bar, right end", 1300, 10, panel},
+        {"toolbar, right end", 1300, 95, panel},
+        {"toolbar past the last button", 960, 95, panel},
+        {"status bar, right end", 1300, 825, panel},
+        {"side panel below the cards", 1150, 780, panel},
+        {"central panel, left margin", 3, 400, central},
+        {"central panel, left margin at the bottom", 3, 800, central},
+        {"central panel, right margin", 975, 400, central},
+        {"central panel, between waterfall and oscillogram", 500, 559, central},
+        {"spectrum band's rounded corner", 10, 126, central},
+        {"spectrum band above the curve", 800, 135, band},
+        {"frequency scale between labels", 540, 292, strip},
+        {"received text box below the text", 500, 780, text_box},
+    };
+    for (const BackgroundPoint& point : points) {
+        const Rgb seen = pixel_at(*image, point.x, point.y);
+        EXPECT_TRUE(near_colour(seen, point.colour, 1))
+            << point.area << " at " << point.x << "," << point.y << " is " << seen.r << ","
+            << seen.g << "," << seen.b;
+    }
+
+    // The spectrum's bars reach the bottom of the band, and the scale's ticks and labels lie on
+    // its strip: a background filled after them would leave only its own colour.
+    const auto share_of = [&](int y, Rgb colour) {
+        int matching = 0;
+        for (int x = 20; x < 960; ++x) matching += near_colour(pixel_at(*image, x, y), colour, 1);
+        return static_cast<double>(matching) / 940.0;
+    };
+    EXPECT_LT(share_of(276, band), 0.2) << "the band's background covers the spectrum bars";
+    const int tick_row = 283;
+    EXPECT_LT(share_of(tick_row, strip), 0.99) << "the scale's background covers its ticks";
+}
+
 TEST(WindowScreenshot, LeavesAnExistingSettingsFileUntouched) {
     test::TempDir dir;
     XSession session(dir.path);

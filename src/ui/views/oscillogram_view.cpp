@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/opaque_fill.h"
 #include "ui/widgets/widgets.h"
 
 namespace velkor {
@@ -23,7 +24,7 @@ void show_oscillogram(AppState& app, const AppFonts& fonts) {
     ImGui::InvisibleButton("oscillogram", ImVec2(width, kHeight));
     const ImVec2 bottom_right(top_left.x + width, top_left.y + kHeight);
     ImDrawList* list = ImGui::GetWindowDrawList();
-    list->AddRectFilled(top_left, bottom_right, rgb(0x080C16), 8.0f);
+    fill_opaque_rect(list, top_left, bottom_right, rgb(0x080C16), 8.0f);
 
     const ScopeTrace& trace = app.scope_trace;
     const size_t count = std::min(trace.size(), kPointsShown);

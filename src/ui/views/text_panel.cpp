@@ -12,6 +12,7 @@
 #include "ui/views/text_layout.h"
 #include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/opaque_fill.h"
 #include "ui/widgets/widgets.h"
 
 namespace velkor {
@@ -109,12 +110,17 @@ void show_context_menu(AppState& app, std::string_view picked_now, const AppFont
 }
 
 void show_body(AppState& app, const AppFonts& fonts) {
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(0x0A0E18));
+    // The box's background is filled here rather than by the child window, which would cover
+    // it with shaded triangles.
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    const ImVec2 box(ImGui::GetContentRegionAvail().x,
+                     std::max(ImGui::GetContentRegionAvail().y, 20.0f));
+    fill_opaque_rect(ImGui::GetWindowDrawList(), top_left,
+                     ImVec2(top_left.x + box.x, top_left.y + box.y), rgb(0x0A0E18), 8.0f);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(0x0A0E18, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
-    ImGui::BeginChild("received_text",
-                      ImVec2(0.0f, std::max(ImGui::GetContentRegionAvail().y, 20.0f)), false,
-                      ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::BeginChild("received_text", box, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
 
     const std::string_view tail = displayed_tail(app.engine->text);
     const float size = app.settings.font_size;

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/opaque_fill.h"
 #include "ui/widgets/pointer.h"
 #include "ui/widgets/widgets.h"
 
@@ -155,8 +156,8 @@ void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
 }
 
 void draw_scale(ImDrawList* list, const Block& block, const AppFonts& fonts) {
-    list->AddRectFilled(ImVec2(block.top_left.x, block.scale_top()),
-                        ImVec2(block.right(), block.scale_bottom()), rgb(0x141A28));
+    fill_opaque_rect(list, ImVec2(block.top_left.x, block.scale_top()),
+                     ImVec2(block.right(), block.scale_bottom()), rgb(0x141A28));
     const float step = tick_step(block.range.right - block.range.left);
     for (float hz = std::ceil(block.range.left / step) * step; hz <= block.range.right;
          hz += step) {
@@ -347,8 +348,8 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     // Only the spectrum band needs the block's background: the scale strip and the waterfall
     // image cover the rest, and a software renderer pays for every covered pixel.
-    list->AddRectFilled(block.top_left, ImVec2(block.right(), block.scale_top()), rgb(0x080C16),
-                        8.0f, ImDrawFlags_RoundCornersTop);
+    fill_opaque_rect(list, block.top_left, ImVec2(block.right(), block.scale_top()), rgb(0x080C16),
+                     8.0f, ImDrawFlags_RoundCornersTop);
     draw_waterfall_image(list, block, app);
     draw_spectrum(list, block, app);
     draw_scale(list, block, fonts);

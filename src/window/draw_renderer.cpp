@@ -1,0 +1,256 @@
+// The toolkit's triangles drawn with one small shader program: scissored draw calls per
+// command, blended over the cleared panel backgrounds.
+#include "window/draw_renderer.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <imgui.h>
+
+#include "ui/widgets/opaque_fill.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout (location = 0) in vec2 position;
+layout (location = 1) in vec2 uv;
+layout (location = 2) in vec4 colour;
+uniform mat4 projection;
+out vec2 fragment_uv;
+out vec4 fragment_colour;
+void main() {
+    fragment_uv = uv;
+    fragment_colour = colour;
+    gl_Position = projection * vec4(position, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec2 fragment_uv;
+in vec4 fragment_colour;
+uniform sampler2D atlas;
+layout (location = 0) out vec4 out_colour;
+void main() {
+    out_colour = fragment_colour * texture(atlas, fragment_uv);
+}
+)";
+
+GLuint compile(GLenum stage, const char* source) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE) return shader;
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "velkor: shader does not compile: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint link(GLuint vertex, GLuint fragment) {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE) return program;
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    std::fprintf(stderr, "velkor: shader program does not link: %s\n", log);
+    glDeleteProgram(program);
+    return 0;
+}
+
+void clear_to(ImU32 colour) {
+    const ImVec4 rgba = ImGui::ColorConvertU32ToFloat4(colour);
+    glClearColor(rgba.x, rgba.y, rgba.z, rgba.w);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void set_up_vertex_layout() {
+    const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+}
+
+// State for the whole frame: straight alpha blending, the scissor on, the display's
+// rectangle mapped onto clip space with the top row first.
+void set_up_frame(const DrawRenderer& renderer, const ImDrawData& data) {
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const float left = data.DisplayPos.x;
+    const float right = data.DisplayPos.x + data.DisplaySize.x;
+    const float top = data.DisplayPos.y;
+    const float bottom = data.DisplayPos.y + data.DisplaySize.y;
+    const float projection[4][4] = {
+        {2.0f / (right - left), 0.0f, 0.0f, 0.0f},
+        {0.0f, 2.0f / (top - bottom), 0.0f, 0.0f},
+        {0.0f, 0.0f, -1.0f, 0.0f},
+        {(right + left) / (left - right), (top + bottom) / (bottom - top), 0.0f, 1.0f},
+    };
+    glUseProgram(renderer.program);
+    glUniformMatrix4fv(renderer.projection_location, 1, GL_FALSE, &projection[0][0]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(renderer.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, renderer.vertex_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, renderer.index_buffer);
+}
+
+// The command's clip rectangle in framebuffer pixels (origin bottom left); false when nothing
+// of it is on screen.
+bool apply_scissor(const ImDrawCmd& command, const ImDrawData& data, int framebuffer_height) {
+    const ImVec2 offset = data.DisplayPos;
+    const ImVec2 scale = data.FramebufferScale;
+    const float left = (command.ClipRect.x - offset.x) * scale.x;
+    const float top = (command.ClipRect.y - offset.y) * scale.y;
+    const float right = (command.ClipRect.z - offset.x) * scale.x;
+    const float bottom = (command.ClipRect.w - offset.y) * scale.y;
+    if (right <= left || bottom <= top) return false;
+    glScissor(static_cast<GLint>(left), static_cast<GLint>(framebuffer_height - bottom),
+              static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top));
+    return true;
+}
+
+} // namespace
+
+bool create_renderer(DrawRenderer& renderer) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (vertex != 0 && fragment != 0) renderer.program = link(vertex, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (renderer.program == 0) return false;
+    renderer.projection_location = glGetUniformLocation(renderer.program, "projection");
+    glUseProgram(renderer.program);
+    glUniform1i(glGetUniformLocation(renderer.program, "atlas"), 0);
+    glGenVertexArrays(1, &renderer.vertex_array);
+    glGenBuffers(1, &renderer.vertex_buffer);
+    glGenBuffers(1, &renderer.index_buffer);
+    glBindVertexArray(renderer.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, renderer.vertex_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, renderer.index_buffer);
+    set_up_vertex_layout();
+    glBindVertexArray(0);
+    ImGui::GetIO().BackendRendererName = "velkor";
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    return true;
+}
+
+void destroy_renderer(DrawRenderer& renderer) {
+    glDeleteTextures(1, &renderer.font_texture);
+    glDeleteBuffers(1, &renderer.vertex_buffer);
+    glDeleteBuffers(1, &renderer.index_buffer);
+    glDeleteVertexArrays(1, &renderer.vertex_array);
+    glDeleteProgram(renderer.program);
+    renderer = {};
+}
+
+void upload_font_texture(DrawRenderer& renderer) {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    if (renderer.font_texture == 0) glGenTextures(1, &renderer.font_texture);
+    glBindTexture(GL_TEXTURE_2D, renderer.font_texture);
+    // Flat shapes all sample the atlas's white pixel with no change across the shape, which
+    // the sampler treats as magnification: a nearest lookup gives the same white for less
+    // work. Glyphs (baked oversampled) are always minified, and the bias pushes the
+    // anti-aliased lines' one-to-one texels over to minification too, so both keep their
+    // linear filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 1.0f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(renderer.font_texture)));
+}
+
+void clear_frame(unsigned colour) {
+    glDisable(GL_SCISSOR_TEST);
+    clear_to(colour);
+}
+
+void clear_rect(ImVec2 min, ImVec2 max, unsigned colour, ImVec2 framebuffer_scale,
+                int framebuffer_height) {
+    const auto pixel_edge = [](float position, float scale) {
+        return static_cast<GLint>(std::lround(position * scale));
+    };
+    const GLint left = pixel_edge(min.x, framebuffer_scale.x);
+    const GLint right = pixel_edge(max.x, framebuffer_scale.x);
+    const GLint top = pixel_edge(min.y, framebuffer_scale.y);
+    const GLint bottom = pixel_edge(max.y, framebuffer_scale.y);
+    if (right <= left || bottom <= top) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, framebuffer_height - bottom, right - left, bottom - top);
+    clear_to(colour);
+}
+
+void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data) {
+    const int framebuffer_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
+    const int framebuffer_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
+    if (framebuffer_width <= 0 || framebuffer_height <= 0) return;
+    set_up_frame(renderer, data);
+    for (int list_index = 0; list_index < data.CmdListsCount; ++list_index) {
+        const ImDrawList& list = *data.CmdLists[list_index];
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list.VtxBuffer.Size) *
+                         static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                     list.VtxBuffer.Data, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list.IdxBuffer.Size) *
+                         static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                     list.IdxBuffer.Data, GL_STREAM_DRAW);
+        for (const ImDrawCmd& command : list.CmdBuffer) {
+            if (command.UserCallback == opaque_fill_command) {
+                const ImVec2 offset = data.DisplayPos;
+                clear_rect(ImVec2(command.ClipRect.x - offset.x, command.ClipRect.y - offset.y),
+                           ImVec2(command.ClipRect.z - offset.x, command.ClipRect.w - offset.y),
+                           opaque_fill_colour(command), data.FramebufferScale, framebuffer_height);
+                continue;
+            }
+            if (command.UserCallback) {
+                if (command.UserCallback == ImDrawCallback_ResetRenderState)
+                    set_up_frame(renderer, data);
+                else
+                    command.UserCallback(&list, &command);
+                continue;
+            }
+            if (!apply_scissor(command, data, framebuffer_height)) continue;
+            glBindTexture(GL_TEXTURE_2D,
+                          static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID())));
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount),
+                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                     reinterpret_cast<void*>(command.IdxOffset * sizeof(ImDrawIdx)),
+                                     static_cast<GLint>(command.VtxOffset));
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace velkor
