@@ -86,10 +86,15 @@ void AdaptiveTiming::end_mark(std::string& text) {
     if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
 }
 
-// Halfway between the element and the letter gaps, and never above a dot beyond the element
-// gap, where stretched (Farnsworth) letter gaps would put it.
+// Between the element and the letter gaps: the mean of their arithmetic and geometric
+// middles, since noise spreads gaps by a number of samples and a hand by a share of their
+// length. Never above a dot beyond the element gap, where stretched (Farnsworth) letter
+// gaps would put it.
 float AdaptiveTiming::character_boundary(float unit) const {
-    return std::min(element_gap + unit, 0.5f * (element_gap + letter_gap_dots * unit));
+    const float letter_gap = letter_gap_dots * unit;
+    const float middle =
+        0.5f * (0.5f * (element_gap + letter_gap) + std::sqrt(element_gap * letter_gap));
+    return std::min(element_gap + unit, middle);
 }
 
 void AdaptiveTiming::learn_space(int32_t space, float unit) {
