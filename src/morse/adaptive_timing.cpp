@@ -30,9 +30,6 @@ constexpr float kGlitchShare = 0.4f;
 // is still unknown) a key-up with no mark after it ends the word.
 constexpr float kFinalSpaceFactor = 1.5f;
 constexpr float kFinalSpaceMinDots = 16.0f;
-// Letter gaps are held at least this far above the element gap (in dots), so the boundary
-// between them cannot sink into the element gaps it is learned next to.
-constexpr float kMinLetterGapDots = 0.6f;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // A dot at 1 WPM: a minute is 50 dot units.
 constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50.0f;
@@ -86,30 +83,14 @@ void AdaptiveTiming::end_mark(std::string& text) {
     if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
 }
 
-// Between the element and the letter gaps: the mean of their arithmetic and geometric
-// middles, since noise spreads gaps by a number of samples and a hand by a share of their
-// length. Never above a dot beyond the element gap, where stretched (Farnsworth) letter
-// gaps would put it.
-float AdaptiveTiming::character_boundary(float unit) const {
-    const float letter_gap = letter_gap_dots * unit;
-    const float middle =
-        0.5f * (0.5f * (element_gap + letter_gap) + std::sqrt(element_gap * letter_gap));
-    return std::min(element_gap + unit, middle);
-}
-
 void AdaptiveTiming::learn_space(int32_t space, float unit) {
     const float length = static_cast<float>(space);
-    if (length < character_boundary(unit)) {
+    if (length < element_gap + unit) {
         element_gap += kLearnRate * (length - element_gap);
         element_gap = std::clamp(element_gap, 0.5f * unit, 1.5f * unit);
-        letter_gap_dots = std::max(letter_gap_dots, element_gap / unit + kMinLetterGapDots);
         return;
     }
     if (length > kLongPauseDots * unit) return;
-    if (length < word_boundary_dots * unit) {
-        letter_gap_dots += kLearnRate * (length / unit - letter_gap_dots);
-        letter_gap_dots = std::max(letter_gap_dots, element_gap / unit + kMinLetterGapDots);
-    }
     gaps[gap_next] = length / unit;
     gap_next = (gap_next + 1) % kGapHistory;
     gap_count = std::min(gap_count + 1, kGapHistory);
@@ -165,7 +146,7 @@ void AdaptiveTiming::continue_space(std::string& text) {
     if (silence_dots <= 10.0f) silence_dots += 1.0f / unit;
 
     const float length = static_cast<float>(space_len);
-    if (!char_done && length >= character_boundary(unit)) {
+    if (!char_done && length >= element_gap + unit) {
         if (element_bits != 1) {
             text += decode_pattern(element_bits);
             word_done = false;
