@@ -25,7 +25,27 @@ struct AdaptiveSlicer {
     // alone crosses it in under 1 % of the independent samples.
     static constexpr float kNoiseFloorFactor = 2.3f;
 
+    // The marks' height near the sample judged: the largest envelope within the delay either
+    // side of it, kept as maxima of blocks. In a fade the marks sink below the learned signal
+    // level faster than whole marks can teach it; while they stand clear of the noise, the
+    // threshold is set from their height instead.
+    static constexpr size_t kPeakBlockSamples = 256;
+    static constexpr size_t kPeakBlocks = 2 * kDelaySamples / kPeakBlockSamples;
+    // Noise alone seldom reaches 3 times its root mean square within the window.
+    static constexpr float kClearOfNoise = 3.0f;
+    static constexpr float kDeepestFade = 0.25f;
+    // Longer than a word space at 12 WPM, shorter than the tail of a neighbour's keying.
+    static constexpr float kFadeHoldSamples = 11025.0f;
+
     LevelTracker levels;
+    std::array<float, kPeakBlocks> block_peaks{};
+    // The noise level as each block began: marks must stand clear of the highest of them, or
+    // the old noise still in the window would pass for marks after the noise has dropped.
+    std::array<float, kPeakBlocks> block_noise{};
+    float nearby_noise = 0.0f;
+    size_t peak_block = 0;
+    uint32_t peak_phase = 0;
+    float nearby_peak = 0.0f;
     bool above = false;     // the envelope's side of the hysteresis band
     int32_t integrator = 0; // counts towards key-down while above, back while below
     int32_t key_limit = 1;  // samples of agreement that change the key
@@ -41,6 +61,12 @@ struct AdaptiveSlicer {
     void set_element_samples(int32_t samples);
 
     KeyingDecision process(float envelope, const DecoderParams& params, bool squelch_open);
+
+private:
+    void track_nearby_peak(float envelope);
+    // The signal level the threshold is set from: the learned one, or the nearby marks'
+    // height where a fade has taken them below it.
+    float signal_in_fade(float learned, float noise) const;
 };
 
 } // namespace velkor

@@ -49,14 +49,16 @@ struct LevelTracker {
     float key_up_samples = 0.0f; // since the last key-down, counted up to the hold
 
     // Every fourth sample: the noise class, and while the key is up the signal level's decay.
-    void process(float envelope, bool key) {
+    // `faded_log` is the log of the marks' height nearby when they stand clear of the noise
+    // but below the signal level (a fade): the noise class ends halfway up to them.
+    void process(float envelope, bool key, float faded_log) {
         const float level = std::log(std::fmax(envelope, 1e-9f));
         if (noise_count == 0.0f) signal_log = level + kMinSeparation;
         // A level far above the signal's is a new or stronger signal: the level follows at
         // once, so the threshold is in place before the delayed envelope reaches it.
         const float margin = mark_count > 0.0f ? kAttackMargin : kFirstAttackMargin;
         signal_log = std::fmax(signal_log, level - margin);
-        if (noise_count == 0.0f || level < 0.5f * (signal_log + noise_log)) {
+        if (noise_count == 0.0f || level < 0.5f * (std::fmin(signal_log, faded_log) + noise_log)) {
             noise_count = std::fmin(noise_count + 1.0f, 1.0f / kNoiseWeight);
             noise_log += (level - noise_log) / noise_count;
         }

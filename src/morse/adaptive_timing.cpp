@@ -30,6 +30,15 @@ constexpr float kGlitchShare = 0.4f;
 // is still unknown) a key-up with no mark after it ends the word.
 constexpr float kFinalSpaceFactor = 1.5f;
 constexpr float kFinalSpaceMinDots = 16.0f;
+// Element gaps lie within half a dot of one dot.
+constexpr float kMinElementGapDots = 0.5f;
+constexpr float kMaxElementGapDots = 1.5f;
+// Letter gaps are held at least this long and this far above the element gap (in dots), so
+// the boundary between them cannot sink into the element gaps it is learned next to: once
+// element gaps passed for letter gaps, they would teach a boundary that keeps them so.
+constexpr float kMinLetterGapDots = 1.8f;
+constexpr float kMinLetterGapAboveElement = 0.6f;
+constexpr uint32_t kLetterGapsBeforeMiddle = 2;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // A dot at 1 WPM: a minute is 50 dot units.
 constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50.0f;
@@ -83,14 +92,41 @@ void AdaptiveTiming::end_mark(std::string& text) {
     if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
 }
 
+float AdaptiveTiming::letter_dots(float element_gap_dots) const {
+    return std::max(
+        {letter_gap_dots, element_gap_dots + kMinLetterGapAboveElement, kMinLetterGapDots});
+}
+
+// Between the element and the letter gaps: the mean of their arithmetic and geometric
+// middles, since noise spreads gaps by a number of samples and a hand by a share of their
+// length. Never above a dot beyond the element gap, where stretched (Farnsworth) letter
+// gaps would put it.
+float AdaptiveTiming::character_boundary(float unit) const {
+    // The element gap as learned at another speed (the first marks may be noise) is held to
+    // this one's, or a boundary below the element gaps would never let it learn again.
+    const float element =
+        std::clamp(element_gap, kMinElementGapDots * unit, kMaxElementGapDots * unit);
+    const float letter_gap = letter_dots(element / unit) * unit;
+    // Until a few letter gaps have been measured the speed itself may still be wrong: a dot
+    // beyond the element gap splits no slow character while the unit is learned.
+    if (letter_gaps_learned < kLetterGapsBeforeMiddle) return element + unit;
+    const float middle = 0.5f * (0.5f * (element + letter_gap) + std::sqrt(element * letter_gap));
+    return std::min(element + unit, middle);
+}
+
 void AdaptiveTiming::learn_space(int32_t space, float unit) {
     const float length = static_cast<float>(space);
-    if (length < element_gap + unit) {
+    if (length < character_boundary(unit)) {
         element_gap += kLearnRate * (length - element_gap);
-        element_gap = std::clamp(element_gap, 0.5f * unit, 1.5f * unit);
+        element_gap = std::clamp(element_gap, kMinElementGapDots * unit, kMaxElementGapDots * unit);
         return;
     }
     if (length > kLongPauseDots * unit) return;
+    if (length < word_boundary_dots * unit) {
+        letter_gap_dots += kLearnRate * (length / unit - letter_gap_dots);
+        letter_gaps_learned = std::min(letter_gaps_learned + 1, kLetterGapsBeforeMiddle);
+        letter_gap_dots = letter_dots(element_gap / unit);
+    }
     gaps[gap_next] = length / unit;
     gap_next = (gap_next + 1) % kGapHistory;
     gap_count = std::min(gap_count + 1, kGapHistory);
@@ -146,7 +182,7 @@ void AdaptiveTiming::continue_space(std::string& text) {
     if (silence_dots <= 10.0f) silence_dots += 1.0f / unit;
 
     const float length = static_cast<float>(space_len);
-    if (!char_done && length >= element_gap + unit) {
+    if (!char_done && length >= character_boundary(unit)) {
         if (element_bits != 1) {
             text += decode_pattern(element_bits);
             word_done = false;

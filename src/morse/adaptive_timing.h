@@ -21,6 +21,10 @@ struct AdaptiveTiming {
     float dot_center = 661.0f;
     float dash_center = 1983.0f;
     float element_gap = 661.0f;
+    // Gaps between the characters of a word, in dot units: a bug fist keys them nearer 2
+    // than 3. The start leans short, so the first letters of such a fist are not run together.
+    float letter_gap_dots = 2.5f;
+    uint32_t letter_gaps_learned = 0;      // counted up to the few the boundary waits for
     float word_boundary_dots = 5.0f;       // a key-up this long (in dots) is a word space
     std::array<float, kGapHistory> gaps{}; // recent character gaps, in dots
     size_t gap_count = 0;
@@ -45,6 +49,10 @@ struct AdaptiveTiming {
 
     // The length of one dot unit as the marks show it, in samples.
     float dot_samples() const { return 0.5f * (dot_center + dash_center / 3.0f); }
+    // A key-up this long (in samples) ends a character, with `unit` samples to a dot.
+    float character_boundary(float unit) const;
+    // The learned letter gap in dots, held above an element gap of `element_gap_dots`.
+    float letter_dots(float element_gap_dots) const;
 
     // One sample of key state; decoded characters and blanks are appended to `text`.
     void process(bool key, std::string& text);

@@ -47,7 +47,11 @@ TwoClasses split_two_classes(std::span<const float> lengths) {
 }
 
 float word_gap_boundary(std::span<const float> gaps) {
-    if (gaps.size() < kMinGapsForSplit) return kUsualWordBoundary;
+    if (gaps.empty()) return kUsualWordBoundary;
+    // The first gap of a transmission follows a first word of one character only rarely;
+    // stretched letter gaps follow every first character.
+    if (gaps.size() < kMinGapsForSplit)
+        return std::max(kUsualWordBoundary, kSingleClassFactor * gaps.front());
     const TwoClasses classes = split_two_classes(gaps);
     if (classes.ratio() >= kMinGapClassRatio) return std::sqrt(classes.low * classes.high);
     // One class: the middle between its two halves stands for the letter gap.

@@ -18,7 +18,8 @@ struct TwoClasses {
 constexpr size_t kMaxClassified = 64;
 TwoClasses split_two_classes(std::span<const float> lengths);
 
-// Below this many gaps the usual word boundary, 5 dot units, is kept.
+// Below this many gaps there are no two classes: the one gap there is is taken as a letter
+// gap, and the usual word boundary, 5 dot units, is kept unless that gap lies beyond it.
 constexpr size_t kMinGapsForSplit = 2;
 constexpr float kUsualWordBoundary = 5.0f;
 

@@ -2,6 +2,7 @@
 // it, and how the receive controls act on it.
 #include "engine/channel_decoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -21,8 +22,9 @@ constexpr float kAmplitude = 0.5f;
 // A keyed 700 Hz tone of amplitude 0.5 with 5 ms edges, one second of silence before and
 // two after (long enough for the last word's blank),
 // and white noise at `snr_db`: tone power over the noise power in 2500 Hz.
-std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db,
-                                uint32_t seed = 1) {
+// `fade` scales the tone (not the noise) at each second of the signal.
+std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db, uint32_t seed = 1,
+                                float (*fade)(float seconds) = nullptr) {
     const float dot = 13230.0f / wpm;
     std::vector<float> envelope(11025, 0.0f);
     for (const Element& element : encode_text(text))
@@ -44,7 +46,7 @@ std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db
     std::vector<float> out(shaped.size());
     for (size_t i = 0; i < shaped.size(); ++i)
         out[i] =
-            kAmplitude * shaped[i] *
+            kAmplitude * shaped[i] * (fade ? fade(static_cast<float>(i) / kRate) : 1.0f) *
                 static_cast<float>(std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)) +
             (snr_db < 100.0f ? noise(random) : 0.0f);
     return out;
@@ -71,6 +73,22 @@ TEST(AdaptiveDecoder, CopiesAWeakSignalTheClassicChainLoses) {
         EXPECT_NE(decode(signal, adaptive_params()).find("DE IK2ABC IK2ABC PSE K"),
                   std::string::npos)
             << decode(signal, adaptive_params());
+    }
+}
+
+// A fade of 20 dB at 10 dB a second (as steep as a 20 dB sine fade at 0.15 Hz gets), to a
+// level still well clear of the noise in the matched filter's band (0 dB in 2500 Hz): the
+// words in the trough are copied, not lost while the learned level waits for marks that no
+// longer reach its threshold.
+TEST(AdaptiveDecoder, CopiesThroughAFadeOfTwentyDecibels) {
+    const auto fade = [](float seconds) {
+        return std::pow(10.0f, -0.5f * std::clamp(seconds - 3.0f, 0.0f, 2.0f));
+    };
+    const std::string sent = "CQ CQ DE IK2ABC IK2ABC PSE K";
+    for (const uint32_t seed : {1u, 2u}) {
+        const std::string text =
+            decode(keyed_signal(sent, 22.0f, 20.0f, seed, fade), adaptive_params());
+        EXPECT_NE(text.find("IK2ABC IK2ABC PSE K"), std::string::npos) << text;
     }
 }
 

@@ -14,14 +14,28 @@ namespace {
 struct Keying {
     float wpm = 20.0f;
     float gap_stretch = 1.0f; // letter and word gaps, as Farnsworth spacing stretches them
+    // A bug fist: dashes and letter gaps of its own lengths (in dots), each one in turn
+    // `spread` shorter, as long, and `spread` longer.
+    float dash_dots = 3.0f;
+    float letter_gap_dots = 3.0f;
+    float spread = 0.0f;
 };
 
 // Key states for `text`, sample by sample, followed by a long key-up.
 void key_text(const std::string& text, Keying keying, std::vector<bool>& keys) {
     const float dot = 13230.0f / keying.wpm;
+    int turn = 0;
     for (const Element& element : encode_text(text)) {
-        const float stretch = !element.key_down && element.units > 1 ? keying.gap_stretch : 1.0f;
-        const auto samples = static_cast<size_t>(std::lround(dot * element.units * stretch));
+        float units = static_cast<float>(element.units);
+        const bool dash = element.key_down && element.units == 3;
+        const bool letter_gap = !element.key_down && element.units == 3;
+        if (dash || letter_gap) {
+            units = (dash ? keying.dash_dots : keying.letter_gap_dots) +
+                    static_cast<float>(turn % 3 - 1) * keying.spread;
+            ++turn;
+        }
+        if (!element.key_down && element.units > 1) units *= keying.gap_stretch;
+        const auto samples = static_cast<size_t>(std::lround(dot * units));
         keys.insert(keys.end(), samples, element.key_down);
     }
 }
@@ -61,6 +75,17 @@ TEST(AdaptiveTiming, StretchedSpacingDoesNotSplitWords) {
     AdaptiveTiming timing;
     const std::string text = decode(keys, timing);
     EXPECT_TRUE(text.ends_with("DL1XYZ PSE K GM OM UR RST 579 579 NAME HANS ")) << text;
+}
+
+// Letter gaps of a bug fist are nearer its element gaps than its long dashes suggest: the
+// boundary between them comes from the gaps themselves, not from the marks' speed.
+TEST(AdaptiveTiming, BugFistWithLongDashesAndShortLetterGaps) {
+    std::vector<bool> keys;
+    key_text("CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN",
+             {20.0f, 1.0f, 3.8f, 2.2f, 0.25f}, keys);
+    AdaptiveTiming timing;
+    const std::string text = decode(keys, timing);
+    EXPECT_TRUE(text.ends_with("DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN ")) << text;
 }
 
 TEST(AdaptiveTiming, SpeedLockHoldsTheLearnedSpeedInItsRange) {

@@ -22,7 +22,9 @@ TEST(TwoClasses, BoundaryFallsBetweenTheClassesOrAboveTheOnlyOne) {
         float low;
         float high;
     } cases[] = {
-        {"one gap is too few to learn from", gaps_of(11.0f, 1, 25.0f, 0), 5.0f, 5.0f},
+        {"no gap yet: the usual word space", {}, 5.0f, 5.0f},
+        {"a first stretched gap is a letter gap", gaps_of(11.0f, 1, 25.0f, 0), 15.0f, 19.0f},
+        {"a first standard gap is a letter gap", gaps_of(3.0f, 1, 25.0f, 0), 5.0f, 5.0f},
         {"standard spacing", gaps_of(3.0f, 16, 7.0f, 4), 4.0f, 5.5f},
         {"Farnsworth 20/10: letter gaps past the usual word space", gaps_of(10.9f, 16, 25.0f, 4),
          14.0f, 19.0f},

@@ -17,7 +17,7 @@ namespace {
 // One long dash ("T" at 1 WPM: 3.6 s) per station, keyed from 1 s on.
 StationSetup long_dash(float frequency_hz, float level_db = 0.0f) {
     StationSetup station;
-    station.text = "T";
+    station.text = std::string(1, 'T');
     station.keying.wpm = 1.0f;
     station.frequency_hz = frequency_hz;
     station.level_db = level_db;
@@ -73,16 +73,30 @@ TEST(SimulatorBand, LevelsAndScalingKeepEverySampleInsideAFile) {
     EXPECT_NEAR(strong + weak, kPeakLevel, 0.03);
 }
 
-TEST(SimulatorBand, SineFadingSwingsByItsDepthAtItsRate) {
+// The stated level is the faded tone's mean power, as for Rayleigh fading: a steady station
+// at the same level carries the same power on average.
+TEST(SimulatorBand, SineFadingSwingsByItsDepthAtItsRateAroundTheStatedMeanPower) {
     BandSetup band;
     StationSetup station = long_dash(700.0f);
     station.keying.wpm = 0.25f; // a dash of 14.4 s: two fading cycles at 0.15 Hz
     station.fading = {FadingKind::Sine, 20.0f, 0.15f};
-    band.stations = {station};
+    StationSetup steady = long_dash(1500.0f);
+    steady.keying.wpm = station.keying.wpm;
+    band.stations = {station, steady};
     const SimulatedAudio audio = simulate_band(band);
     std::vector<float> levels; // tone amplitude in 100 ms steps
-    for (double t = 1.1; t + 0.1 < 15.0; t += 0.1)
-        levels.push_back(test::amplitude_at(stretch(audio, t, t + 0.1), 700.0f, band.sample_rate));
+    double faded_power = 0.0, steady_power = 0.0;
+    for (double t = 1.1; t + 0.1 < 15.0; t += 0.1) {
+        const std::span<const float> part = stretch(audio, t, t + 0.1);
+        const float a = test::amplitude_at(part, 700.0f, band.sample_rate);
+        levels.push_back(a);
+        // The mean over two whole cycles (13.33 s).
+        if (t + 0.1 > 1.1 + 2.0 / 0.15) continue;
+        const float b = test::amplitude_at(part, 1500.0f, band.sample_rate);
+        faded_power += a * a;
+        steady_power += b * b;
+    }
+    EXPECT_NEAR(10.0 * std::log10(faded_power / steady_power), 0.0, 0.3);
     const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
     EXPECT_NEAR(20.0 * std::log10(*high / *low), 20.0, 0.5);
     size_t crests = 0;

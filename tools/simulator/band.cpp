@@ -40,16 +40,29 @@ struct RayleighGain {
     }
 };
 
+// The gain swings between a crest and depth_db below it; the station's level is its mean
+// power, as for Rayleigh fading.
 struct SineFade {
     double depth_db;
     double radians_per_sample;
     double phase;
+    double crest_gain;
 
-    // The level in dB below full: 0 at the crests, depth_db in the troughs.
+    SineFade(double depth, double radians, double start_phase)
+        : depth_db(depth), radians_per_sample(radians), phase(start_phase),
+          crest_gain(1.0 / std::sqrt(mean_power(depth))) {}
+
+    // The power gain is exp(-a (1 - cos phase)) with a = depth_db ln(10) / 20; its mean
+    // over a cycle is exp(-a) I0(a).
+    static double mean_power(double depth) {
+        const double a = depth * std::log(10.0) / 20.0;
+        return std::exp(-a) * std::cyl_bessel_i(0.0, a);
+    }
+
     double next() {
         const double below = -0.5 * depth_db * (1.0 - std::cos(phase));
         phase += radians_per_sample;
-        return std::pow(10.0, below / 20.0);
+        return crest_gain * std::pow(10.0, below / 20.0);
     }
 };
 

@@ -7,8 +7,8 @@
 // evenly over 0 .. fs/2, so its power in 2500 Hz is sigma^2 * 2500 / (fs / 2):
 //     SNR = (A^2 / 2) / (sigma^2 * 2500 / (fs / 2)).
 // The same SNR therefore means the same signal in a receiver's 2500 Hz passband at every
-// sample rate. Fading lowers the level below "full": a sinusoidal fade peaks at full level,
-// a Rayleigh fade has full level as its mean power.
+// sample rate. A fading station's level is its mean power: full level on average, above it
+// at the crests and below in the troughs (sinusoidal and Rayleigh fades alike).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,8 @@ enum class FadingKind : uint8_t { None, Sine, Rayleigh };
 
 struct Fading {
     FadingKind kind = FadingKind::None;
-    // Sine: the level swings between full and `depth_db` below it, `rate_hz` times a second.
+    // Sine: the level swings between a crest and `depth_db` below it, `rate_hz` times a
+    // second, around a mean power of full level.
     float depth_db = 20.0f;
     // Rayleigh: the Doppler spread of the many paths, in Hz (how fast the fades come).
     float rate_hz = 0.15f;
