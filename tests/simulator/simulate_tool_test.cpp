@@ -13,9 +13,11 @@
 namespace velkor::simulator {
 namespace {
 
+// Runs the tool in `out`'s folder, so a file it writes by mistake lands there.
 int run_tool(const std::string& arguments, const std::filesystem::path& out) {
-    const std::string command = std::string("'") + VELKOR_SIMULATE_PATH + "' " + arguments + " >'" +
-                                out.string() + "' 2>/dev/null";
+    const std::string command = "cd '" + out.parent_path().string() + "' && '" +
+                                VELKOR_SIMULATE_PATH + "' " + arguments + " >'" + out.string() +
+                                "' 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -56,6 +58,16 @@ TEST(SimulatorTool, RefusesWrongArguments) {
         EXPECT_EQ(run_tool(arguments, dir / "stdout.txt"), 2);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "f.wav"));
+}
+
+// An option where the output file belongs is not taken for a file name.
+TEST(SimulatorTool, HelpPrintsTheUsageAndWritesNoFile) {
+    test::TempDir dir;
+    EXPECT_EQ(run_tool("--help", dir / "stdout.txt"), 0);
+    EXPECT_TRUE(test::read_text_file(dir / "stdout.txt").starts_with("usage: velkor-simulate"));
+    EXPECT_EQ(run_tool("--seed 2 --files", dir / "stdout.txt"), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "--help"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "--files"));
 }
 
 } // namespace

@@ -22,13 +22,13 @@ struct Options {
     std::filesystem::path out;
 };
 
-int usage() {
+int usage(std::FILE* out = stderr) {
     std::fputs("usage: velkor-simulate [--condition NAME] [--seed S] [--index I] [--files N]\n"
                "                       [--rate HZ] OUT.wav\n"
                "Writes OUT.wav and the text sent beside it as OUT.txt.\n",
-               stderr);
-    print_condition_names(stderr);
-    return 2;
+               out);
+    print_condition_names(out);
+    return out == stderr ? 2 : 0;
 }
 
 // Returns false when the arguments are wrong.
@@ -71,6 +71,9 @@ bool parse_options(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     options.choice.file_count = 12;
+    // An option where the output file belongs is never a file name to write.
+    if (argc == 2 && std::string_view(argv[1]) == "--help") return usage(stdout);
+    if (argc > 1 && std::string_view(argv[argc - 1]).starts_with("--")) return usage();
     if (!parse_options(argc, argv, options)) return usage();
     const QualityCase quality_case = make_case(options.condition->condition, options.choice);
     const SimulatedAudio audio = simulate_band(quality_case.band);
