@@ -40,14 +40,27 @@ void main() {
 }
 )";
 
-// One rectangle over a bars command's columns (corners from the vertex number, so it needs no
-// vertices); each pixel counts the bars covering its centre and blends their colour that many
-// times over in one step.
+// One rectangle per group of a bars command's columns, from the group's highest bar down
+// (corners from the vertex number and the spans texture, so it needs no vertices); each pixel
+// counts the bars covering its centre and blends their colour that many times over in one step.
 constexpr const char* kBarVertexShader = R"(#version 330 core
-uniform vec4 area;
+uniform sampler2D spans;
+uniform int first_column;
+uniform int columns;
+uniform int layers;
+uniform int group_columns;
+uniform float bottom_row;
+uniform vec2 framebuffer_size;
+const int corners[6] = int[6](0, 1, 2, 2, 1, 3);
 void main() {
-    gl_Position = vec4((gl_VertexID & 1) != 0 ? area.z : area.x,
-                       (gl_VertexID & 2) != 0 ? area.w : area.y, 0.0, 1.0);
+    int group = gl_VertexID / 6;
+    int corner = corners[gl_VertexID % 6];
+    int left = first_column + group * group_columns;
+    int right = min(left + group_columns, first_column + columns);
+    float top = texelFetch(spans, ivec2(group, layers), 0).x;
+    vec2 pixel = vec2(float((corner & 1) != 0 ? right : left), (corner & 2) != 0 ? bottom_row : top);
+    gl_Position = vec4(2.0 * pixel.x / framebuffer_size.x - 1.0,
+                       1.0 - 2.0 * pixel.y / framebuffer_size.y, 0.0, 1.0);
 }
 )";
 
@@ -177,7 +190,11 @@ bool apply_scissor(const ImDrawCmd& command, const ImDrawData& data, int framebu
 
 void create_bar_texture(DrawRenderer& renderer) {
     const GLuint program = renderer.bar_program;
-    renderer.bar_area_location = glGetUniformLocation(program, "area");
+    renderer.bar_columns_location = glGetUniformLocation(program, "columns");
+    renderer.bar_bottom_row_location = glGetUniformLocation(program, "bottom_row");
+    renderer.bar_framebuffer_size_location = glGetUniformLocation(program, "framebuffer_size");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "group_columns"), kBarGroupColumns);
     renderer.bar_first_column_location = glGetUniformLocation(program, "first_column");
     renderer.bar_layers_location = glGetUniformLocation(program, "layers");
     renderer.bar_colour_location = glGetUniformLocation(program, "colour");
@@ -188,7 +205,7 @@ void create_bar_texture(DrawRenderer& renderer) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-// A bars command drawn as one rectangle over its columns, in the frame's scissor; the
+// A bars command drawn as one rectangle per group of columns, in the frame's scissor; the
 // toolkit's program is back in place afterwards.
 void draw_bars_command(DrawRenderer& renderer, const ImDrawList& list, const ImDrawCmd& command,
                        const ImDrawData& data, int framebuffer_width, int framebuffer_height) {
@@ -196,24 +213,19 @@ void draw_bars_command(DrawRenderer& renderer, const ImDrawList& list, const ImD
     collect_bar_columns(list, command, data.DisplayPos, data.FramebufferScale, columns);
     if (columns.layers == 0) return;
     glBindTexture(GL_TEXTURE_2D, renderer.bar_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32F, columns.columns, columns.layers, 0, GL_RG, GL_FLOAT,
-                 columns.spans.data());
-    const auto clip_x = [&](int column) {
-        return 2.0f * static_cast<float>(column) / static_cast<float>(framebuffer_width) - 1.0f;
-    };
-    const auto clip_y = [&](int row) {
-        return 1.0f - 2.0f * static_cast<float>(row) / static_cast<float>(framebuffer_height);
-    };
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32F, columns.columns, columns.layers + 1, 0, GL_RG,
+                 GL_FLOAT, columns.spans.data());
     const ImVec4 colour = ImGui::ColorConvertU32ToFloat4(columns.colour);
     glUseProgram(renderer.bar_program);
-    glUniform4f(renderer.bar_area_location, clip_x(columns.first_column),
-                clip_y(columns.bottom_row), clip_x(columns.first_column + columns.columns),
-                clip_y(columns.top_row));
     glUniform1i(renderer.bar_first_column_location, columns.first_column);
+    glUniform1i(renderer.bar_columns_location, columns.columns);
     glUniform1i(renderer.bar_layers_location, columns.layers);
+    glUniform1f(renderer.bar_bottom_row_location, static_cast<float>(columns.bottom_row));
+    glUniform2f(renderer.bar_framebuffer_size_location, static_cast<float>(framebuffer_width),
+                static_cast<float>(framebuffer_height));
     glUniform4f(renderer.bar_colour_location, colour.x, colour.y, colour.z, colour.w);
     glUniform1f(renderer.bar_framebuffer_height_location, static_cast<float>(framebuffer_height));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLES, 0, columns.groups * 6);
     glUseProgram(renderer.program);
 }
 

@@ -18,7 +18,9 @@ struct DrawRenderer {
     // Bars commands: a second program that fills a command's bars from a texture of spans.
     unsigned bar_program = 0;
     unsigned bar_texture = 0;
-    int bar_area_location = -1;
+    int bar_columns_location = -1;
+    int bar_bottom_row_location = -1;
+    int bar_framebuffer_size_location = -1;
     int bar_first_column_location = -1;
     int bar_layers_location = -1;
     int bar_colour_location = -1;

@@ -23,6 +23,7 @@ struct BarCase {
     ImVec2 display_pos, scale;
     int first_column, columns, layers, top_row, bottom_row;
     std::vector<Span> spans; // every covered (column, layer); the rest must be empty
+    std::vector<float> group_tops;
 };
 
 // The bars command draw_bars leaves in a fresh draw list, collected.
@@ -48,18 +49,25 @@ BarColumns collect(const BarCase& bars, float base) {
 TEST(BarFill, CollectsTheColumnsAndRowsEachBarCovers) {
     const float base = 20.0f;
     const BarCase cases[] = {
-        // [9.25, 11.25) holds the centres of columns 9 and 10; [14.875, 16.875) those of 15 and 16.
+        // [9.25, 11.25) holds the centres of columns 9 and 10; [14.875, 16.875) those of 15 and
+        // 16; the bar at 30 (columns 29 and 30) alone sets the second group's top.
         {"apart, at fractional positions",
-         {{10.25f, 5.25f}, {15.875f, 12.0f}},
+         {{10.25f, 5.25f}, {15.875f, 12.0f}, {30.0f, 15.0f}},
          2.0f,
          {0.0f, 0.0f},
          {1.0f, 1.0f},
          9,
-         8,
+         22,
          1,
          5,
          20,
-         {{0, 0, 5.25f, 20.0f}, {1, 0, 5.25f, 20.0f}, {6, 0, 12.0f, 20.0f}, {7, 0, 12.0f, 20.0f}}},
+         {{0, 0, 5.25f, 20.0f},
+          {1, 0, 5.25f, 20.0f},
+          {6, 0, 12.0f, 20.0f},
+          {7, 0, 12.0f, 20.0f},
+          {20, 0, 15.0f, 20.0f},
+          {21, 0, 15.0f, 20.0f}},
+         {5.0f, 15.0f}},
         // Column 11 lies in both bars: it blends the colour twice.
         {"overlapping",
          {{11.0f, 8.0f}, {12.0f, 4.0f}},
@@ -71,7 +79,8 @@ TEST(BarFill, CollectsTheColumnsAndRowsEachBarCovers) {
          2,
          4,
          20,
-         {{0, 0, 8.0f, 20.0f}, {1, 0, 8.0f, 20.0f}, {1, 1, 4.0f, 20.0f}, {2, 0, 4.0f, 20.0f}}},
+         {{0, 0, 8.0f, 20.0f}, {1, 0, 8.0f, 20.0f}, {1, 1, 4.0f, 20.0f}, {2, 0, 4.0f, 20.0f}},
+         {4.0f}},
         // Display (25, 12) to (27, 20), seen from (10, 4) at twice the scale, is framebuffer
         // (30, 16) to (34, 32).
         {"offset display at twice the scale",
@@ -84,7 +93,8 @@ TEST(BarFill, CollectsTheColumnsAndRowsEachBarCovers) {
          1,
          16,
          32,
-         {{0, 0, 16.0f, 32.0f}, {1, 0, 16.0f, 32.0f}, {2, 0, 16.0f, 32.0f}, {3, 0, 16.0f, 32.0f}}},
+         {{0, 0, 16.0f, 32.0f}, {1, 0, 16.0f, 32.0f}, {2, 0, 16.0f, 32.0f}, {3, 0, 16.0f, 32.0f}},
+         {16.0f}},
         // Too narrow to hold a pixel centre: nothing to draw.
         {"narrower than a pixel centre",
          {{10.1f, 5.0f}},
@@ -96,6 +106,7 @@ TEST(BarFill, CollectsTheColumnsAndRowsEachBarCovers) {
          0,
          0,
          0,
+         {},
          {}},
     };
     for (const BarCase& bars : cases) {
@@ -107,8 +118,9 @@ TEST(BarFill, CollectsTheColumnsAndRowsEachBarCovers) {
         EXPECT_EQ(columns.top_row, bars.top_row) << bars.name;
         EXPECT_EQ(columns.bottom_row, bars.bottom_row) << bars.name;
         EXPECT_EQ(columns.colour, IM_COL32(10, 20, 30, 40)) << bars.name;
+        ASSERT_EQ(columns.groups, static_cast<int>(bars.group_tops.size())) << bars.name;
         ASSERT_EQ(columns.spans.size(),
-                  static_cast<size_t>(bars.columns) * static_cast<size_t>(bars.layers) * 2)
+                  static_cast<size_t>(bars.columns) * static_cast<size_t>(bars.layers + 1) * 2)
             << bars.name;
         std::vector<float> expected(columns.spans.size(), 0.0f);
         for (const Span& span : bars.spans) {
@@ -118,6 +130,10 @@ TEST(BarFill, CollectsTheColumnsAndRowsEachBarCovers) {
             expected[at] = span.top;
             expected[at + 1] = span.bottom;
         }
+        const size_t group_row =
+            static_cast<size_t>(bars.columns) * static_cast<size_t>(bars.layers) * 2;
+        for (size_t group = 0; group < bars.group_tops.size(); ++group)
+            expected[group_row + group * 2] = bars.group_tops[group];
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_FLOAT_EQ(columns.spans[i], expected[i]) << bars.name << " at " << i;
     }

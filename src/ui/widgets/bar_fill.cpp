@@ -83,7 +83,11 @@ void collect_bar_columns(const ImDrawList& list, const ImDrawCmd& command, ImVec
             columns.layers = std::max(columns.layers,
                                       ++columns.column_layers[static_cast<size_t>(column - left)]);
     });
-    columns.spans.assign(width * static_cast<size_t>(columns.layers) * 2, 0.0f);
+    columns.groups = (columns.columns + kBarGroupColumns - 1) / kBarGroupColumns;
+    const size_t group_row = width * static_cast<size_t>(columns.layers) * 2;
+    columns.spans.assign(group_row + width * 2, 0.0f);
+    for (int group = 0; group < columns.groups; ++group)
+        columns.spans[group_row + static_cast<size_t>(group) * 2] = static_cast<float>(bottom);
     columns.column_layers.assign(width, 0);
     for_each_rect(list, command, display_pos, framebuffer_scale, [&](const PixelRect& rect, ImU32) {
         if (rect.bottom <= rect.top) return;
@@ -93,6 +97,8 @@ void collect_bar_columns(const ImDrawList& list, const ImDrawCmd& command, ImVec
             float* span = &columns.spans[(layer * width + index) * 2];
             span[0] = rect.top_edge;
             span[1] = rect.bottom_edge;
+            float& group_top = columns.spans[group_row + index / kBarGroupColumns * 2];
+            group_top = std::min(group_top, std::floor(rect.top_edge));
         }
     });
 }
