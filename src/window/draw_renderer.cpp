@@ -40,50 +40,6 @@ void main() {
 }
 )";
 
-// One rectangle per group of a bars command's columns, from the group's highest bar down
-// (corners from the vertex number and the spans texture, so it needs no vertices); each pixel
-// counts the bars covering its centre and blends their colour that many times over in one step.
-constexpr const char* kBarVertexShader = R"(#version 330 core
-uniform sampler2D spans;
-uniform int first_column;
-uniform int columns;
-uniform int layers;
-uniform int group_columns;
-uniform float bottom_row;
-uniform vec2 framebuffer_size;
-const int corners[6] = int[6](0, 1, 2, 2, 1, 3);
-void main() {
-    int group = gl_VertexID / 6;
-    int corner = corners[gl_VertexID % 6];
-    int left = first_column + group * group_columns;
-    int right = min(left + group_columns, first_column + columns);
-    float top = texelFetch(spans, ivec2(group, layers), 0).x;
-    vec2 pixel = vec2(float((corner & 1) != 0 ? right : left), (corner & 2) != 0 ? bottom_row : top);
-    gl_Position = vec4(2.0 * pixel.x / framebuffer_size.x - 1.0,
-                       1.0 - 2.0 * pixel.y / framebuffer_size.y, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kBarFragmentShader = R"(#version 330 core
-uniform sampler2D spans;
-uniform int first_column;
-uniform int layers;
-uniform vec4 colour;
-uniform float framebuffer_height;
-layout (location = 0) out vec4 out_colour;
-void main() {
-    int column = int(gl_FragCoord.x) - first_column;
-    float row = framebuffer_height - gl_FragCoord.y;
-    int covering = 0;
-    for (int layer = 0; layer < layers; ++layer) {
-        vec2 span = texelFetch(spans, ivec2(column, layer), 0).xy;
-        if (row >= span.x && row < span.y) ++covering;
-    }
-    if (covering == 0) discard;
-    out_colour = vec4(colour.rgb, 1.0 - pow(1.0 - colour.a, float(covering)));
-}
-)";
-
 GLuint compile(GLenum stage, const char* source) {
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
@@ -113,16 +69,6 @@ GLuint link(GLuint vertex, GLuint fragment) {
     std::fprintf(stderr, "velkor: shader program does not link: %s\n", log);
     glDeleteProgram(program);
     return 0;
-}
-
-GLuint build_program(const char* vertex_source, const char* fragment_source) {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertex_source);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_source);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0) program = link(vertex, fragment);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return program;
 }
 
 void clear_to(ImU32 colour) {
@@ -188,54 +134,15 @@ bool apply_scissor(const ImDrawCmd& command, const ImDrawData& data, int framebu
     return true;
 }
 
-void create_bar_texture(DrawRenderer& renderer) {
-    const GLuint program = renderer.bar_program;
-    renderer.bar_columns_location = glGetUniformLocation(program, "columns");
-    renderer.bar_bottom_row_location = glGetUniformLocation(program, "bottom_row");
-    renderer.bar_framebuffer_size_location = glGetUniformLocation(program, "framebuffer_size");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "group_columns"), kBarGroupColumns);
-    renderer.bar_first_column_location = glGetUniformLocation(program, "first_column");
-    renderer.bar_layers_location = glGetUniformLocation(program, "layers");
-    renderer.bar_colour_location = glGetUniformLocation(program, "colour");
-    renderer.bar_framebuffer_height_location = glGetUniformLocation(program, "framebuffer_height");
-    glGenTextures(1, &renderer.bar_texture);
-    glBindTexture(GL_TEXTURE_2D, renderer.bar_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-}
-
-// A bars command drawn as one rectangle per group of columns, in the frame's scissor; the
-// toolkit's program is back in place afterwards.
-void draw_bars_command(DrawRenderer& renderer, const ImDrawList& list, const ImDrawCmd& command,
-                       const ImDrawData& data, int framebuffer_width, int framebuffer_height) {
-    BarColumns& columns = renderer.bar_columns;
-    collect_bar_columns(list, command, data.DisplayPos, data.FramebufferScale, columns);
-    if (columns.layers == 0) return;
-    glBindTexture(GL_TEXTURE_2D, renderer.bar_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32F, columns.columns, columns.layers + 1, 0, GL_RG,
-                 GL_FLOAT, columns.spans.data());
-    const ImVec4 colour = ImGui::ColorConvertU32ToFloat4(columns.colour);
-    glUseProgram(renderer.bar_program);
-    glUniform1i(renderer.bar_first_column_location, columns.first_column);
-    glUniform1i(renderer.bar_columns_location, columns.columns);
-    glUniform1i(renderer.bar_layers_location, columns.layers);
-    glUniform1f(renderer.bar_bottom_row_location, static_cast<float>(columns.bottom_row));
-    glUniform2f(renderer.bar_framebuffer_size_location, static_cast<float>(framebuffer_width),
-                static_cast<float>(framebuffer_height));
-    glUniform4f(renderer.bar_colour_location, colour.x, colour.y, colour.z, colour.w);
-    glUniform1f(renderer.bar_framebuffer_height_location, static_cast<float>(framebuffer_height));
-    glDrawArrays(GL_TRIANGLES, 0, columns.groups * 6);
-    glUseProgram(renderer.program);
-}
-
 } // namespace
 
 bool create_renderer(DrawRenderer& renderer) {
-    renderer.program = build_program(kVertexShader, kFragmentShader);
-    renderer.bar_program = build_program(kBarVertexShader, kBarFragmentShader);
-    if (renderer.program == 0 || renderer.bar_program == 0) return false;
-    create_bar_texture(renderer);
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (vertex != 0 && fragment != 0) renderer.program = link(vertex, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (renderer.program == 0) return false;
     renderer.projection_location = glGetUniformLocation(renderer.program, "projection");
     glUseProgram(renderer.program);
     glUniform1i(glGetUniformLocation(renderer.program, "atlas"), 0);
@@ -258,8 +165,6 @@ void destroy_renderer(DrawRenderer& renderer) {
     glDeleteBuffers(1, &renderer.index_buffer);
     glDeleteVertexArrays(1, &renderer.vertex_array);
     glDeleteProgram(renderer.program);
-    glDeleteTextures(1, &renderer.bar_texture);
-    glDeleteProgram(renderer.bar_program);
     renderer = {};
 }
 
@@ -306,7 +211,7 @@ void clear_rect(ImVec2 min, ImVec2 max, unsigned colour, ImVec2 framebuffer_scal
     clear_to(colour);
 }
 
-void render_draw_data(DrawRenderer& renderer, const ImDrawData& data) {
+void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data) {
     const int framebuffer_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int framebuffer_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
     if (framebuffer_width <= 0 || framebuffer_height <= 0) return;
@@ -337,11 +242,6 @@ void render_draw_data(DrawRenderer& renderer, const ImDrawData& data) {
                 continue;
             }
             if (!apply_scissor(command, data, framebuffer_height)) continue;
-            if (command.GetTexID() == bar_fill_texture()) {
-                draw_bars_command(renderer, list, command, data, framebuffer_width,
-                                  framebuffer_height);
-                continue;
-            }
             glBindTexture(GL_TEXTURE_2D,
                           static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID())));
             glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount),

@@ -4,8 +4,6 @@
 
 #include <imgui.h>
 
-#include "ui/widgets/bar_fill.h"
-
 namespace velkor {
 
 struct DrawRenderer {
@@ -15,17 +13,6 @@ struct DrawRenderer {
     unsigned index_buffer = 0;
     unsigned font_texture = 0;
     int projection_location = -1;
-    // Bars commands: a second program that fills a command's bars from a texture of spans.
-    unsigned bar_program = 0;
-    unsigned bar_texture = 0;
-    int bar_columns_location = -1;
-    int bar_bottom_row_location = -1;
-    int bar_framebuffer_size_location = -1;
-    int bar_first_column_location = -1;
-    int bar_layers_location = -1;
-    int bar_colour_location = -1;
-    int bar_framebuffer_height_location = -1;
-    BarColumns bar_columns; // reused from frame to frame
 };
 
 // Compiles the shaders and creates the buffers; false (with a message on stderr) when the
@@ -46,6 +33,6 @@ void clear_rect(ImVec2 min, ImVec2 max, unsigned colour, ImVec2 framebuffer_scal
                 int framebuffer_height);
 
 // Draws the frame onto the current framebuffer, over what is already there.
-void render_draw_data(DrawRenderer& renderer, const ImDrawData& data);
+void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data);
 
 } // namespace velkor

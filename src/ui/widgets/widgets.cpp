@@ -4,8 +4,6 @@
 #include <cfloat>
 #include <imgui.h>
 
-#include "ui/widgets/bar_fill.h"
-
 namespace velkor {
 
 void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
@@ -20,12 +18,10 @@ ImVec2 text_size(ImFont* font, float size, std::string_view text) {
 void draw_bars(ImDrawList* list, std::span<const ImVec2> tops, float base, float width,
                ImU32 colour) {
     const int count = static_cast<int>(tops.size());
-    list->PushTextureID(bar_fill_texture());
     list->PrimReserve(count * 6, count * 4);
     const float half = width / 2.0f;
     for (const ImVec2& top : tops)
         list->PrimRect(ImVec2(top.x - half, top.y), ImVec2(top.x + half, base), colour);
-    list->PopTextureID();
 }
 
 void label_cell(const char* label) {
