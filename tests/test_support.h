@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/error_text.h"
 #include "audio/generator.h"
 #include "dsp/biquad.h"
 #include "engine/engine.h"
-#include "app/error_text.h"
 
 namespace velkor {
 
@@ -47,6 +48,29 @@ struct TempDir {
     }
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
+
+// A 48 kHz 16-bit stereo PCM file of `data_bytes` of silence, sparse on disk: only the
+// header is written, so files of hours cost no time.
+inline void write_sparse_stereo_wav(const std::filesystem::path& path, uint64_t data_bytes) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(static_cast<uint32_t>(36 + data_bytes));
+        out << "WAVEfmt ";
+        u32(16);
+        u16(1);         // PCM
+        u16(2);         // stereo
+        u32(48000);     // rate
+        u32(48000 * 4); // bytes per second
+        u16(4);         // block size
+        u16(16);        // bits
+        out << "data";
+        u32(static_cast<uint32_t>(data_bytes));
+    }
+    std::filesystem::resize_file(path, 44 + data_bytes);
+}
 
 inline std::string read_text_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

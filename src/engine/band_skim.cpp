@@ -100,18 +100,14 @@ const SkimmerChannel* channel_of(const BandSkim& skim, uint64_t id) {
 
 // Runs a new channel over the recent samples, so it is where it would be had it existed then.
 void rewind_channel(BandSkim& skim, SkimmerChannel& channel) {
-    const SampleHistory& recent = skim.recent;
+    // A copy: new channels are rare, and text found here moves sample_index.
+    const std::vector<float> recent = skim.recent.last(skim.recent.count);
     const uint64_t now = skim.sample_index;
-    const size_t oldest = recent.next >= recent.count
-                              ? recent.next - recent.count
-                              : recent.next + recent.ring.size() - recent.count;
-    for (size_t i = 0; i < recent.count; ++i) {
-        size_t slot = oldest + i;
-        if (slot >= recent.ring.size()) slot -= recent.ring.size();
+    for (size_t i = 0; i < recent.size(); ++i) {
         skim.scratch.clear();
-        channel.decoder.process(recent.ring[slot], skim.options.params, skim.scratch);
+        channel.decoder.process(recent[i], skim.options.params, skim.scratch);
         if (skim.scratch.empty()) continue;
-        skim.sample_index = now - recent.count + i;
+        skim.sample_index = now - recent.size() + i;
         take_channel_text(skim, channel, skim.scratch);
     }
     skim.sample_index = now;

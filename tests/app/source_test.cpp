@@ -55,24 +55,7 @@ TEST(TakeDueSamples, FileIsPacedByTheClockAndSpeedAndEndsOnItsLastSample) {
 TEST(TakeDueSamples, TwoHourFileOpensAtOnceAndReadsOnlyWhatIsDue) {
     test::TempDir dir;
     constexpr uint64_t kDataBytes = 48000ull * 4 * 7200;
-    {
-        std::ofstream out(dir / "long.wav", std::ios::binary);
-        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out << "RIFF";
-        u32(static_cast<uint32_t>(36 + kDataBytes));
-        out << "WAVEfmt ";
-        u32(16);
-        u16(1);         // PCM
-        u16(2);         // stereo
-        u32(48000);     // rate
-        u32(48000 * 4); // bytes per second
-        u16(4);         // block size
-        u16(16);        // bits
-        out << "data";
-        u32(static_cast<uint32_t>(kDataBytes));
-    }
-    std::filesystem::resize_file(dir / "long.wav", 44 + kDataBytes);
+    test::write_sparse_stereo_wav(dir / "long.wav", kDataBytes);
     Result<WavFileSource> file = open_wav_file_source((dir / "long.wav").string());
     ASSERT_TRUE(file.ok()) << file.error;
     EXPECT_NEAR(static_cast<double>(file.value->length), 7200.0 * 11025, 1.0);

@@ -256,24 +256,7 @@ TEST_F(CliTest, FileLargerThanTheMemoryLimitDecodesAllTheSame) {
     GTEST_SKIP() << "an address-space limit and the address sanitizer exclude each other";
 #endif
     constexpr uint32_t kDataBytes = 80u << 20; // 7 minutes of 48 kHz 16-bit stereo
-    {
-        std::ofstream out(dir / "big.wav", std::ios::binary);
-        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out << "RIFF";
-        u32(36 + kDataBytes);
-        out << "WAVEfmt ";
-        u32(16);
-        u16(1);         // PCM
-        u16(2);         // stereo
-        u32(48000);     // rate
-        u32(48000 * 4); // bytes per second
-        u16(4);         // block size
-        u16(16);        // bits
-        out << "data";
-        u32(kDataBytes);
-    }
-    std::filesystem::resize_file(dir / "big.wav", 44 + kDataBytes);
+    test::write_sparse_stereo_wav(dir / "big.wav", kDataBytes);
     // Less address space than the file's bytes alone would take.
     const CommandResult result = run("decode " + path("big.wav"), "ulimit -v 60000; ");
     EXPECT_EQ(result.exit_code, 0) << result.err;
