@@ -22,7 +22,7 @@ TEST(RfFrequency, TheToneSitsAboveTheDialOrBelowItOnTheLowerSide) {
     }
 }
 
-TEST(RfFrequency, EveryBandOfTheFormIsFoundAtItsEdgesAndNothingOutside) {
+TEST(RfFrequency, KnownFrequenciesFallInTheirBandsEveryFormBandHasARangeAndOthersNone) {
     EXPECT_EQ(band_of(1'800'000.0), "160m");
     EXPECT_EQ(band_of(3'573'000.0), "80m");
     EXPECT_EQ(band_of(7'300'000.0), "40m");
