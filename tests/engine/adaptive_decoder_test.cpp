@@ -109,8 +109,8 @@ TEST(AdaptiveDecoder, CopiesFastKeyingInTheTroughOfAFade) {
 
 // The oscillogram draws the decision the adaptive chain made: its matched-filter level,
 // reaching the tone's amplitude, and a threshold between that and the noise, with the
-// key following its look-ahead delay and the trellis's lag (0.37 s) by less than a dot (the classic
-// chain waits 0.74 s).
+// key following its look-ahead delay and the trellis's lag (0.37 s together) by less than a
+// dot (the classic chain waits 0.74 s).
 TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
     const std::vector<float> signal = keyed_signal("TTTTTTTTTT", 20.0f, 20.0f);
     const DecoderParams params = adaptive_params();
