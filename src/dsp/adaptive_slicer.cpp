@@ -1,4 +1,4 @@
-// Threshold and debounce of the adaptive decoder.
+// Threshold, step evidence and trellis of the adaptive decoder.
 #include "dsp/adaptive_slicer.h"
 
 #include <algorithm>
@@ -7,8 +7,25 @@
 namespace velkor {
 
 void AdaptiveSlicer::set_element_samples(int32_t samples) {
-    key_limit = std::max(samples / 5, 1);
-    integrator = std::min(integrator, key_limit);
+    evidence_per_step =
+        std::min(static_cast<float>(kStepSamples) / static_cast<float>(std::max(samples, 1)), 1.0f);
+}
+
+float AdaptiveSlicer::envelope_before(size_t samples) const {
+    return history[(history_index + kHistorySamples - samples) % kHistorySamples];
+}
+
+// For an envelope r around the threshold t, between a noise of root mean square n and a
+// signal of height s, the log-likelihood ratio is nearly 2 s (r - t) / n^2.
+float AdaptiveSlicer::mark_log_ratio(float step_mean, float signal, float noise) const {
+    const float slope = 2.0f * signal / (noise * noise);
+    return evidence_per_step * slope * (step_mean - threshold);
+}
+
+float threshold_share(float separation) {
+    const float along = std::log(separation / kLowShareSeparation) /
+                        std::log(kHalfShareSeparation / kLowShareSeparation);
+    return kLowThresholdShare + (0.5f - kLowThresholdShare) * std::clamp(along, 0.0f, 1.0f);
 }
 
 void AdaptiveSlicer::track_nearby_peak(float envelope) {
@@ -41,33 +58,40 @@ KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& param
         const float faded = signal_in_fade(levels.signal_level(), levels.noise_level());
         levels.process(current, key, std::log(std::max(faded, 1e-9f)));
     }
-    const float envelope = delayed[delay_index];
-    delayed[delay_index] = current;
-    delay_index = (delay_index + 1) % kDelaySamples;
+    history[history_index] = current;
+    history_index = (history_index + 1) % kHistorySamples;
+    const float envelope = envelope_before(kDelaySamples);
     float noise = levels.noise_level();
     if (params.noise_limit) noise = std::max(noise, *params.noise_limit);
     const float signal = std::max(signal_in_fade(levels.signal_level(), noise), noise);
-    threshold = params.auto_threshold ? std::max(noise + kThresholdShare * (signal - noise),
-                                                 kNoiseFloorFactor * noise)
-                                      : params.manual_threshold;
+    // Before the first mark there is no signal to weigh a crest of noise against.
+    const float floor = levels.mark_count == 0.0f ? kFirstNoiseFloorFactor : kNoiseFloorFactor;
+    threshold =
+        params.auto_threshold
+            ? std::max(noise + threshold_share(signal / noise) * (signal - noise), floor * noise)
+            : params.manual_threshold;
 
-    if (envelope > threshold && squelch_open)
-        integrator = std::min(integrator + 1, key_limit);
-    else
-        integrator = std::max(integrator - 1, 0);
-    if (key) {
-        mark_sum += envelope;
-        ++mark_samples;
+    step_sum += envelope;
+    if (++step_phase == kStepSamples) {
+        const float mean = static_cast<float>(step_sum / step_phase);
+        // A closed squelch is certain key-up.
+        const float ratio = squelch_open ? mark_log_ratio(mean, signal, noise) : -1e6f;
+        key = trellis.push(ratio);
+        step_phase = 0;
+        step_sum = 0.0;
     }
-    if (integrator == key_limit) {
-        key = true;
-    } else if (integrator == 0 && key) {
-        key = false;
+    // The key comes out late by the trellis's lag: the level shown and learned from is the
+    // one it was decided on.
+    const float decided = envelope_before(kDecisionDelay);
+    if (key) {
+        mark_sum += decided;
+        ++mark_samples;
+    } else if (mark_samples > 0) {
         levels.add_mark(static_cast<float>(mark_sum / mark_samples));
         mark_sum = 0.0;
         mark_samples = 0;
     }
-    return {envelope, threshold, key};
+    return {decided, threshold, key};
 }
 
 } // namespace velkor

@@ -1,6 +1,6 @@
-// Turns the matched filter's envelope into a key state: a threshold between the tracked
-// signal and noise levels and a short debounce (the matched filter already smooths the
-// noise; a hysteresis band would lengthen every mark by its width on the ramps).
+// Turns the matched filter's envelope into a key state: per step of a fraction of a dot, the
+// log-likelihood ratio of mark over space from the tracked signal and noise levels, and the
+// most likely run of marks and spaces through them (a trellis decided a few dots late).
 #pragma once
 
 #include <array>
@@ -8,22 +8,38 @@
 #include <cstdint>
 
 #include "dsp/decoder_params.h"
+#include "dsp/key_trellis.h"
 #include "dsp/keying_detector.h"
 #include "dsp/level_tracker.h"
 
 namespace velkor {
+
+// The threshold's place between the noise and the signal level. Halfway, where the matched
+// filter's ramps cross it one half window after each edge, while the signal stands well
+// clear of the noise; lower as the two close in, since the learned signal level, taken from
+// what crossed the threshold, then lies above the weak marks it has to find (in the trough of
+// a fade most of all).
+constexpr float kLowThresholdShare = 0.35f;
+constexpr float kLowShareSeparation = 6.0f;   // signal over noise, amplitudes
+constexpr float kHalfShareSeparation = 24.0f; // from here on, halfway
+float threshold_share(float separation);
 
 struct AdaptiveSlicer {
     // The envelope is compared this late (186 ms), so the levels have seen each mark's full
     // height before its delayed start is judged. The delay is fixed: changing it would
     // judge some samples twice or never.
     static constexpr size_t kDelaySamples = 2048;
-    // The threshold's place between the noise and the signal level: halfway, where the
-    // matched filter's ramps cross it one half window after each edge.
-    static constexpr float kThresholdShare = 0.5f;
-    // The threshold never drops below this many times the noise's root mean square: noise
-    // alone crosses it in under 1 % of the independent samples.
-    static constexpr float kNoiseFloorFactor = 2.3f;
+    // The threshold never drops below this many times the noise's root mean square; before
+    // the first mark, while a crest of noise would teach a wrong level and speed, higher.
+    static constexpr float kNoiseFloorFactor = 1.8f;
+    static constexpr float kFirstNoiseFloorFactor = 2.3f;
+    // The trellis's steps: a tenth of a dot at 40 WPM, finer at slower speeds; fixed, so its
+    // lag is a fixed delay (0.19 s; the key comes out 0.37 s after the envelope went in).
+    static constexpr int32_t kStepSamples = 32;
+    // Envelopes kept: the look-ahead delay, then the trellis's lag.
+    static constexpr size_t kHistorySamples = 8192;
+    static constexpr size_t kDecisionDelay =
+        kDelaySamples + (KeyTrellis::kLagSteps + 1) * kStepSamples;
 
     // The marks' height near the sample judged: the largest envelope within the delay either
     // side of it, kept as maxima of blocks. In a fade the marks sink below the learned signal
@@ -46,18 +62,21 @@ struct AdaptiveSlicer {
     size_t peak_block = 0;
     uint32_t peak_phase = 0;
     float nearby_peak = 0.0f;
-    bool above = false;     // the envelope's side of the hysteresis band
-    int32_t integrator = 0; // counts towards key-down while above, back while below
-    int32_t key_limit = 1;  // samples of agreement that change the key
+    KeyTrellis trellis;
+    // Neighbouring steps see mostly the same noise through the window: each counts for its
+    // share of the window.
+    float evidence_per_step = 1.0f;
+    int32_t step_phase = 0;
+    double step_sum = 0.0; // envelope summed over the current step
     bool key = false;
     float threshold = 0.0f;
     uint32_t level_phase = 0; // samples since the levels last learned
-    std::array<float, kDelaySamples> delayed{};
-    size_t delay_index = 0;
-    double mark_sum = 0.0; // envelope summed over the current key-down
+    std::array<float, kHistorySamples> history{};
+    size_t history_index = 0; // the slot the next envelope goes to
+    double mark_sum = 0.0;    // envelope summed over the current key-down
     uint32_t mark_samples = 0;
 
-    // The debounce follows the matched filter: a fifth of its length.
+    // The trellis's steps follow the matched filter: a fraction of its length.
     void set_element_samples(int32_t samples);
 
     KeyingDecision process(float envelope, const DecoderParams& params, bool squelch_open);
@@ -67,6 +86,10 @@ private:
     // The signal level the threshold is set from: the learned one, or the nearby marks'
     // height where a fade has taken them below it.
     float signal_in_fade(float learned, float noise) const;
+    float envelope_before(size_t samples) const;
+    // One step's evidence: how far above the threshold its mean envelope lies, scaled by what
+    // the levels say a unit of envelope is worth.
+    float mark_log_ratio(float step_mean, float signal, float noise) const;
 };
 
 } // namespace velkor

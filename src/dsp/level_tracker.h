@@ -36,9 +36,17 @@ struct LevelTracker {
     // The levels never come closer than 9.5 dB: on noise alone the signal level sits in the
     // noise's upper tail instead of on the noise itself.
     static constexpr float kMinSeparation = 1.1f; // natural log of an amplitude ratio of 3
-    // The mean log of a Rayleigh-distributed noise envelope lies this far below the log of
-    // its root mean square (Euler's constant / 2).
-    static constexpr float kRayleighLogBias = 0.2886f;
+    // The noise class takes only levels below this many times the noise's root mean square:
+    // in a fade, the marks sink towards the noise and their lower halves would otherwise
+    // pass for noise and raise it.
+    static constexpr float kNoiseClassTopLog = 0.405f; // natural log of 1.5
+    // The cut waits for a noise level from a few hundred updates: cut at a first level that
+    // came out low, the class would take only the lowest noise and stay low.
+    static constexpr float kSettledNoiseUpdates = 250.0f;
+    // The mean log of a Rayleigh-distributed noise envelope, taken below 1.5 times
+    // its root mean square, lies this far below the log of that root mean square (before the
+    // cut the level reads about 1 dB high, on the safe side).
+    static constexpr float kRayleighLogBias = 0.398f;
 
     float signal_log = 0.0f;
     float noise_log = 0.0f;
@@ -58,7 +66,10 @@ struct LevelTracker {
         // once, so the threshold is in place before the delayed envelope reaches it.
         const float margin = mark_count > 0.0f ? kAttackMargin : kFirstAttackMargin;
         signal_log = std::fmax(signal_log, level - margin);
-        if (noise_count == 0.0f || level < 0.5f * (std::fmin(signal_log, faded_log) + noise_log)) {
+        float class_top = 0.5f * (std::fmin(signal_log, faded_log) + noise_log);
+        if (noise_count >= kSettledNoiseUpdates)
+            class_top = std::fmin(class_top, noise_log + kRayleighLogBias + kNoiseClassTopLog);
+        if (noise_count == 0.0f || level < class_top) {
             noise_count = std::fmin(noise_count + 1.0f, 1.0f / kNoiseWeight);
             noise_log += (level - noise_log) / noise_count;
         }

@@ -92,9 +92,25 @@ TEST(AdaptiveDecoder, CopiesThroughAFadeOfTwentyDecibels) {
     }
 }
 
+// The trough of a deep fade at a fast speed: the signal sinks 12 dB, from +6 dB to -6 dB in
+// 2500 Hz, and stays there while the middle words are sent. Marks a few times the matched
+// filter's noise must neither break up into dots nor lose their dots to the threshold.
+TEST(AdaptiveDecoder, CopiesFastKeyingInTheTroughOfAFade) {
+    const auto fade = [](float seconds) {
+        return std::pow(10.0f, -0.6f * std::clamp(seconds - 2.0f, 0.0f, 1.0f));
+    };
+    const std::string sent = "CQ CQ DE IK2ABC IK2ABC PSE K";
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        const std::string text =
+            decode(keyed_signal(sent, 30.0f, 6.0f, seed, fade), adaptive_params());
+        EXPECT_NE(text.find("DE IK2ABC IK2ABC PSE K"), std::string::npos) << text;
+    }
+}
+
 // The oscillogram draws the decision the adaptive chain made: its matched-filter level,
 // reaching the tone's amplitude, and a threshold between that and the noise, with the
-// key following its look-ahead delay by less than a dot (the classic chain waits 0.74 s).
+// key following its look-ahead delay and the trellis's lag (0.37 s together) by less than a
+// dot (the classic chain waits 0.74 s).
 TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
     const std::vector<float> signal = keyed_signal("TTTTTTTTTT", 20.0f, 20.0f);
     const DecoderParams params = adaptive_params();
@@ -114,8 +130,8 @@ TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
         EXPECT_EQ(decision.threshold, decoder.threshold());
     }
     EXPECT_NEAR(highest, kAmplitude, 0.05f * kAmplitude);
-    EXPECT_GT(first_key, 11025u + AdaptiveSlicer::kDelaySamples);
-    EXPECT_LT(first_key, 11025u + AdaptiveSlicer::kDelaySamples + 661u);
+    EXPECT_GT(first_key, 11025u + AdaptiveSlicer::kDecisionDelay);
+    EXPECT_LT(first_key, 11025u + AdaptiveSlicer::kDecisionDelay + 661u);
     EXPECT_EQ(text, "TTTTTTTTTT ");
 }
 

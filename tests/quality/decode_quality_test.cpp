@@ -59,14 +59,15 @@ void PrintTo(const Row& row, std::ostream* out) {
 // are held a point above what it reaches here (a regression guard, not the target; the point
 // absorbs rounding differences between optimisation levels): on these short files most of
 // the errors are the first word of a slow signal, read while the speed is still being
-// learned, and the fading row loses some of the troughs (down to -8.5 dB).
+// learned (the 12 WPM file's first word most of all: with the neighbours it still breaks up
+// into dots), and the fading row loses some of the troughs (down to -8.5 dB).
 const Row kRows[] = {
     {Condition::Clean, 0.005},        {Condition::Snr10, 0.049},
-    {Condition::Snr3, 0.046},         {Condition::SnrMinus3, 0.042},
-    {Condition::SnrMinus6, 0.159},    {Condition::HandKeying, 0.090},
-    {Condition::SineFading, 0.368},   {Condition::Neighbour50, 0.024},
-    {Condition::Neighbour120, 0.043}, {Condition::SpeedChange, 0.048},
-    {Condition::Farnsworth, 0.165},   {Condition::Drift, 0.045},
+    {Condition::Snr3, 0.046},         {Condition::SnrMinus3, 0.030},
+    {Condition::SnrMinus6, 0.100},    {Condition::HandKeying, 0.076},
+    {Condition::SineFading, 0.081},   {Condition::Neighbour50, 0.049},
+    {Condition::Neighbour120, 0.081}, {Condition::SpeedChange, 0.041},
+    {Condition::Farnsworth, 0.124},   {Condition::Drift, 0.044},
 };
 
 // "snr-3" as snrminus3, "speed-change" as speed_change.
