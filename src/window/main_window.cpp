@@ -141,6 +141,10 @@ GLFWwindow* create_window(const StartupOptions& options, Window& state) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    // Nothing is depth- or stencil-tested. Without those buffers the software renderer may
+    // fill screen-aligned rectangles and opaque tiles on its fast paths.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     const bool unattended = options.screenshot_path.has_value();
     // Created hidden so the window level is in place before the window manager sees it.
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
