@@ -56,6 +56,7 @@ void on_key(GLFWwindow* handle, int key, int, int action, int mods) {
                        {key, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0});
 }
 
+// A whole image, into a new texture or replacing the texture's contents and size.
 TextureId upload_texture(TextureId id, const RgbaImage& image) {
     GLuint texture = static_cast<GLuint>(id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -66,13 +67,11 @@ TextureId upload_texture(TextureId id, const RgbaImage& image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image.pixels.data());
     } else {
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, image.pixels.data());
     }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
     return texture;
 }
 
