@@ -217,14 +217,11 @@ void upload_font_texture(DrawRenderer& renderer) {
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     if (renderer.font_texture == 0) glGenTextures(1, &renderer.font_texture);
     glBindTexture(GL_TEXTURE_2D, renderer.font_texture);
-    // Flat shapes all sample the atlas's white pixel with no change across the shape, which
-    // the sampler treats as magnification: a nearest lookup gives the same white for less
-    // work. Glyphs (baked oversampled) are always minified, and the bias pushes the
-    // anti-aliased lines' one-to-one texels over to minification too, so both keep their
-    // linear filtering.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Glyphs are baked at the size they are drawn, one texel to a pixel, and flat shapes read
+    // one white texel: nearest lookups draw both as filtering would, and spare the software
+    // renderer the level-of-detail choice and the four-texel blend for every pixel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 1.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

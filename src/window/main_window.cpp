@@ -114,8 +114,15 @@ void on_content_scale(GLFWwindow* handle, float, float) {
 }
 
 // The fonts baked at the window's scale, so text stays sharp instead of being stretched.
-void bake_fonts(Window& window) {
-    window.ui.fonts = load_fonts(window.scale);
+void bake_fonts(Window& window, int mono_size) {
+    window.ui.fonts = load_fonts(window.scale, mono_size);
+}
+
+// The fonts baked again (a new scale or received-text size) and sent to the renderer.
+void rebake_fonts(Window& window, int mono_size) {
+    ImGui::GetIO().Fonts->Clear();
+    bake_fonts(window, mono_size);
+    upload_font_texture(window.renderer);
 }
 
 // Follows a new scale (the window moved to another monitor): the same logical size, fonts
@@ -131,9 +138,7 @@ void follow_scale(Window& window) {
     window.scale = scale;
     window.units = window_units_per_logical_pixel(window.handle, scale);
     size_window(window.handle, logical, kMinimumSize, window.units);
-    ImGui::GetIO().Fonts->Clear();
-    bake_fonts(window);
-    upload_font_texture(window.renderer);
+    rebake_fonts(window, window.ui.fonts.mono_size);
 }
 
 GLFWwindow* create_window(const StartupOptions& options, Window& state) {
@@ -187,6 +192,9 @@ void clear_backgrounds(const CentralArea& central, int framebuffer_height) {
 
 void render_frame(Window& window, AppState& app) {
     if (window.scale_changed) follow_scale(window);
+    // The received text is drawn at the size its font is baked at.
+    const int mono_size = mono_text_size(app.settings.font_size);
+    if (mono_size != window.ui.fonts.mono_size) rebake_fonts(window, mono_size);
     window_pointer(window.units);
     ImGui_ImplGlfw_NewFrame();
     logical_display(window.units);
@@ -253,7 +261,7 @@ int run_main_window(const StartupOptions& options) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
-    bake_fonts(window);
+    bake_fonts(window, mono_text_size(Settings{}.font_size));
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     if (!create_renderer(window.renderer)) {
         ImGui_ImplGlfw_Shutdown();
