@@ -86,6 +86,16 @@ struct ScreenshotSlot {
     std::optional<RgbaImage> image;
 };
 
+// The waterfall texture's size in screen pixels and the band it spans: painting it for one
+// size and band and showing it at another would stretch it.
+struct WaterfallPicture {
+    int width = 0;
+    int height = 0;
+    float left_hz = 0.0f;
+    float right_hz = 0.0f;
+    bool operator==(const WaterfallPicture&) const = default;
+};
+
 struct AppState {
     AppServices services;
     Settings settings;
@@ -103,7 +113,8 @@ struct AppState {
     std::string context_word;
     TextureId waterfall_texture = 0;
     std::optional<uint64_t> waterfall_rows_drawn;
-    RgbaImage waterfall_image; // preallocated pixel buffer of the waterfall texture
+    RgbaImage waterfall_image;          // preallocated pixel buffer of the waterfall texture
+    WaterfallPicture waterfall_picture; // what the texture was painted for
     TextureId logo_texture = 0;
     float wheel_accumulator = 0.0f;
     ScopeTrace scope_trace; // the main decoder's decisions, for the oscillogram

@@ -38,10 +38,8 @@ void qso_form(AppState& app, const AppFonts& fonts) {
         ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
         ImGui::TableSetupColumn("field", ImGuiTableColumnFlags_WidthStretch);
         label_cell(tr(app, Text::Callsign));
-        ImGui::PushFont(fonts.ui);
-        ImGui::SetWindowFontScale(16.0f / 15.0f);
+        ImGui::PushFont(font_at(fonts.ui, 16.0f));
         text_field("##call", form.call);
-        ImGui::SetWindowFontScale(1.0f);
         ImGui::PopFont();
         label_cell(tr(app, Text::RstSentReceived));
         text_field("##rst_s", form.rst_s, 50.0f);
@@ -71,10 +69,8 @@ void add_contact(AppState& app) {
 void form_buttons(AppState& app, const AppFonts& fonts) {
     const bool can_add = can_add_contact(app.qso_form.call);
     ImGui::BeginDisabled(!can_add);
-    ImGui::PushFont(fonts.bold);
-    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::PushFont(font_at(fonts.bold, 15.0f));
     const bool add = ImGui::Button(tr(app, Text::AddQso));
-    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     ImGui::EndDisabled();
     ImGui::SameLine();
@@ -84,11 +80,9 @@ void form_buttons(AppState& app, const AppFonts& fonts) {
 }
 
 void export_row(AppState& app, const AppFonts& fonts) {
-    ImGui::PushFont(fonts.bold);
-    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::PushFont(font_at(fonts.bold, 15.0f));
     ImGui::AlignTextToFramePadding();
     ImGui::Text("%zu QSO", app.settings.log.size());
-    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     ImGui::SameLine();
     if (ImGui::Button(tr(app, Text::ExportAdif))) export_log(app, LogFormat::Adif);

@@ -25,10 +25,8 @@ ImVec4 colour(uint32_t hex) {
 }
 
 void strong(const char* text, uint32_t hex, const AppFonts& fonts) {
-    ImGui::PushFont(fonts.bold);
-    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::PushFont(font_at(fonts.bold, 15.0f));
     ImGui::TextColored(colour(hex), "%s", text);
-    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
 }
 
@@ -38,14 +36,12 @@ void tab_bar(AppState& app, const AppFonts& fonts) {
         {SideTab::Heard, tr(app, Text::Callsigns)},
         {SideTab::Log, tr(app, Text::Log)},
     };
-    ImGui::PushFont(fonts.bold);
-    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::PushFont(font_at(fonts.bold, 15.0f));
     for (const auto& [tab, label] : tabs) {
         if (tab != SideTab::Skimmer) ImGui::SameLine();
         const ImVec2 size = ImGui::CalcTextSize(label);
         if (ImGui::Selectable(label, app.side_tab == tab, 0, size)) app.side_tab = tab;
     }
-    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     ImGui::Separator();
 }

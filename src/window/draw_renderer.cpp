@@ -40,6 +40,16 @@ void main() {
 }
 )";
 
+// Nothing but the texel: the software renderer recognises this as a copy.
+constexpr const char* kImageFragmentShader = R"(#version 330 core
+in vec2 fragment_uv;
+uniform sampler2D image;
+layout (location = 0) out vec4 out_colour;
+void main() {
+    out_colour = texture(image, fragment_uv);
+}
+)";
+
 GLuint compile(GLenum stage, const char* source) {
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
@@ -90,17 +100,8 @@ void set_up_vertex_layout() {
                           reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
 }
 
-// State for the whole frame: straight alpha blending, the scissor on, the display's
-// rectangle mapped onto clip space with the top row first.
-void set_up_frame(const DrawRenderer& renderer, const ImDrawData& data) {
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glEnable(GL_SCISSOR_TEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+// The display's rectangle mapped onto clip space with the top row first.
+void set_projection(const ImDrawData& data, int location) {
     const float left = data.DisplayPos.x;
     const float right = data.DisplayPos.x + data.DisplaySize.x;
     const float top = data.DisplayPos.y;
@@ -111,12 +112,35 @@ void set_up_frame(const DrawRenderer& renderer, const ImDrawData& data) {
         {0.0f, 0.0f, -1.0f, 0.0f},
         {(right + left) / (left - right), (top + bottom) / (bottom - top), 0.0f, 1.0f},
     };
+    glUniformMatrix4fv(location, 1, GL_FALSE, &projection[0][0]);
+}
+
+// State for the whole frame: straight alpha blending, the scissor on, the texture's own
+// filtering.
+void set_up_frame(const DrawRenderer& renderer, const ImDrawData& data) {
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glUseProgram(renderer.program);
-    glUniformMatrix4fv(renderer.projection_location, 1, GL_FALSE, &projection[0][0]);
+    set_projection(data, renderer.projection_location);
     glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
     glBindVertexArray(renderer.vertex_array);
     glBindBuffer(GL_ARRAY_BUFFER, renderer.vertex_buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, renderer.index_buffer);
+}
+
+// Until the next reset: opaque images copied texel for pixel.
+void set_up_opaque_image(const DrawRenderer& renderer, const ImDrawData& data) {
+    glDisable(GL_BLEND);
+    glUseProgram(renderer.image_program);
+    set_projection(data, renderer.image_projection_location);
+    glBindSampler(0, renderer.nearest_sampler);
 }
 
 // The command's clip rectangle in framebuffer pixels (origin bottom left); false when nothing
@@ -136,16 +160,32 @@ bool apply_scissor(const ImDrawCmd& command, const ImDrawData& data, int framebu
 
 } // namespace
 
-bool create_renderer(DrawRenderer& renderer) {
+// The program of the shared vertex shader and one fragment shader; 0 when the driver refuses it.
+GLuint build_program(const char* fragment_source) {
     const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex != 0 && fragment != 0) renderer.program = link(vertex, fragment);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_source);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) program = link(vertex, fragment);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
-    if (renderer.program == 0) return false;
+    return program;
+}
+
+bool create_renderer(DrawRenderer& renderer) {
+    renderer.program = build_program(kFragmentShader);
+    renderer.image_program = build_program(kImageFragmentShader);
+    if (renderer.program == 0 || renderer.image_program == 0) return false;
     renderer.projection_location = glGetUniformLocation(renderer.program, "projection");
     glUseProgram(renderer.program);
     glUniform1i(glGetUniformLocation(renderer.program, "atlas"), 0);
+    renderer.image_projection_location = glGetUniformLocation(renderer.image_program, "projection");
+    glUseProgram(renderer.image_program);
+    glUniform1i(glGetUniformLocation(renderer.image_program, "image"), 0);
+    glGenSamplers(1, &renderer.nearest_sampler);
+    glSamplerParameteri(renderer.nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(renderer.nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(renderer.nearest_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(renderer.nearest_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &renderer.vertex_array);
     glGenBuffers(1, &renderer.vertex_buffer);
     glGenBuffers(1, &renderer.index_buffer);
@@ -165,6 +205,8 @@ void destroy_renderer(DrawRenderer& renderer) {
     glDeleteBuffers(1, &renderer.index_buffer);
     glDeleteVertexArrays(1, &renderer.vertex_array);
     glDeleteProgram(renderer.program);
+    glDeleteProgram(renderer.image_program);
+    glDeleteSamplers(1, &renderer.nearest_sampler);
     renderer = {};
 }
 
@@ -175,14 +217,11 @@ void upload_font_texture(DrawRenderer& renderer) {
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     if (renderer.font_texture == 0) glGenTextures(1, &renderer.font_texture);
     glBindTexture(GL_TEXTURE_2D, renderer.font_texture);
-    // Flat shapes all sample the atlas's white pixel with no change across the shape, which
-    // the sampler treats as magnification: a nearest lookup gives the same white for less
-    // work. Glyphs (baked oversampled) are always minified, and the bias pushes the
-    // anti-aliased lines' one-to-one texels over to minification too, so both keep their
-    // linear filtering.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Glyphs are baked at the size they are drawn, one texel to a pixel, and flat shapes read
+    // one white texel: nearest lookups draw both as filtering would, and spare the software
+    // renderer the level-of-detail choice and the four-texel blend for every pixel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 1.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -232,6 +271,10 @@ void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data) {
                 clear_rect(ImVec2(command.ClipRect.x - offset.x, command.ClipRect.y - offset.y),
                            ImVec2(command.ClipRect.z - offset.x, command.ClipRect.w - offset.y),
                            opaque_fill_colour(command), data.FramebufferScale, framebuffer_height);
+                continue;
+            }
+            if (command.UserCallback == opaque_image_command) {
+                set_up_opaque_image(renderer, data);
                 continue;
             }
             if (command.UserCallback) {

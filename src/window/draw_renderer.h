@@ -13,6 +13,10 @@ struct DrawRenderer {
     unsigned index_buffer = 0;
     unsigned font_texture = 0;
     int projection_location = -1;
+    // Opaque images drawn texel for pixel: the texture's colour alone, sampled nearest.
+    unsigned image_program = 0;
+    int image_projection_location = -1;
+    unsigned nearest_sampler = 0;
 };
 
 // Compiles the shaders and creates the buffers; false (with a message on stderr) when the

@@ -56,6 +56,7 @@ void on_key(GLFWwindow* handle, int key, int, int action, int mods) {
                        {key, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0});
 }
 
+// A whole image, into a new texture or replacing the texture's contents and size.
 TextureId upload_texture(TextureId id, const RgbaImage& image) {
     GLuint texture = static_cast<GLuint>(id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -66,13 +67,11 @@ TextureId upload_texture(TextureId id, const RgbaImage& image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image.pixels.data());
     } else {
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, image.pixels.data());
     }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
     return texture;
 }
 
@@ -115,8 +114,15 @@ void on_content_scale(GLFWwindow* handle, float, float) {
 }
 
 // The fonts baked at the window's scale, so text stays sharp instead of being stretched.
-void bake_fonts(Window& window) {
-    window.ui.fonts = load_fonts(window.scale);
+void bake_fonts(Window& window, int mono_size) {
+    window.ui.fonts = load_fonts(window.scale, mono_size);
+}
+
+// The fonts baked again (a new scale or received-text size) and sent to the renderer.
+void rebake_fonts(Window& window, int mono_size) {
+    ImGui::GetIO().Fonts->Clear();
+    bake_fonts(window, mono_size);
+    upload_font_texture(window.renderer);
 }
 
 // Follows a new scale (the window moved to another monitor): the same logical size, fonts
@@ -132,15 +138,17 @@ void follow_scale(Window& window) {
     window.scale = scale;
     window.units = window_units_per_logical_pixel(window.handle, scale);
     size_window(window.handle, logical, kMinimumSize, window.units);
-    ImGui::GetIO().Fonts->Clear();
-    bake_fonts(window);
-    upload_font_texture(window.renderer);
+    rebake_fonts(window, window.ui.fonts.mono_size);
 }
 
 GLFWwindow* create_window(const StartupOptions& options, Window& state) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    // Nothing is depth- or stencil-tested. Without those buffers the software renderer may
+    // fill screen-aligned rectangles and opaque tiles on its fast paths.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     const bool unattended = options.screenshot_path.has_value();
     // Created hidden so the window level is in place before the window manager sees it.
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
@@ -184,6 +192,9 @@ void clear_backgrounds(const CentralArea& central, int framebuffer_height) {
 
 void render_frame(Window& window, AppState& app) {
     if (window.scale_changed) follow_scale(window);
+    // The received text is drawn at the size its font is baked at.
+    const int mono_size = mono_text_size(app.settings.font_size);
+    if (mono_size != window.ui.fonts.mono_size) rebake_fonts(window, mono_size);
     window_pointer(window.units);
     ImGui_ImplGlfw_NewFrame();
     logical_display(window.units);
@@ -250,7 +261,7 @@ int run_main_window(const StartupOptions& options) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
-    bake_fonts(window);
+    bake_fonts(window, mono_text_size(Settings{}.font_size));
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     if (!create_renderer(window.renderer)) {
         ImGui_ImplGlfw_Shutdown();

@@ -62,8 +62,24 @@ TEST_F(ViewsTest, WaterfallClickTunesAndSnapsToThePeak) {
     EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
 }
 
-// New spectrum rows reach the texture one row each, around the 240-row ring and past its
-// end, and the image stays what a full redraw of the same rows gives.
+// Feeds the engine `frames` frames of a tone, one block a frame.
+void feed_tone(test::HeadlessApp& headless, int frames, float start_hz, float step_hz) {
+    std::vector<float> block(3 * 512);
+    double phase = 0.0;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double hz = start_hz + step_hz * frame;
+        for (float& sample : block) {
+            phase += 2.0 * 3.14159265358979 * hz / 11025.0;
+            sample = 0.5f * static_cast<float>(std::sin(phase));
+        }
+        headless.app->engine->process_block(block);
+        headless.frame();
+    }
+}
+
+// New spectrum rows reach the texture as one or two pixel rows each, around the ring of the
+// picture's height and past its end, and the image stays what a full redraw of the same rows
+// gives.
 TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
     int full_uploads = 0;
     std::vector<int> rows_sent;
@@ -82,29 +98,64 @@ TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
 
     // A tone that climbs from frame to frame, so every row differs from its neighbours.
     const uint64_t first_row = app.engine->spectrum.row_count;
-    std::vector<float> block(3 * 512);
-    double phase = 0.0;
-    for (int frame = 0; frame < 100; ++frame) {
-        const double hz = 400.0 + 20.0 * frame;
-        for (float& sample : block) {
-            phase += 2.0 * 3.14159265358979 * hz / 11025.0;
-            sample = 0.5f * static_cast<float>(std::sin(phase));
-        }
-        app.engine->process_block(block);
-        headless.frame();
-    }
+    feed_tone(headless, 100, 400.0f, 20.0f);
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
+    const int height = app.waterfall_picture.height;
     EXPECT_EQ(full_uploads, 1);
-    ASSERT_EQ(rows_sent.size(), spectrum.row_count - first_row);
-    ASSERT_GT(rows_sent.size(), 240u);
-    // Each new row goes one above the previous one, wrapping from the top to the bottom.
+    // The picture is a little taller than the rows it shows: some rows take two pixel rows.
+    ASSERT_GT(height, kWaterfallRows);
+    ASSERT_EQ(rows_sent.size(),
+              pixel_rows_before(spectrum.row_count, height) - pixel_rows_before(first_row, height));
+    ASSERT_GT(rows_sent.size(), spectrum.row_count - first_row);
+    ASSERT_GT(rows_sent.size(), static_cast<size_t>(height));
+    // Each new pixel row goes one above the previous one, wrapping from the top to the bottom.
     for (size_t i = 1; i < rows_sent.size(); ++i)
-        EXPECT_EQ(rows_sent[i], (rows_sent[i - 1] + 239) % 240) << i;
+        EXPECT_EQ(rows_sent[i], (rows_sent[i - 1] + height - 1) % height) << i;
 
     RgbaImage redrawn;
     render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db,
-                     build_palette_table(palette_stops(app.settings.palette)), redrawn);
+                     build_palette_table(palette_stops(app.settings.palette)),
+                     app.waterfall_picture, redrawn);
     EXPECT_TRUE(app.waterfall_image.pixels == redrawn.pixels);
+}
+
+// The picture holds one texel per pixel of the block, and a steady tone shows in the column
+// under its frequency on the scale, whole band or zoomed in around it.
+TEST_F(ViewsTest, WaterfallToneLandsInTheColumnOfItsFrequency) {
+    struct Case {
+        uint32_t zoom;
+        float tone_hz;
+    };
+    for (const Case& c : {Case{1, 1500.0f}, Case{1, 600.0f}, Case{4, 1620.0f}}) {
+        SCOPED_TRACE(c.zoom);
+        app.settings.zoom = c.zoom;
+        app.engine->set_rx_freq(1500.0f, false);
+        app.pacing.running = false;
+        feed_tone(headless, 40, c.tone_hz, 0.0f);
+        const FrequencyRange range = visible_range(app.engine->rx_freq, c.zoom);
+        const WaterfallPicture& picture = app.waterfall_picture;
+        EXPECT_EQ(picture.width, static_cast<int>(std::lround(g.width)));
+        EXPECT_FLOAT_EQ(picture.left_hz, range.left);
+        EXPECT_FLOAT_EQ(picture.right_hz, range.right);
+        ASSERT_EQ(app.waterfall_image.width, picture.width);
+        // The newest row: the middle of its brightest pixels (a strong tone saturates a few).
+        const int slot = waterfall_slot(
+            pixel_rows_before(app.engine->spectrum.row_count, picture.height) - 1, picture.height);
+        const uint8_t* row = app.waterfall_image.pixels.data() +
+                             static_cast<size_t>(slot) * static_cast<size_t>(picture.width) * 4;
+        int first = 0, last = 0, best = -1;
+        for (int x = 0; x < picture.width; ++x) {
+            const int sum = row[4 * x] + row[4 * x + 1] + row[4 * x + 2];
+            if (sum > best) best = sum, first = x;
+            if (sum == best) last = x;
+        }
+        const float brightest = (first + last) / 2.0f;
+        const float expected = (c.tone_hz - range.left) / (range.right - range.left) *
+                               static_cast<float>(picture.width);
+        // Within a bin's width in pixels (the tone falls between bin centres).
+        EXPECT_NEAR(brightest, expected,
+                    kBin / (range.right - range.left) * static_cast<float>(picture.width) + 1.0f);
+    }
 }
 
 TEST_F(ViewsTest, ClickInTheScaleStripTunesWithoutSnapping) {

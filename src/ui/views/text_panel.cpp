@@ -40,11 +40,9 @@ std::string_view trim_pick(std::string_view word) {
 
 void show_header(AppState& app, bool& clear_requested, bool& save_requested,
                  const AppFonts& fonts) {
-    ImGui::PushFont(fonts.bold);
-    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::PushFont(font_at(fonts.bold, 15.0f));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xDCDCDC)), "%s",
                        tr(app, Text::ReceivedText));
-    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     ImGui::SameLine(0.0f, 12.0f);
     ImGui::SetNextItemWidth(150.0f);
@@ -94,11 +92,9 @@ void show_context_menu(AppState& app, std::string_view picked_now, const AppFont
         ImGui::OpenPopup("word_menu");
     }
     if (!ImGui::BeginPopup("word_menu")) return;
-    ImGui::PushFont(fonts.bold);
-    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::PushFont(font_at(fonts.bold, 15.0f));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s",
                        app.context_word.c_str());
-    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
     for (const PickAction& action : kPickActions) {
         if (ImGui::Button(tr(app, action.label))) {
@@ -123,14 +119,12 @@ void show_body(AppState& app, const AppFonts& fonts) {
     ImGui::BeginChild("received_text", box, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
 
     const std::string_view tail = displayed_tail(app.engine->text);
-    const float size = app.settings.font_size;
+    const float size = static_cast<float>(mono_text_size(app.settings.font_size));
     const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     if (tail.empty()) {
-        ImGui::PushFont(fonts.ui);
-        ImGui::SetWindowFontScale(16.0f / 15.0f);
+        ImGui::PushFont(font_at(fonts.ui, 16.0f));
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s",
                            tr(app, Text::Listening));
-        ImGui::SetWindowFontScale(1.0f);
         ImGui::PopFont();
     } else {
         const float wrap = std::max(ImGui::GetContentRegionAvail().x - 28.0f, 100.0f);

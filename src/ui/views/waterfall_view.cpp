@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <imgui.h>
+#include <vector>
 
 #include "app/app_state.h"
 #include "base/utf8.h"
@@ -18,8 +19,6 @@ namespace velkor {
 
 namespace {
 
-constexpr int kImageWidth = kUsedBins;
-constexpr int kImageHeight = 240;
 constexpr uint32_t kBackground = 0xFF1E0A06; // #060A1E as little-endian RGBA
 constexpr float kScaleHeight = 20.0f;
 
@@ -68,71 +67,131 @@ float spectrum_y(const Block& block, float db, const Settings& settings) {
     return block.scale_top() - fraction * (block.spectrum_height - 6.0f);
 }
 
-// The image row holding spectrum row number `row_number` (counted from the start). The image
-// is a ring in which each new row lands just above the previous one, so a new row costs one
-// row of texture upload; the view draws the ring from the newest row down.
-int waterfall_slot(uint64_t row_number) {
-    return kImageHeight - 1 - static_cast<int>(row_number % kImageHeight);
+// Where a pixel column takes its colour: bin `bin` blended with the next one by
+// `weight` / 256, as a linear texture lookup across the bins would.
+struct ColumnTap {
+    int bin = 0;
+    int weight = 0;
+};
+
+// The columns of a picture spanning [left_hz, right_hz] with its pixel centres, on the same
+// texel coordinates the bins had as a texture across the full band.
+std::vector<ColumnTap> column_taps(const WaterfallPicture& picture) {
+    std::vector<ColumnTap> taps(static_cast<size_t>(picture.width));
+    const float u0 = (picture.left_hz - kMinTuneHz) / kFullSpanHz;
+    const float u1 = (picture.right_hz - kMinTuneHz) / kFullSpanHz;
+    for (int x = 0; x < picture.width; ++x) {
+        const float u = u0 + (static_cast<float>(x) + 0.5f) / picture.width * (u1 - u0);
+        const float texel = std::clamp(u * kUsedBins - 0.5f, 0.0f, kUsedBins - 1.0f);
+        const int bin = std::min(static_cast<int>(texel), kUsedBins - 2);
+        taps[static_cast<size_t>(x)] = {bin, static_cast<int>(std::lround((texel - bin) * 256.0f))};
+    }
+    return taps;
+}
+
+uint32_t blend(uint32_t from, uint32_t to, int weight) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((from >> shift) & 0xFF);
+        const int b = static_cast<int>((to >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(a + ((b - a) * weight + 128) / 256) << shift;
+    }
+    return out;
 }
 
 void paint_row(std::span<const float> row, float min_db, float range_db,
-               const std::array<uint32_t, 256>& palette, uint32_t* pixels) {
+               const std::array<uint32_t, 256>& palette, std::span<const ColumnTap> taps,
+               uint32_t* pixels) {
     const float span = std::max(range_db, 10.0f);
-    for (int c = 0; c < kImageWidth; ++c) {
-        const float v = row[static_cast<size_t>(c)];
-        const auto index =
-            static_cast<size_t>(std::clamp((v - min_db) / span, 0.0f, 1.0f) * 255.0f);
-        pixels[c] = palette[index];
-    }
+    const auto colour = [&](int bin) {
+        const float v = row[static_cast<size_t>(bin)];
+        return palette[static_cast<size_t>(std::clamp((v - min_db) / span, 0.0f, 1.0f) * 255.0f)];
+    };
+    for (const ColumnTap& tap : taps)
+        *pixels++ = tap.weight == 0 ? colour(tap.bin)
+                                    : blend(colour(tap.bin), colour(tap.bin + 1), tap.weight);
 }
 
 uint32_t* image_row(RgbaImage& image, int slot) {
     return reinterpret_cast<uint32_t*>(image.pixels.data()) +
-           static_cast<size_t>(slot) * kImageWidth;
+           static_cast<size_t>(slot) * static_cast<size_t>(image.width);
 }
 
-void update_texture(AppState& app) {
+// Paints spectrum row `number` into its pixel rows of the ring; calls `painted` with each slot.
+template <typename Painted>
+void paint_spectrum_row(const SpectrumAnalyzer& spectrum, uint64_t number, float min_db,
+                        float range_db, const std::array<uint32_t, 256>& palette,
+                        std::span<const ColumnTap> taps, RgbaImage& image, Painted painted) {
+    const uint64_t first = pixel_rows_before(number, image.height);
+    const uint64_t end = pixel_rows_before(number + 1, image.height);
+    for (uint64_t pixel_row = first; pixel_row < end; ++pixel_row) {
+        const int slot = waterfall_slot(pixel_row, image.height);
+        paint_row(spectrum.row(spectrum.row_count - 1 - number), min_db, range_db, palette, taps,
+                  image_row(image, slot));
+        painted(slot);
+    }
+}
+
+// The picture's size in screen pixels: the block's edges rounded the way the rasteriser rounds
+// them, so each texel lands on one pixel.
+WaterfallPicture waterfall_picture(const Block& block) {
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const auto pixels = [](float from, float to, float s) {
+        return std::max(static_cast<int>(std::lround(to * s) - std::lround(from * s)), 1);
+    };
+    return {pixels(block.top_left.x, block.right(), scale.x),
+            pixels(block.scale_bottom(), block.bottom(), scale.y), block.range.left,
+            block.range.right};
+}
+
+void update_texture(AppState& app, const WaterfallPicture& picture) {
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
     const uint64_t rows = spectrum.row_count;
     const std::optional<uint64_t> drawn = app.waterfall_rows_drawn;
-    if (app.waterfall_texture != 0 && drawn == rows) return;
+    const bool same_picture = app.waterfall_texture != 0 && app.waterfall_picture == picture;
+    if (same_picture && drawn == rows) return;
     const std::array<uint32_t, 256> palette =
         build_palette_table(palette_stops(app.settings.palette));
-    const bool only_new_rows = app.waterfall_texture != 0 && drawn && *drawn < rows &&
-                               rows - *drawn < static_cast<uint64_t>(kImageHeight);
+    const bool only_new_rows = same_picture && drawn && *drawn < rows &&
+                               rows - *drawn < static_cast<uint64_t>(kWaterfallRows);
     if (only_new_rows) {
-        for (uint64_t number = *drawn; number < rows; ++number) {
-            const int slot = waterfall_slot(number);
-            paint_row(spectrum.row(rows - 1 - number), app.settings.wf_min_db,
-                      app.settings.wf_range_db, palette, image_row(app.waterfall_image, slot));
-            app.services.update_texture_rows(app.waterfall_texture, app.waterfall_image, slot, 1);
-        }
+        const std::vector<ColumnTap> taps = column_taps(picture);
+        for (uint64_t number = *drawn; number < rows; ++number)
+            paint_spectrum_row(spectrum, number, app.settings.wf_min_db, app.settings.wf_range_db,
+                               palette, taps, app.waterfall_image, [&app](int slot) {
+                                   app.services.update_texture_rows(app.waterfall_texture,
+                                                                    app.waterfall_image, slot, 1);
+                               });
     } else {
         render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
-                         app.waterfall_image);
+                         picture, app.waterfall_image);
         app.waterfall_texture =
             app.services.upload_texture(app.waterfall_texture, app.waterfall_image);
+        app.waterfall_picture = picture;
     }
     app.waterfall_rows_drawn = rows;
 }
 
-// The ring image from its newest row down: the rows from that row to the image's end, then
-// the rows above it.
+// The ring from its newest pixel row down: the rows from that row to the image's end, then
+// the rows above it, each texel on one screen pixel.
 void draw_waterfall_image(ImDrawList* list, const Block& block, const AppState& app) {
-    const uint64_t rows = app.waterfall_rows_drawn.value_or(0);
-    const int newest = rows == 0 ? 0 : waterfall_slot(rows - 1);
-    const float v_newest = static_cast<float>(newest) / static_cast<float>(kImageHeight);
-    const float u0 = (block.range.left - kMinTuneHz) / kFullSpanHz;
-    const float u1 = (block.range.right - kMinTuneHz) / kFullSpanHz;
-    const float top = block.scale_bottom();
-    const float split = top + (1.0f - v_newest) * (block.bottom() - top);
+    const WaterfallPicture& picture = app.waterfall_picture;
+    const uint64_t pixel_rows =
+        pixel_rows_before(app.waterfall_rows_drawn.value_or(0), picture.height);
+    const int newest = pixel_rows == 0 ? 0 : waterfall_slot(pixel_rows - 1, picture.height);
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const float left = std::round(block.top_left.x * scale.x) / scale.x;
+    const float right = left + static_cast<float>(picture.width) / scale.x;
+    const float top = std::round(block.scale_bottom() * scale.y) / scale.y;
+    const float split = top + static_cast<float>(picture.height - newest) / scale.y;
+    const float bottom = top + static_cast<float>(picture.height) / scale.y;
+    const float v_newest = static_cast<float>(newest) / static_cast<float>(picture.height);
     const auto texture = reinterpret_cast<ImTextureID>(app.waterfall_texture);
-    list->AddImage(texture, ImVec2(block.top_left.x, top), ImVec2(block.right(), split),
-                   ImVec2(u0, v_newest), ImVec2(u1, 1.0f));
+    draw_opaque_image(list, texture, ImVec2(left, top), ImVec2(right, split),
+                      ImVec2(0.0f, v_newest), ImVec2(1.0f, 1.0f));
     if (newest > 0)
-        list->AddImage(texture, ImVec2(block.top_left.x, split),
-                       ImVec2(block.right(), block.bottom()), ImVec2(u0, 0.0f),
-                       ImVec2(u1, v_newest));
+        draw_opaque_image(list, texture, ImVec2(left, split), ImVec2(right, bottom),
+                          ImVec2(0.0f, 0.0f), ImVec2(1.0f, v_newest));
 }
 
 void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
@@ -320,27 +379,37 @@ float scale_label_left(float tick_x, float width, float block_left, float block_
     return std::max(block_left, std::min(tick_x - width / 2.0f, block_right - width));
 }
 
+uint64_t pixel_rows_before(uint64_t row_number, int height) {
+    return row_number * static_cast<uint64_t>(height) / kWaterfallRows;
+}
+
+int waterfall_slot(uint64_t pixel_row, int height) {
+    return height - 1 - static_cast<int>(pixel_row % static_cast<uint64_t>(height));
+}
+
 void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
-                      const std::array<uint32_t, 256>& palette, RgbaImage& image) {
-    image.width = kImageWidth;
-    image.height = kImageHeight;
-    image.pixels.resize(static_cast<size_t>(kImageWidth) * kImageHeight * 4);
+                      const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
+                      RgbaImage& image) {
+    image.width = picture.width;
+    image.height = picture.height;
+    const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    image.pixels.resize(count * 4);
     auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
-    std::fill(pixels, pixels + kImageWidth * kImageHeight, kBackground);
-    const size_t held = std::min<size_t>(spectrum.rows_held(), kImageHeight);
-    for (size_t age = 0; age < held; ++age)
-        paint_row(spectrum.row(age), min_db, range_db, palette,
-                  image_row(image, waterfall_slot(spectrum.row_count - 1 - age)));
+    std::fill(pixels, pixels + count, kBackground);
+    const std::vector<ColumnTap> taps = column_taps(picture);
+    const uint64_t held = std::min<uint64_t>(spectrum.rows_held(), kWaterfallRows);
+    for (uint64_t number = spectrum.row_count - held; number < spectrum.row_count; ++number)
+        paint_spectrum_row(spectrum, number, min_db, range_db, palette, taps, image, [](int) {});
 }
 
 void show_waterfall_view(AppState& app, const AppFonts& fonts) {
-    update_texture(app);
     Block block;
     block.top_left = ImGui::GetCursorScreenPos();
     block.width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     block.height = std::clamp(0.45f * block.width, 200.0f, 440.0f);
     block.spectrum_height = std::max(0.36f * block.height, 70.0f);
     block.range = visible_range(app.engine->rx_freq, app.settings.zoom);
+    update_texture(app, waterfall_picture(block));
 
     ImGui::InvisibleButton("waterfall", ImVec2(block.width, block.height),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);

@@ -10,6 +10,8 @@
 
 namespace velkor {
 
+struct WaterfallPicture;
+
 struct PaletteStop {
     float position;
     uint8_t red, green, blue;
@@ -35,10 +37,24 @@ float tick_step(float span);
 // where the block's edge would cut it (the 3000 Hz label sits almost on the right edge).
 float scale_label_left(float tick_x, float width, float block_left, float block_right);
 
-// The waterfall image of the newest rows in a palette, into `image`. The image is a ring:
-// spectrum row number n (counted from the start) is image row 239 - n % 240, so the newest
-// row lies just above the one before it and the view draws from it downwards.
+// The waterfall picture holds one texel per screen pixel, so the renderer copies it rather
+// than filtering it. Across, each pixel blends the two bins nearest its frequency; down, the
+// picture's height is shared among the newest kWaterfallRows spectrum rows, each one or two
+// pixel rows tall at ordinary sizes.
+constexpr int kWaterfallRows = 240;
+
+// Pixel rows laid down before spectrum row `row_number` (counted from the start): every
+// kWaterfallRows spectrum rows fill exactly `height` pixel rows.
+uint64_t pixel_rows_before(uint64_t row_number, int height);
+
+// The picture is a ring: pixel row p (counted from the start) is image row
+// height - 1 - p % height, so the newest row lies just above the one before it and the view
+// draws from it downwards.
+int waterfall_slot(uint64_t pixel_row, int height);
+
+// The waterfall picture of the newest rows in a palette, into `image`.
 void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
-                      const std::array<uint32_t, 256>& palette, RgbaImage& image);
+                      const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
+                      RgbaImage& image);
 
 } // namespace velkor

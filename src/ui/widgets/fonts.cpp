@@ -1,7 +1,11 @@
 // Loading the window's fonts through fontconfig into the toolkit's atlas.
 #include "ui/widgets/fonts.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <fontconfig/fontconfig.h>
@@ -36,37 +40,78 @@ std::optional<std::string> find_font(const char* family, const char* style) {
     return path;
 }
 
-ImFont* add_font(const char* family, const char* style, float size) {
-    ImGuiIO& io = ImGui::GetIO();
+// Sizes (logical pixels) each family is drawn at besides its own.
+constexpr float kUiSizes[] = {15.0f, 10.0f, 11.0f, 12.0f, 13.0f, 16.0f};
+constexpr float kBoldSizes[] = {22.0f, 15.0f, 18.0f};
+
+// One texel to a screen pixel: a nearest lookup puts each glyph on whole pixels exactly as
+// baked, while the advances stay fractional so text keeps its width. The name ties the sizes
+// of one family together.
+ImFontConfig one_to_one(const char* name, float pixels) {
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.SizePixels = pixels;
+    std::snprintf(config.Name, sizeof config.Name, "%s", name);
+    return config;
+}
+
+// The family at each size (the first is the one returned), or nullptr when it is missing.
+ImFont* add_family(const char* family, const char* style, std::span<const float> sizes,
+                   float scale) {
     const std::optional<std::string> path = find_font(family, style);
     if (!path) return nullptr;
-    return io.Fonts->AddFontFromFileTTF(path->c_str(), size, nullptr, kGlyphRanges);
+    ImFont* first = nullptr;
+    const std::string name = std::string(family) + " " + style;
+    for (const float size : sizes) {
+        ImFontConfig config = one_to_one(name.c_str(), size * scale);
+        ImFont* font = ImGui::GetIO().Fonts->AddFontFromFileTTF(path->c_str(), size * scale,
+                                                                &config, kGlyphRanges);
+        if (!first) first = font;
+    }
+    return first;
 }
 
 // The toolkit's own font, for a machine without DejaVu, at the given pixel size.
 ImFont* add_default_font(float size) {
-    ImFontConfig config;
-    config.SizePixels = size;
+    ImFontConfig config = one_to_one("default", size);
     return ImGui::GetIO().Fonts->AddFontDefault(&config);
 }
 
 } // namespace
 
-AppFonts load_fonts(float scale) {
+AppFonts load_fonts(float scale, int mono_size) {
     ImGuiIO& io = ImGui::GetIO();
     AppFonts f;
-    f.ui = add_font("DejaVu Sans", "Book", 15.0f * scale);
+    f.ui = add_family("DejaVu Sans", "Book", kUiSizes, scale);
     if (!f.ui) f.ui = add_default_font(13.0f * scale); // its own size
-    f.bold = add_font("DejaVu Sans", "Bold", 22.0f * scale);
+    f.bold = add_family("DejaVu Sans", "Bold", kBoldSizes, scale);
     if (!f.bold) f.bold = f.ui;
-    f.mono = add_font("DejaVu Sans Mono", "Book", 36.0f * scale);
+    const float mono_sizes[] = {static_cast<float>(mono_size)};
+    f.mono = add_family("DejaVu Sans Mono", "Book", mono_sizes, scale);
     if (!f.mono) f.mono = f.ui;
+    f.mono_size = mono_size;
     io.FontDefault = f.ui;
     // Widgets size themselves from the font: they must see the logical size.
     io.FontGlobalScale = 1.0f / scale;
     io.Fonts->Build();
     FcFini(); // the fonts are in the atlas now; give fontconfig's caches back
     return f;
+}
+
+int mono_text_size(float chosen_size) {
+    return static_cast<int>(std::lround(chosen_size));
+}
+
+ImFont* font_at(ImFont* font, float size) {
+    if (!font || !font->ConfigData) return font;
+    const float pixels = size / ImGui::GetIO().FontGlobalScale;
+    for (ImFont* candidate : ImGui::GetIO().Fonts->Fonts)
+        if (candidate->ConfigData &&
+            std::strcmp(candidate->ConfigData->Name, font->ConfigData->Name) == 0 &&
+            std::fabs(candidate->FontSize - pixels) < 0.01f)
+            return candidate;
+    return font;
 }
 
 } // namespace velkor

@@ -59,4 +59,13 @@ ImU32 opaque_fill_colour(const ImDrawCmd& command) {
     return static_cast<ImU32>(reinterpret_cast<uintptr_t>(command.UserCallbackData));
 }
 
+void draw_opaque_image(ImDrawList* list, ImTextureID texture, ImVec2 min, ImVec2 max, ImVec2 uv_min,
+                       ImVec2 uv_max) {
+    list->AddCallback(opaque_image_command, nullptr);
+    list->AddImage(texture, min, max, uv_min, uv_max);
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
+void opaque_image_command(const ImDrawList*, const ImDrawCmd*) {}
+
 } // namespace velkor

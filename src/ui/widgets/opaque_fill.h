@@ -1,4 +1,5 @@
-// Opaque rectangles the window's renderer fills with a clear instead of shaded triangles.
+// Opaque rectangles the window's renderer fills with a clear or a copy instead of shaded
+// triangles.
 #pragma once
 
 #include <imgui.h>
@@ -19,5 +20,15 @@ void opaque_fill_command(const ImDrawList* list, const ImDrawCmd* command);
 
 // The colour of a fill command.
 ImU32 opaque_fill_colour(const ImDrawCmd& command);
+
+// Draws an opaque image whose texels each land on one screen pixel, between two commands that
+// switch the renderer to plain copies and back: no blending, no filtering, so a software
+// renderer copies the rows instead of shading them.
+void draw_opaque_image(ImDrawList* list, ImTextureID texture, ImVec2 min, ImVec2 max, ImVec2 uv_min,
+                       ImVec2 uv_max);
+
+// The callback that marks the start of an opaque image; a reset of the render state ends it.
+// Renderers that do not know it skip it and draw the image as usual.
+void opaque_image_command(const ImDrawList* list, const ImDrawCmd* command);
 
 } // namespace velkor

@@ -1,6 +1,8 @@
 // Text drawing at an explicit size, so views need not push and pop fonts, and form labels.
 #include "ui/widgets/widgets.h"
 
+#include "ui/widgets/fonts.h"
+
 #include <cfloat>
 #include <imgui.h>
 
@@ -8,11 +10,13 @@ namespace velkor {
 
 void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
                std::string_view text) {
-    list->AddText(font, size, position, colour, text.data(), text.data() + text.size());
+    list->AddText(font_at(font, size), size, position, colour, text.data(),
+                  text.data() + text.size());
 }
 
 ImVec2 text_size(ImFont* font, float size, std::string_view text) {
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    return font_at(font, size)
+        ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
 void draw_bars(ImDrawList* list, std::span<const ImVec2> tops, float base, float width,

@@ -13,10 +13,8 @@ namespace velkor {
 namespace {
 
 void heading(const char* text, const AppFonts& fonts) {
-    ImGui::PushFont(fonts.bold);
-    ImGui::SetWindowFontScale(15.0f / 22.0f);
+    ImGui::PushFont(font_at(fonts.bold, 15.0f));
     ImGui::TextUnformatted(text);
-    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopFont();
 }
 
