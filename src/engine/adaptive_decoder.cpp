@@ -59,7 +59,7 @@ KeyingDecision AdaptiveDecoder::process(ComplexSample baseband, const DecoderPar
     }
     const KeyingDecision decision = slicer.process(envelope, params, squelch_open);
     const bool was_down = timing.was_down;
-    timing.process(decision.key, text);
+    timing.process(decision.key, text, decision.level);
     if (was_down && !decision.key) follow_speed(); // a mark ended: the speed may have moved
     return decision;
 }

@@ -40,6 +40,17 @@ constexpr float kMinLetterGapDots = 1.8f;
 constexpr float kMinLetterGapAboveElement = 0.6f;
 constexpr uint32_t kLetterGapsBeforeMiddle = 2;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
+// The first marks wait this long (0.7 s) after the strongest of them ended before they are
+// read: with the slicer's delay, text still comes out within a second of a character's end.
+constexpr int32_t kStartLookAhead = kSampleRateHz * 7 / 10;
+// Replaying a run longer than any pause the gaps can learn from (40 dots at the slowest
+// speed) would only cost time.
+constexpr int32_t kMaxHeldRun = 1 << 20;
+// Marks this much weaker than the strongest at the start are noise or a neighbour that keyed
+// the slicer before the signal came up (10 dB).
+constexpr float kWeakMarkShare = 0.3f;
+// Share of the way a mark moves the recent marks' level.
+constexpr float kMarkLevelWeight = 0.3f;
 // A dot at 1 WPM: a minute is 50 dot units.
 constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50.0f;
 
@@ -47,7 +58,100 @@ constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50
 
 // A mark counts only once it has ended and proved to be an element: until then the space
 // before it runs on, so that a crackle inside a gap neither splits nor teaches it.
-void AdaptiveTiming::process(bool key, std::string& text) {
+void AdaptiveTiming::process(bool key, std::string& text, float level) {
+    if (!start_read) {
+        hold_start(key, level, text);
+        return;
+    }
+    if (key) mark_level_sum += level;
+    if (!key && was_down && follow_mark_level(mark_level_sum / static_cast<float>(mark_len))) {
+        restart(level, text);
+        return;
+    }
+    if (!key) mark_level_sum = 0.0f;
+    decode_sample(key, text);
+}
+
+// True when a mark that just ended stands far above the recent ones: a new signal (or the
+// first after noise alone keyed), whose speed is learned afresh.
+bool AdaptiveTiming::follow_mark_level(float mean) {
+    const float mark_log = std::log(std::max(mean, 1e-9f));
+    if (mark_log > recent_mark_log - std::log(kWeakMarkShare)) return true;
+    recent_mark_log += kMarkLevelWeight * (mark_log - recent_mark_log);
+    return false;
+}
+
+// What was learned before belongs to another signal: the pending character and blank are
+// written, and the new mark starts a held start of its own.
+void AdaptiveTiming::restart(float level, std::string& text) {
+    if (!char_done && element_bits != 1) text += decode_pattern(element_bits);
+    if (!word_done || (!char_done && element_bits != 1)) text += ' ';
+    const KeyRun mark{mark_len, mark_level_sum, true};
+    AdaptiveTiming fresh;
+    fresh.speed_lock = speed_lock;
+    *this = fresh;
+    start_runs[0] = mark;
+    start_run_count = 1;
+    hold_start(false, level, text);
+}
+
+// The start's runs are kept until the strongest mark so far ended a look-ahead ago; a much
+// stronger mark (the signal itself after noise) starts the wait again.
+void AdaptiveTiming::hold_start(bool key, float level, std::string& text) {
+    if (start_run_count == 0 || start_runs[start_run_count - 1].key != key) {
+        if (start_run_count == kStartRuns) {
+            read_start(text);
+            decode_sample(key, text);
+            return;
+        }
+        if (!key && start_run_count > 0) {
+            const KeyRun& mark = start_runs[start_run_count - 1];
+            const float mean = mark.level_sum / static_cast<float>(mark.length);
+            if (start_wait < 0 || mean * kWeakMarkShare > start_peak) start_wait = 0;
+            start_peak = std::max(start_peak, mean);
+        }
+        start_runs[start_run_count++] = {0, 0.0f, key};
+    }
+    KeyRun& run = start_runs[start_run_count - 1];
+    if (run.length == kMaxHeldRun) return; // silence before the first mark, or a stuck key
+    ++run.length;
+    run.level_sum += level;
+    if (start_wait >= 0 && ++start_wait >= kStartLookAhead) read_start(text);
+}
+
+// The held runs are decoded twice: once to learn the speed, classes and gaps from them all,
+// then again from what was learned, for the text. Weak marks count as key-up.
+void AdaptiveTiming::read_start(std::string& text) {
+    for (size_t i = 0; i < start_run_count; ++i) {
+        KeyRun& run = start_runs[i];
+        if (run.key && run.level_sum < kWeakMarkShare * start_peak * static_cast<float>(run.length))
+            run.key = false;
+    }
+    AdaptiveTiming learner = *this;
+    learner.start_read = true;
+    std::string discarded; // short enough to stay in the string itself: cleared per sample
+    for (size_t i = 0; i < start_run_count; ++i) {
+        for (int32_t n = 0; n < start_runs[i].length; ++n) {
+            learner.decode_sample(start_runs[i].key, discarded);
+            discarded.clear();
+        }
+    }
+    dot_center = learner.dot_center;
+    dash_center = learner.dash_center;
+    element_gap = learner.element_gap;
+    letter_gap_dots = learner.letter_gap_dots;
+    letter_gaps_learned = learner.letter_gaps_learned;
+    word_boundary_dots = learner.word_boundary_dots;
+    start_read = true;
+    recent_mark_log = std::log(std::max(start_peak, 1e-9f));
+    for (size_t i = 0; i < start_run_count; ++i)
+        for (int32_t n = 0; n < start_runs[i].length; ++n) decode_sample(start_runs[i].key, text);
+    // A mark still going on goes on with the level it has had so far.
+    const KeyRun& last = start_runs[start_run_count - 1];
+    mark_level_sum = last.key ? last.level_sum : 0.0f;
+}
+
+void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     if (key) {
         ++mark_len;
         was_down = true;

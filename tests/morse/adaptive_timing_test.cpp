@@ -40,23 +40,40 @@ void key_text(const std::string& text, Keying keying, std::vector<bool>& keys) {
     }
 }
 
-std::string decode(const std::vector<bool>& keys, AdaptiveTiming& timing) {
+// `levels` gives the envelope's level sample by sample where it is not 1.
+std::string decode(const std::vector<bool>& keys, AdaptiveTiming& timing,
+                   const std::vector<float>& levels = {}) {
     std::string text;
-    for (const bool key : keys) timing.process(key, text);
+    for (size_t i = 0; i < keys.size(); ++i)
+        timing.process(keys[i], text, i < levels.size() ? levels[i] : 1.0f);
     for (int i = 0; i < 30000; ++i) timing.process(false, text);
     return text;
 }
 
+// The first word too: its characters wait for the marks after them before they are read.
 TEST(AdaptiveTiming, DecodesSpeedsFarFromTheStartingEstimate) {
-    for (const float wpm : {12.0f, 20.0f, 35.0f, 40.0f}) {
-        std::vector<bool> keys;
-        key_text("TEST DE IK2ABC 599 5NN K", {wpm}, keys);
-        AdaptiveTiming timing;
-        const std::string text = decode(keys, timing);
-        // The first word may be misread while the classes settle.
-        EXPECT_TRUE(text.ends_with("DE IK2ABC 599 5NN K ")) << wpm << ": " << text;
-        EXPECT_NEAR(timing.wpm, wpm, 0.05f * wpm);
+    for (const float wpm : {12.0f, 20.0f, 29.0f, 35.0f, 40.0f}) {
+        for (const std::string sent : {"TEST DE IK2ABC 599 5NN K", "TU OH1OQ QRT QRZ?"}) {
+            std::vector<bool> keys;
+            key_text(sent, {wpm}, keys);
+            AdaptiveTiming timing;
+            EXPECT_EQ(decode(keys, timing), sent + " ") << wpm << " WPM";
+            EXPECT_NEAR(timing.wpm, wpm, 0.05f * wpm);
+        }
     }
+}
+
+// Noise keys the slicer before the signal comes up, at a fraction of the signal's level:
+// those marks must neither spell characters nor stay in the classes as short dots.
+TEST(AdaptiveTiming, WeakMarksBeforeTheSignalTeachNothing) {
+    std::vector<bool> keys(3000, false);
+    for (const int run : {340, 440, 300, 1200, 250})
+        keys.insert(keys.end(), run, keys.back() ^ true);
+    keys.insert(keys.end(), 3000, false);
+    const std::vector<float> levels(keys.size(), 0.08f);
+    key_text("N5IJS 5NN 1350 TU", {16.9f}, keys);
+    AdaptiveTiming timing;
+    EXPECT_EQ(decode(keys, timing, levels), "N5IJS 5NN 1350 TU ");
 }
 
 TEST(AdaptiveTiming, FollowsASpeedChangeWithinAFewCharacters) {
@@ -84,8 +101,7 @@ TEST(AdaptiveTiming, BugFistWithLongDashesAndShortLetterGaps) {
     key_text("CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN",
              {20.0f, 1.0f, 3.8f, 2.2f, 0.25f}, keys);
     AdaptiveTiming timing;
-    const std::string text = decode(keys, timing);
-    EXPECT_TRUE(text.ends_with("DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN ")) << text;
+    EXPECT_EQ(decode(keys, timing), "CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN ");
 }
 
 TEST(AdaptiveTiming, SpeedLockHoldsTheLearnedSpeedInItsRange) {
