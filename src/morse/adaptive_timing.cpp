@@ -49,6 +49,9 @@ constexpr int32_t kMaxHeldRun = 1 << 20;
 // Marks this much weaker than the strongest at the start are noise or a neighbour that keyed
 // the slicer before the signal came up (10 dB).
 constexpr float kWeakMarkShare = 0.3f;
+// A mark's mean envelope this many times the noise's root mean square (12 dB) stands clear
+// of it: the noise alone keys marks of 2 to 3.5 times.
+constexpr float kClearOfNoise = 4.0f;
 // Share of the way a mark moves the recent marks' level.
 constexpr float kMarkLevelWeight = 0.3f;
 // A dot at 1 WPM: a minute is 50 dot units.
@@ -99,16 +102,12 @@ void AdaptiveTiming::restart(float level, std::string& text) {
 // stronger mark (the signal itself after noise) starts the wait again.
 void AdaptiveTiming::hold_start(bool key, float level, std::string& text) {
     if (start_run_count == 0 || start_runs[start_run_count - 1].key != key) {
+        if (!key && start_run_count > 0) judge_held_mark(start_runs[start_run_count - 1]);
+        if (start_wait < 0) drop_old_runs();
         if (start_run_count == kStartRuns) {
             read_start(text);
             decode_sample(key, text);
             return;
-        }
-        if (!key && start_run_count > 0) {
-            const KeyRun& mark = start_runs[start_run_count - 1];
-            const float mean = mark.level_sum / static_cast<float>(mark.length);
-            if (start_wait < 0 || mean * kWeakMarkShare > start_peak) start_wait = 0;
-            start_peak = std::max(start_peak, mean);
         }
         start_runs[start_run_count++] = {0, 0.0f, key};
     }
@@ -117,6 +116,27 @@ void AdaptiveTiming::hold_start(bool key, float level, std::string& text) {
     ++run.length;
     run.level_sum += level;
     if (start_wait >= 0 && ++start_wait >= kStartLookAhead) read_start(text);
+}
+
+// Only a mark clear of the noise starts the wait: the noise alone keys the slicer too.
+void AdaptiveTiming::judge_held_mark(const KeyRun& mark) {
+    const float mean = mark.level_sum / static_cast<float>(mark.length);
+    if (mean < kClearOfNoise) return;
+    if (start_wait < 0 || mean * kWeakMarkShare > start_peak) start_wait = 0;
+    start_peak = std::max(start_peak, mean);
+}
+
+// Until a mark stands clear of the noise, what keyed the slicer a look-ahead ago was noise.
+void AdaptiveTiming::drop_old_runs() {
+    int32_t held = 0;
+    for (size_t i = 0; i < start_run_count; ++i) held += start_runs[i].length;
+    size_t dropped = 0;
+    while (dropped < start_run_count && held - start_runs[dropped].length >= kStartLookAhead)
+        held -= start_runs[dropped++].length;
+    std::copy(start_runs.begin() + static_cast<std::ptrdiff_t>(dropped),
+              start_runs.begin() + static_cast<std::ptrdiff_t>(start_run_count),
+              start_runs.begin());
+    start_run_count -= dropped;
 }
 
 // The held runs are decoded twice: once to learn the speed, classes and gaps from them all,

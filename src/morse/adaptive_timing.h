@@ -74,14 +74,19 @@ struct AdaptiveTiming {
     // The learned letter gap in dots, held above an element gap of `element_gap_dots`.
     float letter_dots(float element_gap_dots) const;
 
-    // One sample of key state and the envelope's level; decoded characters and blanks are
-    // appended to `text`.
-    void process(bool key, std::string& text, float level = 1.0f);
+    // Where no level is given, marks stand this far above the noise.
+    static constexpr float kFarAboveNoise = 1000.0f;
+
+    // One sample of key state and the envelope's level over the noise's root mean square;
+    // decoded characters and blanks are appended to `text`.
+    void process(bool key, std::string& text, float level = kFarAboveNoise);
 
 private:
     void decode_sample(bool key, std::string& text);
     void hold_start(bool key, float level, std::string& text);
     void read_start(std::string& text);
+    void judge_held_mark(const KeyRun& mark);
+    void drop_old_runs();
     bool follow_mark_level(float mean);
     void restart(float level, std::string& text);
     void end_mark(std::string& text);

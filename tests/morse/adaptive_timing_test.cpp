@@ -40,12 +40,14 @@ void key_text(const std::string& text, Keying keying, std::vector<bool>& keys) {
     }
 }
 
-// `levels` gives the envelope's level sample by sample where it is not 1.
+// `levels` gives the envelope over the noise sample by sample, where the marks do not stand
+// far above it.
 std::string decode(const std::vector<bool>& keys, AdaptiveTiming& timing,
                    const std::vector<float>& levels = {}) {
     std::string text;
     for (size_t i = 0; i < keys.size(); ++i)
-        timing.process(keys[i], text, i < levels.size() ? levels[i] : 1.0f);
+        timing.process(keys[i], text,
+                       i < levels.size() ? levels[i] : AdaptiveTiming::kFarAboveNoise);
     for (int i = 0; i < 30000; ++i) timing.process(false, text);
     return text;
 }
@@ -63,17 +65,34 @@ TEST(AdaptiveTiming, DecodesSpeedsFarFromTheStartingEstimate) {
     }
 }
 
-// Noise keys the slicer before the signal comes up, at a fraction of the signal's level:
-// those marks must neither spell characters nor stay in the classes as short dots.
-TEST(AdaptiveTiming, WeakMarksBeforeTheSignalTeachNothing) {
-    std::vector<bool> keys(3000, false);
-    for (const int run : {340, 440, 300, 1200, 250})
-        keys.insert(keys.end(), run, keys.back() ^ true);
-    keys.insert(keys.end(), 3000, false);
-    const std::vector<float> levels(keys.size(), 0.08f);
-    key_text("N5IJS 5NN 1350 TU", {16.9f}, keys);
+// Noise keys the slicer before the signal comes up, at 2 to 3.5 times its root mean square:
+// those marks must neither spell characters nor stay in the classes as short dots, whether
+// they come just before the signal or long before it.
+TEST(AdaptiveTiming, NoiseMarksBeforeTheSignalTeachNothing) {
+    for (const size_t quiet : {3000u, 15000u}) {
+        std::vector<bool> keys(3000, false);
+        for (const int run : {340, 440, 300, 1200, 250, 700, 500})
+            keys.insert(keys.end(), run, keys.back() ^ true);
+        keys.insert(keys.end(), quiet, false);
+        std::vector<float> levels(keys.size(), 3.0f);
+        key_text("N5IJS 5NN 1350 TU", {16.9f}, keys);
+        levels.resize(keys.size(), 20.0f);
+        AdaptiveTiming timing;
+        EXPECT_EQ(decode(keys, timing, levels), "N5IJS 5NN 1350 TU ") << quiet;
+    }
+}
+
+// A station far stronger than the one before it is learned afresh: its first word is read
+// at its own speed, not at the speed of the weaker one.
+TEST(AdaptiveTiming, MuchStrongerSignalIsLearnedAfresh) {
+    std::vector<bool> keys;
+    key_text("CQ CQ DE OK1ABC", {32.0f}, keys);
+    keys.insert(keys.end(), 4000, false);
+    std::vector<float> levels(keys.size(), 5.0f);
+    key_text("TU 5NN", {14.0f}, keys);
+    levels.resize(keys.size(), 60.0f);
     AdaptiveTiming timing;
-    EXPECT_EQ(decode(keys, timing, levels), "N5IJS 5NN 1350 TU ");
+    EXPECT_EQ(decode(keys, timing, levels), "CQ CQ DE OK1ABC TU 5NN ");
 }
 
 TEST(AdaptiveTiming, FollowsASpeedChangeWithinAFewCharacters) {
