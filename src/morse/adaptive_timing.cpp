@@ -33,6 +33,8 @@ constexpr float kFinalSpaceMinDots = 16.0f;
 // Element gaps lie within half a dot of one dot.
 constexpr float kMinElementGapDots = 0.5f;
 constexpr float kMaxElementGapDots = 1.5f;
+// Below this many dots a gap teaches the element gap, whichever side of the boundary it falls.
+constexpr float kElementGapReachDots = 1.6f;
 // Letter gaps are held at least this long and this far above the element gap (in dots), so
 // the boundary between them cannot sink into the element gaps it is learned next to: once
 // element gaps passed for letter gaps, they would teach a boundary that keeps them so.
@@ -139,8 +141,9 @@ void AdaptiveTiming::drop_old_runs() {
     start_run_count -= dropped;
 }
 
-// The held runs are decoded twice: once to learn the speed, classes and gaps from them all,
-// then again from what was learned, for the text. Weak marks count as key-up.
+// The held runs are decoded twice: once to learn the mark classes from them all, then again
+// from those classes, for the text; the gaps are learned on the second pass alone, so that
+// a broken-up start does not teach them twice. Weak marks count as key-up.
 void AdaptiveTiming::read_start(std::string& text) {
     for (size_t i = 0; i < start_run_count; ++i) {
         KeyRun& run = start_runs[i];
@@ -158,10 +161,6 @@ void AdaptiveTiming::read_start(std::string& text) {
     }
     dot_center = learner.dot_center;
     dash_center = learner.dash_center;
-    element_gap = learner.element_gap;
-    letter_gap_dots = learner.letter_gap_dots;
-    letter_gaps_learned = learner.letter_gaps_learned;
-    word_boundary_dots = learner.word_boundary_dots;
     start_read = true;
     recent_mark_log = std::log(std::max(start_peak, 1e-9f));
     for (size_t i = 0; i < start_run_count; ++i)
@@ -240,11 +239,14 @@ float AdaptiveTiming::character_boundary(float unit) const {
 
 void AdaptiveTiming::learn_space(int32_t space, float unit) {
     const float length = static_cast<float>(space);
-    if (length < character_boundary(unit)) {
+    const bool inside_character = length < character_boundary(unit);
+    // Gaps near one dot are element gaps even where a boundary learned from a broken-up start
+    // has sunk below them: otherwise they would be read as letter gaps for good.
+    if (inside_character || length < kElementGapReachDots * unit) {
         element_gap += kLearnRate * (length - element_gap);
         element_gap = std::clamp(element_gap, kMinElementGapDots * unit, kMaxElementGapDots * unit);
-        return;
     }
+    if (inside_character) return;
     if (length > kLongPauseDots * unit) return;
     if (length < word_boundary_dots * unit) {
         letter_gap_dots += kLearnRate * (length / unit - letter_gap_dots);
