@@ -19,6 +19,7 @@ struct Keying {
     float dash_dots = 3.0f;
     float letter_gap_dots = 3.0f;
     float spread = 0.0f;
+    float element_gap_dots = 1.0f; // a slicer that shortens marks lengthens the gaps
 };
 
 // Key states for `text`, sample by sample, followed by a long key-up.
@@ -35,6 +36,7 @@ void key_text(const std::string& text, Keying keying, std::vector<bool>& keys) {
             ++turn;
         }
         if (!element.key_down && element.units > 1) units *= keying.gap_stretch;
+        if (!element.key_down && element.units == 1) units = keying.element_gap_dots;
         const auto samples = static_cast<size_t>(std::lround(dot * units));
         keys.insert(keys.end(), samples, element.key_down);
     }
@@ -93,6 +95,23 @@ TEST(AdaptiveTiming, MuchStrongerSignalIsLearnedAfresh) {
     levels.resize(keys.size(), 60.0f);
     AdaptiveTiming timing;
     EXPECT_EQ(decode(keys, timing, levels), "CQ CQ DE OK1ABC TU 5NN ");
+}
+
+// A weak signal's first marks come apart into fragments a few tenths of a dot long, and its
+// later element gaps read half a dot longer than its dots: the boundary learned from the
+// fragments must not keep those element gaps as letter gaps.
+TEST(AdaptiveTiming, RecoversFromABrokenUpStart) {
+    std::vector<bool> keys(3000, false);
+    for (const int run : {441, 78,  198, 228, 132, 141, 154, 191, 89,  52,  108, 89,  90,
+                          127, 321, 64,  335, 67,  198, 88,  165, 179, 605, 65,  531, 76,
+                          855, 65,  438, 385, 304, 150, 128, 281, 286, 155, 167, 120})
+        keys.insert(keys.end(), run, !keys.back());
+    keys.insert(keys.end(), 2000, false);
+    key_text("CQ DE IK6E IK6E TNX FER NICE QSO PIET 73 ES GL",
+             {18.6f, 1.0f, 3.0f, 3.0f, 0.0f, 1.5f}, keys);
+    AdaptiveTiming timing;
+    const std::string text = decode(keys, timing);
+    EXPECT_TRUE(text.ends_with("IK6E TNX FER NICE QSO PIET 73 ES GL ")) << text;
 }
 
 TEST(AdaptiveTiming, FollowsASpeedChangeWithinAFewCharacters) {
