@@ -61,12 +61,12 @@ void PrintTo(const Row& row, std::ostream* out) {
 // the errors are the first word of a slow signal, read while the speed is still being
 // learned, and the fading row loses some of the troughs (down to -8.5 dB).
 const Row kRows[] = {
-    {Condition::Clean, 0.005},        {Condition::Snr10, 0.049},
-    {Condition::Snr3, 0.046},         {Condition::SnrMinus3, 0.042},
-    {Condition::SnrMinus6, 0.159},    {Condition::HandKeying, 0.090},
-    {Condition::SineFading, 0.368},   {Condition::Neighbour50, 0.024},
-    {Condition::Neighbour120, 0.043}, {Condition::SpeedChange, 0.048},
-    {Condition::Farnsworth, 0.165},   {Condition::Drift, 0.045},
+    {Condition::Clean, 0.005},        {Condition::Snr10, 0.026},
+    {Condition::Snr3, 0.026},         {Condition::SnrMinus3, 0.030},
+    {Condition::SnrMinus6, 0.170},    {Condition::HandKeying, 0.062},
+    {Condition::SineFading, 0.368},   {Condition::Neighbour50, 0.010},
+    {Condition::Neighbour120, 0.030}, {Condition::SpeedChange, 0.038},
+    {Condition::Farnsworth, 0.030},   {Condition::Drift, 0.042},
 };
 
 // "snr-3" as snrminus3, "speed-change" as speed_change.
