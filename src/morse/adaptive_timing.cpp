@@ -45,9 +45,9 @@ constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // The first marks wait this long (0.7 s) after the strongest of them ended before they are
 // read: with the slicer's delay, text still comes out within a second of a character's end.
 constexpr int32_t kStartLookAhead = kSampleRateHz * 7 / 10;
-// Replaying a run longer than any pause the gaps can learn from (40 dots at the slowest
-// speed) would only cost time.
-constexpr int32_t kMaxHeldRun = 1 << 20;
+// Held runs stop growing at 6 s, beyond any pause the gaps learn from (40 dots down to
+// 8 WPM): replaying more would only hold up the audio thread.
+constexpr int32_t kMaxHeldRun = 1 << 16;
 // Marks this much weaker than the strongest at the start are noise or a neighbour that keyed
 // the slicer before the signal came up (10 dB).
 constexpr float kWeakMarkShare = 0.3f;
