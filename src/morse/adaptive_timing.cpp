@@ -80,6 +80,8 @@ void AdaptiveTiming::process(bool key, std::string& text, float level) {
 // True when a mark that just ended stands far above the recent ones: a new signal (or the
 // first after noise alone keyed), whose speed is learned afresh.
 bool AdaptiveTiming::follow_mark_level(float mean) {
+    // A crackle far shorter than a dot is no signal, however loud.
+    if (static_cast<float>(mark_len) < kGlitchShare * dot_center) return false;
     const float mark_log = std::log(std::max(mean, 1e-9f));
     if (mark_log > recent_mark_log - std::log(kWeakMarkShare)) return true;
     recent_mark_log += kMarkLevelWeight * (mark_log - recent_mark_log);

@@ -60,8 +60,8 @@ struct AdaptiveTiming {
     bool start_read = false;
     std::array<KeyRun, kStartRuns> start_runs{};
     size_t start_run_count = 0;
-    float start_peak = 0.0f; // the highest mean level of a mark held
-    int32_t start_wait = -1; // samples since that mark ended; -1 before the first mark
+    float start_peak = 0.0f; // the highest mean level of a held mark clear of the noise
+    int32_t start_wait = -1; // samples since that mark ended; -1 before there is one
     // After the start: the recent marks' mean level (natural log), against which a much
     // stronger mark is a new signal, and the level summed over the current mark.
     float recent_mark_log = 0.0f;

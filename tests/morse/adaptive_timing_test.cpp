@@ -97,6 +97,22 @@ TEST(AdaptiveTiming, MuchStrongerSignalIsLearnedAfresh) {
     EXPECT_EQ(decode(keys, timing, levels), "CQ CQ DE OK1ABC TU 5NN ");
 }
 
+// A crackle far louder than the signal but far shorter than a dot is no new signal: the
+// stretched spacing learned so far still holds the words together after it.
+TEST(AdaptiveTiming, LoudCrackleKeepsWhatWasLearned) {
+    std::vector<bool> keys;
+    key_text("CQ CQ CQ DE DL1XYZ DL1XYZ PSE K", {20.0f, 3.6f}, keys);
+    std::vector<float> levels(keys.size(), 20.0f);
+    keys.insert(keys.end(), 60, true);
+    levels.resize(keys.size(), 400.0f);
+    keys.insert(keys.end(), 3000, false);
+    key_text("GM OM UR RST 579 579 NAME HANS", {20.0f, 3.6f}, keys);
+    levels.resize(keys.size(), 20.0f);
+    AdaptiveTiming timing;
+    const std::string text = decode(keys, timing, levels);
+    EXPECT_TRUE(text.ends_with("PSE K GM OM UR RST 579 579 NAME HANS ")) << text;
+}
+
 // A weak signal's first marks come apart into fragments a few tenths of a dot long, and its
 // later element gaps read half a dot longer than its dots: the boundary learned from the
 // fragments must not keep those element gaps as letter gaps.
