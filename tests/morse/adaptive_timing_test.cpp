@@ -98,10 +98,12 @@ TEST(AdaptiveTiming, MuchStrongerSignalIsLearnedAfresh) {
 }
 
 // A crackle far louder than the signal but far shorter than a dot is no new signal: the
-// stretched spacing learned so far still holds the words together after it.
+// signal's marks after it are not taken for weak ones, and the stretched spacing learned so
+// far still holds the words together.
 TEST(AdaptiveTiming, LoudCrackleKeepsWhatWasLearned) {
     std::vector<bool> keys;
     key_text("CQ CQ CQ DE DL1XYZ DL1XYZ PSE K", {20.0f, 3.6f}, keys);
+    keys.insert(keys.end(), 14000, false); // a word space at 10 WPM, the crackle near its end
     std::vector<float> levels(keys.size(), 20.0f);
     keys.insert(keys.end(), 60, true);
     levels.resize(keys.size(), 400.0f);
