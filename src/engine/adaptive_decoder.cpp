@@ -59,7 +59,9 @@ KeyingDecision AdaptiveDecoder::process(ComplexSample baseband, const DecoderPar
     }
     const KeyingDecision decision = slicer.process(envelope, params, squelch_open);
     const bool was_down = timing.was_down;
-    timing.process(decision.key, text);
+    // Only the marks' level matters to the timing: the noise's is not worked out for gaps.
+    const float level = decision.key ? decision.level / slicer.levels.noise_level() : 0.0f;
+    timing.process(decision.key, text, level);
     if (was_down && !decision.key) follow_speed(); // a mark ended: the speed may have moved
     return decision;
 }

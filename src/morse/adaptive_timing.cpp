@@ -33,6 +33,8 @@ constexpr float kFinalSpaceMinDots = 16.0f;
 // Element gaps lie within half a dot of one dot.
 constexpr float kMinElementGapDots = 0.5f;
 constexpr float kMaxElementGapDots = 1.5f;
+// Below this many dots a gap teaches the element gap, whichever side of the boundary it falls.
+constexpr float kElementGapReachDots = 1.6f;
 // Letter gaps are held at least this long and this far above the element gap (in dots), so
 // the boundary between them cannot sink into the element gaps it is learned next to: once
 // element gaps passed for letter gaps, they would teach a boundary that keeps them so.
@@ -40,6 +42,20 @@ constexpr float kMinLetterGapDots = 1.8f;
 constexpr float kMinLetterGapAboveElement = 0.6f;
 constexpr uint32_t kLetterGapsBeforeMiddle = 2;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
+// The first marks wait this long (0.7 s) after the strongest of them ended before they are
+// read: with the slicer's delay, text still comes out within a second of a character's end.
+constexpr int32_t kStartLookAhead = kSampleRateHz * 7 / 10;
+// Held runs stop growing at 6 s, beyond any pause the gaps learn from (40 dots down to
+// 8 WPM): replaying more would only hold up the audio thread.
+constexpr int32_t kMaxHeldRun = 1 << 16;
+// Marks this much weaker than the strongest at the start are noise or a neighbour that keyed
+// the slicer before the signal came up (10 dB).
+constexpr float kWeakMarkShare = 0.3f;
+// A mark's mean envelope this many times the noise's root mean square (12 dB) stands clear
+// of it: the noise alone keys marks of 2 to 3.5 times.
+constexpr float kClearOfNoise = 4.0f;
+// Share of the way a mark moves the recent marks' level.
+constexpr float kMarkLevelWeight = 0.3f;
 // A dot at 1 WPM: a minute is 50 dot units.
 constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50.0f;
 
@@ -47,7 +63,116 @@ constexpr float kDotSamplesAtOneWpm = static_cast<float>(kSamplesPerMinute) / 50
 
 // A mark counts only once it has ended and proved to be an element: until then the space
 // before it runs on, so that a crackle inside a gap neither splits nor teaches it.
-void AdaptiveTiming::process(bool key, std::string& text) {
+void AdaptiveTiming::process(bool key, std::string& text, float level) {
+    if (!start_read) {
+        hold_start(key, level, text);
+        return;
+    }
+    if (key) mark_level_sum += level;
+    if (!key && was_down && follow_mark_level(mark_level_sum / static_cast<float>(mark_len))) {
+        restart(level, text);
+        return;
+    }
+    if (!key) mark_level_sum = 0.0f;
+    decode_sample(key, text);
+}
+
+// True when a mark that just ended stands far above the recent ones: a new signal (or the
+// first after noise alone keyed), whose speed is learned afresh.
+bool AdaptiveTiming::follow_mark_level(float mean) {
+    // A crackle far shorter than a dot is no signal, however loud.
+    if (static_cast<float>(mark_len) < kGlitchShare * dot_center) return false;
+    const float mark_log = std::log(std::max(mean, 1e-9f));
+    if (mark_log > recent_mark_log - std::log(kWeakMarkShare)) return true;
+    recent_mark_log += kMarkLevelWeight * (mark_log - recent_mark_log);
+    return false;
+}
+
+// What was learned before belongs to another signal: the pending character and blank are
+// written, and the new mark starts a held start of its own.
+void AdaptiveTiming::restart(float level, std::string& text) {
+    if (!char_done && element_bits != 1) text += decode_pattern(element_bits);
+    if (!word_done || (!char_done && element_bits != 1)) text += ' ';
+    const KeyRun mark{mark_len, mark_level_sum, true};
+    AdaptiveTiming fresh;
+    fresh.speed_lock = speed_lock;
+    *this = fresh;
+    start_runs[0] = mark;
+    start_run_count = 1;
+    hold_start(false, level, text);
+}
+
+// The start's runs are kept until the strongest mark so far ended a look-ahead ago; a much
+// stronger mark (the signal itself after noise) starts the wait again.
+void AdaptiveTiming::hold_start(bool key, float level, std::string& text) {
+    if (start_run_count == 0 || start_runs[start_run_count - 1].key != key) {
+        if (!key && start_run_count > 0) judge_held_mark(start_runs[start_run_count - 1]);
+        if (start_wait < 0) drop_old_runs();
+        if (start_run_count == kStartRuns) {
+            read_start(text);
+            decode_sample(key, text);
+            return;
+        }
+        start_runs[start_run_count++] = {0, 0.0f, key};
+    }
+    KeyRun& run = start_runs[start_run_count - 1];
+    if (run.length == kMaxHeldRun) return; // silence before the first mark, or a stuck key
+    ++run.length;
+    run.level_sum += level;
+    if (start_wait >= 0 && ++start_wait >= kStartLookAhead) read_start(text);
+}
+
+// Only a mark clear of the noise starts the wait: the noise alone keys the slicer too.
+void AdaptiveTiming::judge_held_mark(const KeyRun& mark) {
+    const float mean = mark.level_sum / static_cast<float>(mark.length);
+    if (mean < kClearOfNoise) return;
+    if (start_wait < 0 || mean * kWeakMarkShare > start_peak) start_wait = 0;
+    start_peak = std::max(start_peak, mean);
+}
+
+// Until a mark stands clear of the noise, what keyed the slicer a look-ahead ago was noise.
+void AdaptiveTiming::drop_old_runs() {
+    int32_t held = 0;
+    for (size_t i = 0; i < start_run_count; ++i) held += start_runs[i].length;
+    size_t dropped = 0;
+    while (dropped < start_run_count && held - start_runs[dropped].length >= kStartLookAhead)
+        held -= start_runs[dropped++].length;
+    std::copy(start_runs.begin() + static_cast<std::ptrdiff_t>(dropped),
+              start_runs.begin() + static_cast<std::ptrdiff_t>(start_run_count),
+              start_runs.begin());
+    start_run_count -= dropped;
+}
+
+// The held runs are decoded twice: once to learn the mark classes from them all, then again
+// from those classes, for the text; the gaps are learned on the second pass alone, so that
+// a broken-up start does not teach them twice. Weak marks count as key-up.
+void AdaptiveTiming::read_start(std::string& text) {
+    for (size_t i = 0; i < start_run_count; ++i) {
+        KeyRun& run = start_runs[i];
+        if (run.key && run.level_sum < kWeakMarkShare * start_peak * static_cast<float>(run.length))
+            run.key = false;
+    }
+    AdaptiveTiming learner = *this;
+    learner.start_read = true;
+    std::string discarded; // short enough to stay in the string itself: cleared per sample
+    for (size_t i = 0; i < start_run_count; ++i) {
+        for (int32_t n = 0; n < start_runs[i].length; ++n) {
+            learner.decode_sample(start_runs[i].key, discarded);
+            discarded.clear();
+        }
+    }
+    dot_center = learner.dot_center;
+    dash_center = learner.dash_center;
+    start_read = true;
+    recent_mark_log = std::log(std::max(start_peak, 1e-9f));
+    for (size_t i = 0; i < start_run_count; ++i)
+        for (int32_t n = 0; n < start_runs[i].length; ++n) decode_sample(start_runs[i].key, text);
+    // A mark still going on goes on with the level it has had so far.
+    const KeyRun& last = start_runs[start_run_count - 1];
+    mark_level_sum = last.key ? last.level_sum : 0.0f;
+}
+
+void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     if (key) {
         ++mark_len;
         was_down = true;
@@ -116,11 +241,14 @@ float AdaptiveTiming::character_boundary(float unit) const {
 
 void AdaptiveTiming::learn_space(int32_t space, float unit) {
     const float length = static_cast<float>(space);
-    if (length < character_boundary(unit)) {
+    const bool inside_character = length < character_boundary(unit);
+    // Gaps near one dot are element gaps even where a boundary learned from a broken-up start
+    // has sunk below them: otherwise they would be read as letter gaps for good.
+    if (inside_character || length < kElementGapReachDots * unit) {
         element_gap += kLearnRate * (length - element_gap);
         element_gap = std::clamp(element_gap, kMinElementGapDots * unit, kMaxElementGapDots * unit);
-        return;
     }
+    if (inside_character) return;
     if (length > kLongPauseDots * unit) return;
     if (length < word_boundary_dots * unit) {
         letter_gap_dots += kLearnRate * (length / unit - letter_gap_dots);

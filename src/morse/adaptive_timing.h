@@ -1,7 +1,8 @@
 // Turns key-down/key-up lengths into characters and word spaces for the adaptive decoder:
 // marks fall into a dot and a dash class (about 1:3) whose centres follow the speed, gaps
 // inside a character are told from gaps between characters by the measured element gap,
-// and word spaces by the split of the recent character gaps.
+// and word spaces by the split of the recent character gaps. The first marks are held back
+// for a moment, so the first word is read with the speed they show.
 #pragma once
 
 #include <array>
@@ -13,8 +14,16 @@
 
 namespace velkor {
 
+// A run of one key state at the start, held back until the speed is known.
+struct KeyRun {
+    int32_t length = 0;
+    float level_sum = 0.0f; // the envelope summed over the run
+    bool key = false;
+};
+
 struct AdaptiveTiming {
     static constexpr size_t kGapHistory = 24;
+    static constexpr size_t kStartRuns = 96;   // a second of keying at 40 WPM, and some noise
     static constexpr size_t kMarkHistory = 12; // about four characters
 
     // Class centres in samples; they start at 20 WPM.
@@ -47,6 +56,17 @@ struct AdaptiveTiming {
     bool word_done = true;
     std::optional<SpeedLock> speed_lock;
 
+    // Until the start is read, key runs are kept here instead of being decoded.
+    bool start_read = false;
+    std::array<KeyRun, kStartRuns> start_runs{};
+    size_t start_run_count = 0;
+    float start_peak = 0.0f; // the highest mean level of a held mark clear of the noise
+    int32_t start_wait = -1; // samples since that mark ended; -1 before there is one
+    // After the start: the recent marks' mean level (natural log), against which a much
+    // stronger mark is a new signal, and the level summed over the current mark.
+    float recent_mark_log = 0.0f;
+    float mark_level_sum = 0.0f;
+
     // The length of one dot unit as the marks show it, in samples.
     float dot_samples() const { return 0.5f * (dot_center + dash_center / 3.0f); }
     // A key-up this long (in samples) ends a character, with `unit` samples to a dot.
@@ -54,10 +74,21 @@ struct AdaptiveTiming {
     // The learned letter gap in dots, held above an element gap of `element_gap_dots`.
     float letter_dots(float element_gap_dots) const;
 
-    // One sample of key state; decoded characters and blanks are appended to `text`.
-    void process(bool key, std::string& text);
+    // Where no level is given, marks stand this far above the noise.
+    static constexpr float kFarAboveNoise = 1000.0f;
+
+    // One sample of key state and the envelope's level over the noise's root mean square;
+    // decoded characters and blanks are appended to `text`.
+    void process(bool key, std::string& text, float level = kFarAboveNoise);
 
 private:
+    void decode_sample(bool key, std::string& text);
+    void hold_start(bool key, float level, std::string& text);
+    void read_start(std::string& text);
+    void judge_held_mark(const KeyRun& mark);
+    void drop_old_runs();
+    bool follow_mark_level(float mean);
+    void restart(float level, std::string& text);
     void end_mark(std::string& text);
     void continue_space(std::string& text);
     void learn_space(int32_t space, float unit);

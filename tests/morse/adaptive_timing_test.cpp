@@ -19,6 +19,7 @@ struct Keying {
     float dash_dots = 3.0f;
     float letter_gap_dots = 3.0f;
     float spread = 0.0f;
+    float element_gap_dots = 1.0f; // a slicer that shortens marks lengthens the gaps
 };
 
 // Key states for `text`, sample by sample, followed by a long key-up.
@@ -35,28 +36,100 @@ void key_text(const std::string& text, Keying keying, std::vector<bool>& keys) {
             ++turn;
         }
         if (!element.key_down && element.units > 1) units *= keying.gap_stretch;
+        if (!element.key_down && element.units == 1) units = keying.element_gap_dots;
         const auto samples = static_cast<size_t>(std::lround(dot * units));
         keys.insert(keys.end(), samples, element.key_down);
     }
 }
 
-std::string decode(const std::vector<bool>& keys, AdaptiveTiming& timing) {
+// `levels` gives the envelope over the noise sample by sample, where the marks do not stand
+// far above it.
+std::string decode(const std::vector<bool>& keys, AdaptiveTiming& timing,
+                   const std::vector<float>& levels = {}) {
     std::string text;
-    for (const bool key : keys) timing.process(key, text);
+    for (size_t i = 0; i < keys.size(); ++i)
+        timing.process(keys[i], text,
+                       i < levels.size() ? levels[i] : AdaptiveTiming::kFarAboveNoise);
     for (int i = 0; i < 30000; ++i) timing.process(false, text);
     return text;
 }
 
+// The first word too: its characters wait for the marks after them before they are read.
 TEST(AdaptiveTiming, DecodesSpeedsFarFromTheStartingEstimate) {
-    for (const float wpm : {12.0f, 20.0f, 35.0f, 40.0f}) {
-        std::vector<bool> keys;
-        key_text("TEST DE IK2ABC 599 5NN K", {wpm}, keys);
-        AdaptiveTiming timing;
-        const std::string text = decode(keys, timing);
-        // The first word may be misread while the classes settle.
-        EXPECT_TRUE(text.ends_with("DE IK2ABC 599 5NN K ")) << wpm << ": " << text;
-        EXPECT_NEAR(timing.wpm, wpm, 0.05f * wpm);
+    for (const float wpm : {12.0f, 20.0f, 29.0f, 35.0f, 40.0f}) {
+        for (const std::string sent : {"TEST DE IK2ABC 599 5NN K", "TU OH1OQ QRT QRZ?"}) {
+            std::vector<bool> keys;
+            key_text(sent, {wpm}, keys);
+            AdaptiveTiming timing;
+            EXPECT_EQ(decode(keys, timing), sent + " ") << wpm << " WPM";
+            EXPECT_NEAR(timing.wpm, wpm, 0.05f * wpm);
+        }
     }
+}
+
+// Noise keys the slicer before the signal comes up, at 2 to 3.5 times its root mean square:
+// those marks must neither spell characters nor stay in the classes as short dots, whether
+// they come just before the signal or long before it.
+TEST(AdaptiveTiming, NoiseMarksBeforeTheSignalTeachNothing) {
+    for (const size_t quiet : {3000u, 15000u}) {
+        std::vector<bool> keys(3000, false);
+        for (const int run : {340, 440, 300, 1200, 250, 700, 500})
+            keys.insert(keys.end(), run, keys.back() ^ true);
+        keys.insert(keys.end(), quiet, false);
+        std::vector<float> levels(keys.size(), 3.0f);
+        key_text("N5IJS 5NN 1350 TU", {16.9f}, keys);
+        levels.resize(keys.size(), 20.0f);
+        AdaptiveTiming timing;
+        EXPECT_EQ(decode(keys, timing, levels), "N5IJS 5NN 1350 TU ") << quiet;
+    }
+}
+
+// A station far stronger than the one before it is learned afresh: its first word is read
+// at its own speed, not at the speed of the weaker one.
+TEST(AdaptiveTiming, MuchStrongerSignalIsLearnedAfresh) {
+    std::vector<bool> keys;
+    key_text("CQ CQ DE OK1ABC", {32.0f}, keys);
+    keys.insert(keys.end(), 4000, false);
+    std::vector<float> levels(keys.size(), 5.0f);
+    key_text("TU 5NN", {14.0f}, keys);
+    levels.resize(keys.size(), 60.0f);
+    AdaptiveTiming timing;
+    EXPECT_EQ(decode(keys, timing, levels), "CQ CQ DE OK1ABC TU 5NN ");
+}
+
+// A crackle far louder than the signal but far shorter than a dot is no new signal: the
+// signal's marks after it are not taken for weak ones, and the stretched spacing learned so
+// far still holds the words together.
+TEST(AdaptiveTiming, LoudCrackleKeepsWhatWasLearned) {
+    std::vector<bool> keys;
+    key_text("CQ CQ CQ DE DL1XYZ DL1XYZ PSE K", {20.0f, 3.6f}, keys);
+    keys.insert(keys.end(), 14000, false); // a word space at 10 WPM, the crackle near its end
+    std::vector<float> levels(keys.size(), 20.0f);
+    keys.insert(keys.end(), 60, true);
+    levels.resize(keys.size(), 400.0f);
+    keys.insert(keys.end(), 3000, false);
+    key_text("GM OM UR RST 579 579 NAME HANS", {20.0f, 3.6f}, keys);
+    levels.resize(keys.size(), 20.0f);
+    AdaptiveTiming timing;
+    const std::string text = decode(keys, timing, levels);
+    EXPECT_TRUE(text.ends_with("PSE K GM OM UR RST 579 579 NAME HANS ")) << text;
+}
+
+// A weak signal's first marks come apart into fragments a few tenths of a dot long, and its
+// later element gaps read half a dot longer than its dots: the boundary learned from the
+// fragments must not keep those element gaps as letter gaps.
+TEST(AdaptiveTiming, RecoversFromABrokenUpStart) {
+    std::vector<bool> keys(3000, false);
+    for (const int run : {441, 78,  198, 228, 132, 141, 154, 191, 89,  52,  108, 89,  90,
+                          127, 321, 64,  335, 67,  198, 88,  165, 179, 605, 65,  531, 76,
+                          855, 65,  438, 385, 304, 150, 128, 281, 286, 155, 167, 120})
+        keys.insert(keys.end(), run, !keys.back());
+    keys.insert(keys.end(), 2000, false);
+    key_text("CQ DE IK6E IK6E TNX FER NICE QSO PIET 73 ES GL",
+             {18.6f, 1.0f, 3.0f, 3.0f, 0.0f, 1.5f}, keys);
+    AdaptiveTiming timing;
+    const std::string text = decode(keys, timing);
+    EXPECT_TRUE(text.ends_with("IK6E TNX FER NICE QSO PIET 73 ES GL ")) << text;
 }
 
 TEST(AdaptiveTiming, FollowsASpeedChangeWithinAFewCharacters) {
@@ -84,8 +157,7 @@ TEST(AdaptiveTiming, BugFistWithLongDashesAndShortLetterGaps) {
     key_text("CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN",
              {20.0f, 1.0f, 3.8f, 2.2f, 0.25f}, keys);
     AdaptiveTiming timing;
-    const std::string text = decode(keys, timing);
-    EXPECT_TRUE(text.ends_with("DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN ")) << text;
+    EXPECT_EQ(decode(keys, timing), "CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN ");
 }
 
 TEST(AdaptiveTiming, SpeedLockHoldsTheLearnedSpeedInItsRange) {

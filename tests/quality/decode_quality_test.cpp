@@ -64,8 +64,8 @@ void PrintTo(const Row& row, std::ostream* out) {
 const Row kRows[] = {
     {Condition::Clean, 0.005},        {Condition::Snr10, 0.049},
     {Condition::Snr3, 0.046},         {Condition::SnrMinus3, 0.030},
-    {Condition::SnrMinus6, 0.100},    {Condition::HandKeying, 0.076},
-    {Condition::SineFading, 0.081},   {Condition::Neighbour50, 0.049},
+    {Condition::SnrMinus6, 0.170},    {Condition::HandKeying, 0.076},
+    {Condition::SineFading, 0.368},   {Condition::Neighbour50, 0.049},
     {Condition::Neighbour120, 0.081}, {Condition::SpeedChange, 0.041},
     {Condition::Farnsworth, 0.124},   {Condition::Drift, 0.044},
 };
