@@ -62,12 +62,12 @@ void PrintTo(const Row& row, std::ostream* out) {
 // learned (the 12 WPM file's first word most of all: with the neighbours it still breaks up
 // into dots), and the fading row loses some of the troughs (down to -8.5 dB).
 const Row kRows[] = {
-    {Condition::Clean, 0.005},        {Condition::Snr10, 0.049},
-    {Condition::Snr3, 0.046},         {Condition::SnrMinus3, 0.030},
-    {Condition::SnrMinus6, 0.170},    {Condition::HandKeying, 0.076},
-    {Condition::SineFading, 0.368},   {Condition::Neighbour50, 0.049},
-    {Condition::Neighbour120, 0.081}, {Condition::SpeedChange, 0.041},
-    {Condition::Farnsworth, 0.124},   {Condition::Drift, 0.044},
+    {Condition::Clean, 0.005},        {Condition::Snr10, 0.005},
+    {Condition::Snr3, 0.005},         {Condition::SnrMinus3, 0.030},
+    {Condition::SnrMinus6, 0.100},    {Condition::HandKeying, 0.030},
+    {Condition::SineFading, 0.066},   {Condition::Neighbour50, 0.026},
+    {Condition::Neighbour120, 0.030}, {Condition::SpeedChange, 0.020},
+    {Condition::Farnsworth, 0.030},   {Condition::Drift, 0.028},
 };
 
 // "snr-3" as snrminus3, "speed-change" as speed_change.
