@@ -135,6 +135,41 @@ TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
     EXPECT_EQ(text, "TTTTTTTTTT ");
 }
 
+// Each character comes out within a second of its last element, at a slow and a fast speed,
+// the first ones of a transmission (held back while the speed is learned) included.
+TEST(AdaptiveDecoder, EachCharacterComesOutWithinASecondOfItsEnd) {
+    const std::string sent = "CQ DE IK2ABC K";
+    for (const float wpm : {12.0f, 20.0f, 35.0f}) {
+        SCOPED_TRACE(wpm);
+        const float dot = 13230.0f / wpm;
+        std::vector<size_t> character_ends;
+        size_t position = 11025;
+        const std::vector<Element> elements = encode_text(sent);
+        for (size_t i = 0; i < elements.size(); ++i) {
+            position += static_cast<size_t>(std::lround(dot * elements[i].units));
+            const bool last_of_character =
+                elements[i].key_down && (i + 1 == elements.size() || elements[i + 1].units >= 3);
+            if (last_of_character) character_ends.push_back(position);
+        }
+        const std::vector<float> signal = keyed_signal(sent, wpm, 10.0f);
+        const DecoderParams params = adaptive_params();
+        ChannelDecoder decoder(kTone, params);
+        std::string text;
+        size_t characters_out = 0;
+        size_t longest_delay = 0;
+        for (size_t i = 0; i < signal.size(); ++i) {
+            const size_t before = text.size();
+            decoder.process(signal[i], params, text);
+            for (size_t k = before; k < text.size(); ++k) {
+                if (text[k] == ' ' || characters_out >= character_ends.size()) continue;
+                longest_delay = std::max(longest_delay, i - character_ends[characters_out++]);
+            }
+        }
+        EXPECT_EQ(text, sent + " ");
+        EXPECT_LE(longest_delay, 11025u);
+    }
+}
+
 TEST(AdaptiveDecoder, ReceiveControlsActOnIt) {
     const std::vector<float> signal = keyed_signal("PARIS PARIS", 20.0f, 10.0f);
     struct Case {
