@@ -67,26 +67,20 @@ float spectrum_y(const Block& block, float db, const Settings& settings) {
     return block.scale_top() - fraction * (block.spectrum_height - 6.0f);
 }
 
-// Where a pixel column takes its colour: bin `bin` blended with the next one by
-// `weight` / 256, as a linear texture lookup across the bins would.
-struct ColumnTap {
-    int bin = 0;
-    int weight = 0;
-};
-
 // The columns of a picture spanning [left_hz, right_hz] with its pixel centres, on the same
-// texel coordinates the bins had as a texture across the full band.
-std::vector<ColumnTap> column_taps(const WaterfallPicture& picture) {
-    std::vector<ColumnTap> taps(static_cast<size_t>(picture.width));
+// texel coordinates the bins had as a texture across the full band; a linear texture lookup
+// across the bins would blend them the same way.
+void fill_columns(const WaterfallPicture& picture, std::vector<WaterfallColumn>& columns) {
+    columns.resize(static_cast<size_t>(picture.width));
     const float u0 = (picture.left_hz - kMinTuneHz) / kFullSpanHz;
     const float u1 = (picture.right_hz - kMinTuneHz) / kFullSpanHz;
     for (int x = 0; x < picture.width; ++x) {
         const float u = u0 + (static_cast<float>(x) + 0.5f) / picture.width * (u1 - u0);
         const float texel = std::clamp(u * kUsedBins - 0.5f, 0.0f, kUsedBins - 1.0f);
         const int bin = std::min(static_cast<int>(texel), kUsedBins - 2);
-        taps[static_cast<size_t>(x)] = {bin, static_cast<int>(std::lround((texel - bin) * 256.0f))};
+        columns[static_cast<size_t>(x)] = {bin,
+                                           static_cast<int>(std::lround((texel - bin) * 256.0f))};
     }
-    return taps;
 }
 
 uint32_t blend(uint32_t from, uint32_t to, int weight) {
@@ -100,14 +94,14 @@ uint32_t blend(uint32_t from, uint32_t to, int weight) {
 }
 
 void paint_row(std::span<const float> row, float min_db, float range_db,
-               const std::array<uint32_t, 256>& palette, std::span<const ColumnTap> taps,
+               const std::array<uint32_t, 256>& palette, std::span<const WaterfallColumn> taps,
                uint32_t* pixels) {
     const float span = std::max(range_db, 10.0f);
     const auto colour = [&](int bin) {
         const float v = row[static_cast<size_t>(bin)];
         return palette[static_cast<size_t>(std::clamp((v - min_db) / span, 0.0f, 1.0f) * 255.0f)];
     };
-    for (const ColumnTap& tap : taps)
+    for (const WaterfallColumn& tap : taps)
         *pixels++ = tap.weight == 0 ? colour(tap.bin)
                                     : blend(colour(tap.bin), colour(tap.bin + 1), tap.weight);
 }
@@ -121,7 +115,7 @@ uint32_t* image_row(RgbaImage& image, int slot) {
 template <typename Painted>
 void paint_spectrum_row(const SpectrumAnalyzer& spectrum, uint64_t number, float min_db,
                         float range_db, const std::array<uint32_t, 256>& palette,
-                        std::span<const ColumnTap> taps, RgbaImage& image, Painted painted) {
+                        std::span<const WaterfallColumn> taps, RgbaImage& image, Painted painted) {
     const uint64_t first = pixel_rows_before(number, image.height);
     const uint64_t end = pixel_rows_before(number + 1, image.height);
     for (uint64_t pixel_row = first; pixel_row < end; ++pixel_row) {
@@ -130,6 +124,21 @@ void paint_spectrum_row(const SpectrumAnalyzer& spectrum, uint64_t number, float
                   image_row(image, slot));
         painted(slot);
     }
+}
+
+// The whole picture of the newest rows, on the background where rows are missing.
+void paint_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
+                     const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
+                     std::span<const WaterfallColumn> columns, RgbaImage& image) {
+    image.width = picture.width;
+    image.height = picture.height;
+    const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    image.pixels.resize(count * 4);
+    auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
+    std::fill(pixels, pixels + count, kBackground);
+    const uint64_t held = std::min<uint64_t>(spectrum.rows_held(), kWaterfallRows);
+    for (uint64_t number = spectrum.row_count - held; number < spectrum.row_count; ++number)
+        paint_spectrum_row(spectrum, number, min_db, range_db, palette, columns, image, [](int) {});
 }
 
 // The picture's size in screen pixels: the block's edges rounded the way the rasteriser rounds
@@ -144,7 +153,9 @@ WaterfallPicture waterfall_picture(const Block& block) {
             block.range.right};
 }
 
-void update_texture(AppState& app, const WaterfallPicture& picture) {
+} // namespace
+
+void update_waterfall_texture(AppState& app, const WaterfallPicture& picture) {
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
     const uint64_t rows = spectrum.row_count;
     const std::optional<uint64_t> drawn = app.waterfall_rows_drawn;
@@ -155,22 +166,25 @@ void update_texture(AppState& app, const WaterfallPicture& picture) {
     const bool only_new_rows = same_picture && drawn && *drawn < rows &&
                                rows - *drawn < static_cast<uint64_t>(kWaterfallRows);
     if (only_new_rows) {
-        const std::vector<ColumnTap> taps = column_taps(picture);
         for (uint64_t number = *drawn; number < rows; ++number)
             paint_spectrum_row(spectrum, number, app.settings.wf_min_db, app.settings.wf_range_db,
-                               palette, taps, app.waterfall_image, [&app](int slot) {
+                               palette, app.waterfall_columns, app.waterfall_image,
+                               [&app](int slot) {
                                    app.services.update_texture_rows(app.waterfall_texture,
                                                                     app.waterfall_image, slot, 1);
                                });
     } else {
-        render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
-                         picture, app.waterfall_image);
+        fill_columns(picture, app.waterfall_columns);
+        paint_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
+                        picture, app.waterfall_columns, app.waterfall_image);
         app.waterfall_texture =
             app.services.upload_texture(app.waterfall_texture, app.waterfall_image);
         app.waterfall_picture = picture;
     }
     app.waterfall_rows_drawn = rows;
 }
+
+namespace {
 
 // The ring from its newest pixel row down: the rows from that row to the image's end, then
 // the rows above it, each texel on one screen pixel.
@@ -390,16 +404,9 @@ int waterfall_slot(uint64_t pixel_row, int height) {
 void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
                       const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
                       RgbaImage& image) {
-    image.width = picture.width;
-    image.height = picture.height;
-    const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-    image.pixels.resize(count * 4);
-    auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
-    std::fill(pixels, pixels + count, kBackground);
-    const std::vector<ColumnTap> taps = column_taps(picture);
-    const uint64_t held = std::min<uint64_t>(spectrum.rows_held(), kWaterfallRows);
-    for (uint64_t number = spectrum.row_count - held; number < spectrum.row_count; ++number)
-        paint_spectrum_row(spectrum, number, min_db, range_db, palette, taps, image, [](int) {});
+    std::vector<WaterfallColumn> columns;
+    fill_columns(picture, columns);
+    paint_waterfall(spectrum, min_db, range_db, palette, picture, columns, image);
 }
 
 void show_waterfall_view(AppState& app, const AppFonts& fonts) {
@@ -409,7 +416,7 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts) {
     block.height = std::clamp(0.45f * block.width, 200.0f, 440.0f);
     block.spectrum_height = std::max(0.36f * block.height, 70.0f);
     block.range = visible_range(app.engine->rx_freq, app.settings.zoom);
-    update_texture(app, waterfall_picture(block));
+    update_waterfall_texture(app, waterfall_picture(block));
 
     ImGui::InvisibleButton("waterfall", ImVec2(block.width, block.height),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
