@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint32_t kBackground = 0xFF1E0A06; // #060A1E as little-endian RGBA
 constexpr float kScaleHeight = 20.0f;
+constexpr ImU32 kBandBackground = rgb(0x080C16);
 
 constexpr PaletteStop kOcean[] = {{0.00f, 6, 10, 30},
                                   {0.30f, 20, 40, 140},
@@ -81,6 +82,22 @@ void fill_columns(const WaterfallPicture& picture, std::vector<WaterfallColumn>&
         columns[static_cast<size_t>(x)] = {bin,
                                            static_cast<int>(std::lround((texel - bin) * 256.0f))};
     }
+}
+
+// `colour` blended over the opaque `below`, rounded as the software renderer rounds: each of
+// the two weighted terms on its own.
+ImU32 over(ImU32 colour, ImU32 below) {
+    const int alpha = static_cast<int>((colour >> IM_COL32_A_SHIFT) & 0xFF);
+    const auto weighted = [](int channel, int weight) {
+        return static_cast<int>(std::lround(static_cast<float>(channel * weight) / 255.0f));
+    };
+    ImU32 out = IM_COL32_A_MASK;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int top = static_cast<int>((colour >> shift) & 0xFF);
+        const int bottom = static_cast<int>((below >> shift) & 0xFF);
+        out |= static_cast<ImU32>(weighted(top, alpha) + weighted(bottom, 255 - alpha)) << shift;
+    }
+    return out;
 }
 
 uint32_t blend(uint32_t from, uint32_t to, int weight) {
@@ -208,6 +225,39 @@ void draw_waterfall_image(ImDrawList* list, const Block& block, const AppState& 
                           ImVec2(0.0f, 0.0f), ImVec2(1.0f, v_newest));
 }
 
+// The spectrum's translucent bars lie on the band's plain background, so their blended colours
+// are known here: drawn opaque in them, a software renderer need not read the pixels below.
+// Where neighbouring bars overlap (bins closer than a bar's width) the strip shared by both
+// gets the colour of the bar blended twice. The outer halves of the end bars stick out of the
+// band over whatever lies beside it, so they stay blended.
+void draw_band_bars(ImDrawList* list, const Block& block, std::span<const ImVec2> tops) {
+    constexpr float kHalf = 1.0f;
+    constexpr float kFar = 1.0e6f;
+    const float base = block.scale_top();
+    const ImU32 bar = rgb(0x38BDF8, 36);
+    const ImU32 once = over(bar, kBandBackground);
+    const ImU32 twice = over(bar, once);
+    list->PushClipRect(ImVec2(block.top_left.x, -kFar), ImVec2(block.right(), kFar), true);
+    list->AddCallback(opaque_shapes_command, nullptr);
+    draw_bars(list, tops, base, 2.0f * kHalf, once);
+    for (size_t i = 1; i < tops.size(); ++i) {
+        const float left = tops[i].x - kHalf;
+        const float right = tops[i - 1].x + kHalf;
+        if (right > left)
+            list->AddRectFilled(ImVec2(left, std::max(tops[i].y, tops[i - 1].y)),
+                                ImVec2(right, base), twice);
+    }
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    list->PopClipRect();
+    const size_t ends = std::min<size_t>(tops.size(), 2);
+    list->PushClipRect(ImVec2(-kFar, -kFar), ImVec2(block.top_left.x, kFar), true);
+    draw_bars(list, tops.first(ends), base, 2.0f * kHalf, bar);
+    list->PopClipRect();
+    list->PushClipRect(ImVec2(block.right(), -kFar), ImVec2(kFar, kFar), true);
+    draw_bars(list, tops.last(ends), base, 2.0f * kHalf, bar);
+    list->PopClipRect();
+}
+
 void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
     std::vector<ImVec2> smoothed, peaks;
@@ -222,7 +272,7 @@ void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
         peaks.emplace_back(x,
                            spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), app.settings));
     }
-    draw_bars(list, smoothed, block.scale_top(), 2.0f, rgb(0x38BDF8, 36));
+    draw_band_bars(list, block, smoothed);
     list->AddPolyline(peaks.data(), static_cast<int>(peaks.size()), IM_COL32(250, 204, 21, 110), 0,
                       1.0f);
     list->AddPolyline(smoothed.data(), static_cast<int>(smoothed.size()), rgb(0x38BDF8), 0, 1.6f);
@@ -424,8 +474,8 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     // Only the spectrum band needs the block's background: the scale strip and the waterfall
     // image cover the rest, and a software renderer pays for every covered pixel.
-    fill_opaque_rect(list, block.top_left, ImVec2(block.right(), block.scale_top()), rgb(0x080C16),
-                     8.0f, ImDrawFlags_RoundCornersTop);
+    fill_opaque_rect(list, block.top_left, ImVec2(block.right(), block.scale_top()),
+                     kBandBackground, 8.0f, ImDrawFlags_RoundCornersTop);
     draw_waterfall_image(list, block, app);
     draw_spectrum(list, block, app);
     draw_scale(list, block, fonts);
