@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/scope_trace.h"
@@ -96,6 +97,13 @@ struct WaterfallPicture {
     bool operator==(const WaterfallPicture&) const = default;
 };
 
+// Where a pixel column of the waterfall picture takes its colour: bin `bin` blended with the
+// next one by `weight` / 256.
+struct WaterfallColumn {
+    int bin = 0;
+    int weight = 0;
+};
+
 struct AppState {
     AppServices services;
     Settings settings;
@@ -115,6 +123,9 @@ struct AppState {
     std::optional<uint64_t> waterfall_rows_drawn;
     RgbaImage waterfall_image;          // preallocated pixel buffer of the waterfall texture
     WaterfallPicture waterfall_picture; // what the texture was painted for
+    // One per pixel column of the picture, worked out when the picture changes so that
+    // painting new rows allocates nothing.
+    std::vector<WaterfallColumn> waterfall_columns;
     TextureId logo_texture = 0;
     float wheel_accumulator = 0.0f;
     ScopeTrace scope_trace; // the main decoder's decisions, for the oscillogram

@@ -277,6 +277,10 @@ void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data) {
                 set_up_opaque_image(renderer, data);
                 continue;
             }
+            if (command.UserCallback == opaque_shapes_command) {
+                glDisable(GL_BLEND);
+                continue;
+            }
             if (command.UserCallback) {
                 if (command.UserCallback == ImDrawCallback_ResetRenderState)
                     set_up_frame(renderer, data);

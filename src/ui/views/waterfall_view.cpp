@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint32_t kBackground = 0xFF1E0A06; // #060A1E as little-endian RGBA
 constexpr float kScaleHeight = 20.0f;
+constexpr ImU32 kBandBackground = rgb(0x080C16);
 
 constexpr PaletteStop kOcean[] = {{0.00f, 6, 10, 30},
                                   {0.30f, 20, 40, 140},
@@ -67,26 +68,36 @@ float spectrum_y(const Block& block, float db, const Settings& settings) {
     return block.scale_top() - fraction * (block.spectrum_height - 6.0f);
 }
 
-// Where a pixel column takes its colour: bin `bin` blended with the next one by
-// `weight` / 256, as a linear texture lookup across the bins would.
-struct ColumnTap {
-    int bin = 0;
-    int weight = 0;
-};
-
 // The columns of a picture spanning [left_hz, right_hz] with its pixel centres, on the same
-// texel coordinates the bins had as a texture across the full band.
-std::vector<ColumnTap> column_taps(const WaterfallPicture& picture) {
-    std::vector<ColumnTap> taps(static_cast<size_t>(picture.width));
+// texel coordinates the bins had as a texture across the full band; a linear texture lookup
+// across the bins would blend them the same way.
+void fill_columns(const WaterfallPicture& picture, std::vector<WaterfallColumn>& columns) {
+    columns.resize(static_cast<size_t>(picture.width));
     const float u0 = (picture.left_hz - kMinTuneHz) / kFullSpanHz;
     const float u1 = (picture.right_hz - kMinTuneHz) / kFullSpanHz;
     for (int x = 0; x < picture.width; ++x) {
         const float u = u0 + (static_cast<float>(x) + 0.5f) / picture.width * (u1 - u0);
         const float texel = std::clamp(u * kUsedBins - 0.5f, 0.0f, kUsedBins - 1.0f);
         const int bin = std::min(static_cast<int>(texel), kUsedBins - 2);
-        taps[static_cast<size_t>(x)] = {bin, static_cast<int>(std::lround((texel - bin) * 256.0f))};
+        columns[static_cast<size_t>(x)] = {bin,
+                                           static_cast<int>(std::lround((texel - bin) * 256.0f))};
     }
-    return taps;
+}
+
+// `colour` blended over the opaque `below`, rounded as the software renderer rounds: each of
+// the two weighted terms on its own.
+ImU32 over(ImU32 colour, ImU32 below) {
+    const int alpha = static_cast<int>((colour >> IM_COL32_A_SHIFT) & 0xFF);
+    const auto weighted = [](int channel, int weight) {
+        return static_cast<int>(std::lround(static_cast<float>(channel * weight) / 255.0f));
+    };
+    ImU32 out = IM_COL32_A_MASK;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int top = static_cast<int>((colour >> shift) & 0xFF);
+        const int bottom = static_cast<int>((below >> shift) & 0xFF);
+        out |= static_cast<ImU32>(weighted(top, alpha) + weighted(bottom, 255 - alpha)) << shift;
+    }
+    return out;
 }
 
 uint32_t blend(uint32_t from, uint32_t to, int weight) {
@@ -100,14 +111,14 @@ uint32_t blend(uint32_t from, uint32_t to, int weight) {
 }
 
 void paint_row(std::span<const float> row, float min_db, float range_db,
-               const std::array<uint32_t, 256>& palette, std::span<const ColumnTap> taps,
+               const std::array<uint32_t, 256>& palette, std::span<const WaterfallColumn> taps,
                uint32_t* pixels) {
     const float span = std::max(range_db, 10.0f);
     const auto colour = [&](int bin) {
         const float v = row[static_cast<size_t>(bin)];
         return palette[static_cast<size_t>(std::clamp((v - min_db) / span, 0.0f, 1.0f) * 255.0f)];
     };
-    for (const ColumnTap& tap : taps)
+    for (const WaterfallColumn& tap : taps)
         *pixels++ = tap.weight == 0 ? colour(tap.bin)
                                     : blend(colour(tap.bin), colour(tap.bin + 1), tap.weight);
 }
@@ -121,7 +132,7 @@ uint32_t* image_row(RgbaImage& image, int slot) {
 template <typename Painted>
 void paint_spectrum_row(const SpectrumAnalyzer& spectrum, uint64_t number, float min_db,
                         float range_db, const std::array<uint32_t, 256>& palette,
-                        std::span<const ColumnTap> taps, RgbaImage& image, Painted painted) {
+                        std::span<const WaterfallColumn> taps, RgbaImage& image, Painted painted) {
     const uint64_t first = pixel_rows_before(number, image.height);
     const uint64_t end = pixel_rows_before(number + 1, image.height);
     for (uint64_t pixel_row = first; pixel_row < end; ++pixel_row) {
@@ -130,6 +141,21 @@ void paint_spectrum_row(const SpectrumAnalyzer& spectrum, uint64_t number, float
                   image_row(image, slot));
         painted(slot);
     }
+}
+
+// The whole picture of the newest rows, on the background where rows are missing.
+void paint_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
+                     const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
+                     std::span<const WaterfallColumn> columns, RgbaImage& image) {
+    image.width = picture.width;
+    image.height = picture.height;
+    const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    image.pixels.resize(count * 4);
+    auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
+    std::fill(pixels, pixels + count, kBackground);
+    const uint64_t held = std::min<uint64_t>(spectrum.rows_held(), kWaterfallRows);
+    for (uint64_t number = spectrum.row_count - held; number < spectrum.row_count; ++number)
+        paint_spectrum_row(spectrum, number, min_db, range_db, palette, columns, image, [](int) {});
 }
 
 // The picture's size in screen pixels: the block's edges rounded the way the rasteriser rounds
@@ -144,7 +170,9 @@ WaterfallPicture waterfall_picture(const Block& block) {
             block.range.right};
 }
 
-void update_texture(AppState& app, const WaterfallPicture& picture) {
+} // namespace
+
+void update_waterfall_texture(AppState& app, const WaterfallPicture& picture) {
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
     const uint64_t rows = spectrum.row_count;
     const std::optional<uint64_t> drawn = app.waterfall_rows_drawn;
@@ -155,22 +183,25 @@ void update_texture(AppState& app, const WaterfallPicture& picture) {
     const bool only_new_rows = same_picture && drawn && *drawn < rows &&
                                rows - *drawn < static_cast<uint64_t>(kWaterfallRows);
     if (only_new_rows) {
-        const std::vector<ColumnTap> taps = column_taps(picture);
         for (uint64_t number = *drawn; number < rows; ++number)
             paint_spectrum_row(spectrum, number, app.settings.wf_min_db, app.settings.wf_range_db,
-                               palette, taps, app.waterfall_image, [&app](int slot) {
+                               palette, app.waterfall_columns, app.waterfall_image,
+                               [&app](int slot) {
                                    app.services.update_texture_rows(app.waterfall_texture,
                                                                     app.waterfall_image, slot, 1);
                                });
     } else {
-        render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
-                         picture, app.waterfall_image);
+        fill_columns(picture, app.waterfall_columns);
+        paint_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
+                        picture, app.waterfall_columns, app.waterfall_image);
         app.waterfall_texture =
             app.services.upload_texture(app.waterfall_texture, app.waterfall_image);
         app.waterfall_picture = picture;
     }
     app.waterfall_rows_drawn = rows;
 }
+
+namespace {
 
 // The ring from its newest pixel row down: the rows from that row to the image's end, then
 // the rows above it, each texel on one screen pixel.
@@ -194,6 +225,39 @@ void draw_waterfall_image(ImDrawList* list, const Block& block, const AppState& 
                           ImVec2(0.0f, 0.0f), ImVec2(1.0f, v_newest));
 }
 
+// The spectrum's translucent bars lie on the band's plain background, so their blended colours
+// are known here: drawn opaque in them, a software renderer need not read the pixels below.
+// Where neighbouring bars overlap (bins closer than a bar's width) the strip shared by both
+// gets the colour of the bar blended twice. The outer halves of the end bars stick out of the
+// band over whatever lies beside it, so they stay blended.
+void draw_band_bars(ImDrawList* list, const Block& block, std::span<const ImVec2> tops) {
+    constexpr float kHalf = 1.0f;
+    constexpr float kFar = 1.0e6f;
+    const float base = block.scale_top();
+    const ImU32 bar = rgb(0x38BDF8, 36);
+    const ImU32 once = over(bar, kBandBackground);
+    const ImU32 twice = over(bar, once);
+    list->PushClipRect(ImVec2(block.top_left.x, -kFar), ImVec2(block.right(), kFar), true);
+    list->AddCallback(opaque_shapes_command, nullptr);
+    draw_bars(list, tops, base, 2.0f * kHalf, once);
+    for (size_t i = 1; i < tops.size(); ++i) {
+        const float left = tops[i].x - kHalf;
+        const float right = tops[i - 1].x + kHalf;
+        if (right > left)
+            list->AddRectFilled(ImVec2(left, std::max(tops[i].y, tops[i - 1].y)),
+                                ImVec2(right, base), twice);
+    }
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    list->PopClipRect();
+    const size_t ends = std::min<size_t>(tops.size(), 2);
+    list->PushClipRect(ImVec2(-kFar, -kFar), ImVec2(block.top_left.x, kFar), true);
+    draw_bars(list, tops.first(ends), base, 2.0f * kHalf, bar);
+    list->PopClipRect();
+    list->PushClipRect(ImVec2(block.right(), -kFar), ImVec2(kFar, kFar), true);
+    draw_bars(list, tops.last(ends), base, 2.0f * kHalf, bar);
+    list->PopClipRect();
+}
+
 void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
     const SpectrumAnalyzer& spectrum = app.engine->spectrum;
     std::vector<ImVec2> smoothed, peaks;
@@ -208,7 +272,7 @@ void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
         peaks.emplace_back(x,
                            spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), app.settings));
     }
-    draw_bars(list, smoothed, block.scale_top(), 2.0f, rgb(0x38BDF8, 36));
+    draw_band_bars(list, block, smoothed);
     list->AddPolyline(peaks.data(), static_cast<int>(peaks.size()), IM_COL32(250, 204, 21, 110), 0,
                       1.0f);
     list->AddPolyline(smoothed.data(), static_cast<int>(smoothed.size()), rgb(0x38BDF8), 0, 1.6f);
@@ -390,16 +454,9 @@ int waterfall_slot(uint64_t pixel_row, int height) {
 void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range_db,
                       const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
                       RgbaImage& image) {
-    image.width = picture.width;
-    image.height = picture.height;
-    const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-    image.pixels.resize(count * 4);
-    auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
-    std::fill(pixels, pixels + count, kBackground);
-    const std::vector<ColumnTap> taps = column_taps(picture);
-    const uint64_t held = std::min<uint64_t>(spectrum.rows_held(), kWaterfallRows);
-    for (uint64_t number = spectrum.row_count - held; number < spectrum.row_count; ++number)
-        paint_spectrum_row(spectrum, number, min_db, range_db, palette, taps, image, [](int) {});
+    std::vector<WaterfallColumn> columns;
+    fill_columns(picture, columns);
+    paint_waterfall(spectrum, min_db, range_db, palette, picture, columns, image);
 }
 
 void show_waterfall_view(AppState& app, const AppFonts& fonts) {
@@ -409,7 +466,7 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts) {
     block.height = std::clamp(0.45f * block.width, 200.0f, 440.0f);
     block.spectrum_height = std::max(0.36f * block.height, 70.0f);
     block.range = visible_range(app.engine->rx_freq, app.settings.zoom);
-    update_texture(app, waterfall_picture(block));
+    update_waterfall_texture(app, waterfall_picture(block));
 
     ImGui::InvisibleButton("waterfall", ImVec2(block.width, block.height),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
@@ -417,8 +474,8 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     // Only the spectrum band needs the block's background: the scale strip and the waterfall
     // image cover the rest, and a software renderer pays for every covered pixel.
-    fill_opaque_rect(list, block.top_left, ImVec2(block.right(), block.scale_top()), rgb(0x080C16),
-                     8.0f, ImDrawFlags_RoundCornersTop);
+    fill_opaque_rect(list, block.top_left, ImVec2(block.right(), block.scale_top()),
+                     kBandBackground, 8.0f, ImDrawFlags_RoundCornersTop);
     draw_waterfall_image(list, block, app);
     draw_spectrum(list, block, app);
     draw_scale(list, block, fonts);

@@ -57,4 +57,10 @@ void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float rang
                       const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
                       RgbaImage& image);
 
+struct AppState;
+
+// Brings the waterfall texture up to the engine's newest spectrum row for `picture`: a full
+// repaint and upload when the picture changed, else only the new rows, without allocating.
+void update_waterfall_texture(AppState& app, const WaterfallPicture& picture);
+
 } // namespace velkor

@@ -68,4 +68,6 @@ void draw_opaque_image(ImDrawList* list, ImTextureID texture, ImVec2 min, ImVec2
 
 void opaque_image_command(const ImDrawList*, const ImDrawCmd*) {}
 
+void opaque_shapes_command(const ImDrawList*, const ImDrawCmd*) {}
+
 } // namespace velkor

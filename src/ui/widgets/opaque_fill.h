@@ -31,4 +31,9 @@ void draw_opaque_image(ImDrawList* list, ImTextureID texture, ImVec2 min, ImVec2
 // Renderers that do not know it skip it and draw the image as usual.
 void opaque_image_command(const ImDrawList* list, const ImDrawCmd* command);
 
+// The callback that marks the start of opaque shapes: drawn as usual but without blending, so a
+// software renderer writes their colour instead of mixing it with what lies below. A reset of
+// the render state ends it; renderers that do not know it skip it and blend as usual.
+void opaque_shapes_command(const ImDrawList* list, const ImDrawCmd* command);
+
 } // namespace velkor
