@@ -2,42 +2,10 @@
 // hours, 11025 times a second for each decoder.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
+#include "allocation_counter.h"
 #include "test_support.h"
-
-namespace {
-std::atomic<long> allocation_count{0};
-}
-
-// Counting replacements of the global allocation functions, for this test binary.
-void* operator new(std::size_t size) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-// The non-throwing form too (std::stable_sort's temporary buffer uses it): otherwise the
-// library's own version allocates what the replaced delete below frees.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-// The replacements pair malloc with free themselves; GCC cannot see that across the pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
 
 namespace velkor {
 namespace {
@@ -70,10 +38,10 @@ TEST_P(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
         engine.process_block(all.subspan(start, 2048));
     ASSERT_FALSE(engine.skimmer_channels.empty());
 
-    const long before = allocation_count.load();
+    const long before = test::allocations_so_far();
     for (size_t start = warm_up; start + 2048 <= all.size(); start += 2048)
         engine.process_block(all.subspan(start, 2048));
-    EXPECT_EQ(allocation_count.load() - before, 0);
+    EXPECT_EQ(test::allocations_so_far() - before, 0);
     EXPECT_TRUE(engine.text.empty());
 }
 

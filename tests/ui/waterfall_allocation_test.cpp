@@ -1,43 +1,12 @@
 // Painting the waterfall's new rows runs on most frames: it must not touch the heap.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "ui/headless.h"
 #include "ui/views/waterfall_view.h"
-
-namespace {
-std::atomic<long> allocation_count{0};
-}
-
-// Counting replacements of the global allocation functions, for this test binary (the
-// toolkit allocates through malloc, so they count only our own containers).
-void* operator new(std::size_t size) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-// The replacements pair malloc with free themselves; GCC cannot see that across the pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
 
 namespace velkor {
 namespace {
@@ -60,9 +29,9 @@ TEST(WaterfallAllocation, PaintingNewRowsAllocatesNothing) {
         block[i] = 0.5f * static_cast<float>(std::sin(0.4 * static_cast<double>(i)));
     for (int round = 0; round < 5; ++round) {
         app.engine->process_block(block);
-        const long before = allocation_count.load();
+        const long before = test::allocations_so_far();
         update_waterfall_texture(app, picture);
-        EXPECT_EQ(allocation_count.load() - before, 0) << round;
+        EXPECT_EQ(test::allocations_so_far() - before, 0) << round;
     }
     EXPECT_GT(rows_sent, 0); // the rows were painted, not skipped
 }
