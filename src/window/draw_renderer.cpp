@@ -158,8 +158,6 @@ bool apply_scissor(const ImDrawCmd& command, const ImDrawData& data, int framebu
     return true;
 }
 
-} // namespace
-
 // The program of the shared vertex shader and one fragment shader; 0 when the driver refuses it.
 GLuint build_program(const char* fragment_source) {
     const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
@@ -170,6 +168,8 @@ GLuint build_program(const char* fragment_source) {
     glDeleteShader(fragment);
     return program;
 }
+
+} // namespace
 
 bool create_renderer(DrawRenderer& renderer) {
     renderer.program = build_program(kFragmentShader);

@@ -135,10 +135,15 @@ void paint_spectrum_row(const SpectrumAnalyzer& spectrum, uint64_t number, float
                         std::span<const WaterfallColumn> taps, RgbaImage& image, Painted painted) {
     const uint64_t first = pixel_rows_before(number, image.height);
     const uint64_t end = pixel_rows_before(number + 1, image.height);
-    for (uint64_t pixel_row = first; pixel_row < end; ++pixel_row) {
+    if (first == end) return;
+    // A spectrum row taller than one pixel row is painted once and copied.
+    const int first_slot = waterfall_slot(first, image.height);
+    paint_row(spectrum.row(spectrum.row_count - 1 - number), min_db, range_db, palette, taps,
+              image_row(image, first_slot));
+    painted(first_slot);
+    for (uint64_t pixel_row = first + 1; pixel_row < end; ++pixel_row) {
         const int slot = waterfall_slot(pixel_row, image.height);
-        paint_row(spectrum.row(spectrum.row_count - 1 - number), min_db, range_db, palette, taps,
-                  image_row(image, slot));
+        std::copy_n(image_row(image, first_slot), image.width, image_row(image, slot));
         painted(slot);
     }
 }
