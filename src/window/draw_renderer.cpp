@@ -5,10 +5,13 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <imgui.h>
+#include <vector>
 
 #include "ui/widgets/opaque_fill.h"
 
@@ -81,9 +84,11 @@ GLuint link(GLuint vertex, GLuint fragment) {
     return 0;
 }
 
+// Opaque whatever the colour's alpha: the kept picture has an alpha channel, and what it holds
+// goes to the window (and into screenshots) as it is.
 void clear_to(ImU32 colour) {
     const ImVec4 rgba = ImGui::ColorConvertU32ToFloat4(colour);
-    glClearColor(rgba.x, rgba.y, rgba.z, rgba.w);
+    glClearColor(rgba.x, rgba.y, rgba.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -143,19 +148,133 @@ void set_up_opaque_image(const DrawRenderer& renderer, const ImDrawData& data) {
     glBindSampler(0, renderer.nearest_sampler);
 }
 
-// The command's clip rectangle in framebuffer pixels (origin bottom left); false when nothing
-// of it is on screen.
-bool apply_scissor(const ImDrawCmd& command, const ImDrawData& data, int framebuffer_height) {
+// A rectangle of framebuffer pixels (top row first) cut to the pass's limit and set as the
+// scissor; false when nothing of it is left.
+bool scissor_within(PixelRect rect, const PixelRect& limit, int framebuffer_height) {
+    rect = {std::max(rect.left, limit.left), std::max(rect.top, limit.top),
+            std::min(rect.right, limit.right), std::min(rect.bottom, limit.bottom)};
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
+    glScissor(rect.left, framebuffer_height - rect.bottom, rect.right - rect.left,
+              rect.bottom - rect.top);
+    return true;
+}
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The command's clip rectangle in framebuffer pixels within the pass's limit; false when
+// nothing of it is on screen there.
+bool apply_scissor(const ImDrawCmd& command, const ImDrawData& data, const PixelRect& limit,
+                   int framebuffer_height) {
     const ImVec2 offset = data.DisplayPos;
     const ImVec2 scale = data.FramebufferScale;
-    const float left = (command.ClipRect.x - offset.x) * scale.x;
-    const float top = (command.ClipRect.y - offset.y) * scale.y;
-    const float right = (command.ClipRect.z - offset.x) * scale.x;
-    const float bottom = (command.ClipRect.w - offset.y) * scale.y;
-    if (right <= left || bottom <= top) return false;
-    glScissor(static_cast<GLint>(left), static_cast<GLint>(framebuffer_height - bottom),
-              static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top));
-    return true;
+    const PixelRect clip{static_cast<int>((command.ClipRect.x - offset.x) * scale.x),
+                         static_cast<int>((command.ClipRect.y - offset.y) * scale.y),
+                         static_cast<int>((command.ClipRect.z - offset.x) * scale.x),
+                         static_cast<int>((command.ClipRect.w - offset.y) * scale.y)};
+    return scissor_within(clip, limit, framebuffer_height);
+}
+
+// Clears [min, max] (display coordinates) within the limit to an opaque colour, edges rounded
+// the way the rasteriser rounds a filled rectangle (pixel centres inside it), so a clear covers
+// exactly the pixels the same rectangle drawn as triangles would.
+void clear_rect(ImVec2 min, ImVec2 max, ImU32 colour, ImVec2 framebuffer_scale,
+                const PixelRect& limit, int framebuffer_height) {
+    const auto pixel_edge = [](float position, float scale) {
+        return static_cast<int>(std::lround(position * scale));
+    };
+    const PixelRect rect{
+        pixel_edge(min.x, framebuffer_scale.x), pixel_edge(min.y, framebuffer_scale.y),
+        pixel_edge(max.x, framebuffer_scale.x), pixel_edge(max.y, framebuffer_scale.y)};
+    if (scissor_within(rect, limit, framebuffer_height)) clear_to(colour);
+}
+
+// Every list's vertices and indices in one buffer each, for all the frame's passes.
+void upload_lists(DrawRenderer& renderer, const ImDrawData& data) {
+    renderer.list_offsets.resize(static_cast<size_t>(data.CmdListsCount));
+    GLsizeiptr vertices = 0, indices = 0;
+    for (int index = 0; index < data.CmdListsCount; ++index) {
+        const ImDrawList& list = *data.CmdLists[index];
+        renderer.list_offsets[static_cast<size_t>(index)] = {static_cast<int>(vertices),
+                                                             static_cast<int>(indices)};
+        vertices += list.VtxBuffer.Size;
+        indices += list.IdxBuffer.Size;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, renderer.vertex_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, renderer.index_buffer);
+    glBufferData(GL_ARRAY_BUFFER, vertices * static_cast<GLsizeiptr>(sizeof(ImDrawVert)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                 nullptr, GL_STREAM_DRAW);
+    for (int index = 0; index < data.CmdListsCount; ++index) {
+        const ImDrawList& list = *data.CmdLists[index];
+        const ListOffsets& at = renderer.list_offsets[static_cast<size_t>(index)];
+        glBufferSubData(GL_ARRAY_BUFFER,
+                        static_cast<GLintptr>(at.first_vertex) *
+                            static_cast<GLintptr>(sizeof(ImDrawVert)),
+                        static_cast<GLsizeiptr>(list.VtxBuffer.Size) *
+                            static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                        list.VtxBuffer.Data);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                        static_cast<GLintptr>(at.first_index) *
+                            static_cast<GLintptr>(sizeof(ImDrawIdx)),
+                        static_cast<GLsizeiptr>(list.IdxBuffer.Size) *
+                            static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                        list.IdxBuffer.Data);
+    }
+}
+
+// One pass: the background and every command, cut to the limit.
+void draw_within(const DrawRenderer& renderer, const ImDrawData& data,
+                 const FrameBackground& background, const PixelRect& limit,
+                 int framebuffer_height) {
+    const ImVec2 scale = data.FramebufferScale;
+    glEnable(GL_SCISSOR_TEST);
+    if (!scissor_within(limit, limit, framebuffer_height)) return;
+    clear_to(background.colour);
+    clear_rect(background.area_min, background.area_max, background.area_colour, scale, limit,
+               framebuffer_height);
+    set_up_frame(renderer, data);
+    const ImVec2 offset = data.DisplayPos;
+    size_t command_index = 0;
+    for (int list_index = 0; list_index < data.CmdListsCount; ++list_index) {
+        const ImDrawList& list = *data.CmdLists[list_index];
+        const ListOffsets& at = renderer.list_offsets[static_cast<size_t>(list_index)];
+        for (const ImDrawCmd& command : list.CmdBuffer) {
+            const PixelRect& area = renderer.damage.command_areas[command_index++];
+            if (!command.UserCallback && !overlap(area, limit)) continue;
+            if (command.UserCallback == opaque_fill_command) {
+                clear_rect(ImVec2(command.ClipRect.x - offset.x, command.ClipRect.y - offset.y),
+                           ImVec2(command.ClipRect.z - offset.x, command.ClipRect.w - offset.y),
+                           opaque_fill_colour(command), scale, limit, framebuffer_height);
+                continue;
+            }
+            if (command.UserCallback == opaque_image_command) {
+                set_up_opaque_image(renderer, data);
+                continue;
+            }
+            if (command.UserCallback == opaque_shapes_command) {
+                glDisable(GL_BLEND);
+                continue;
+            }
+            if (command.UserCallback) {
+                if (command.UserCallback == ImDrawCallback_ResetRenderState)
+                    set_up_frame(renderer, data);
+                else
+                    command.UserCallback(&list, &command);
+                continue;
+            }
+            if (!apply_scissor(command, data, limit, framebuffer_height)) continue;
+            glBindTexture(GL_TEXTURE_2D,
+                          static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID())));
+            glDrawElementsBaseVertex(
+                GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount),
+                sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                reinterpret_cast<void*>((at.first_index + command.IdxOffset) * sizeof(ImDrawIdx)),
+                static_cast<GLint>(at.first_vertex + command.VtxOffset));
+        }
+    }
 }
 
 // The program of the shared vertex shader and one fragment shader; 0 when the driver refuses it.
@@ -167,6 +286,45 @@ GLuint build_program(const char* fragment_source) {
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     return program;
+}
+
+void read_back_buffer(int width, int height, std::vector<unsigned char>& pixels) {
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+// The frame as drawn, against the same frame drawn whole over it: any pixel that differs was
+// missed by the damage.
+void check_frame(DrawRenderer& renderer, const ImDrawData& data, const FrameBackground& background,
+                 int width, int height) {
+    read_back_buffer(width, height, renderer.check_drawn);
+    draw_within(renderer, data, background, PixelRect{0, 0, width, height}, height);
+    glDisable(GL_SCISSOR_TEST);
+    read_back_buffer(width, height, renderer.check_whole);
+    ++renderer.frames_checked;
+    if (renderer.check_drawn != renderer.check_whole) ++renderer.frames_differing;
+}
+
+// The test of whether a swap keeps the back buffer: one corner pixel set to a colour no frame
+// draws there, looked for after the swap. The next whole frame paints over it.
+constexpr unsigned char kProbe[4] = {255, 0, 255, 255};
+
+void set_probe() {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClearColor(kProbe[0] / 255.0f, kProbe[1] / 255.0f, kProbe[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+bool probe_survived() {
+    unsigned char pixel[4] = {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return std::equal(pixel, pixel + 3, kProbe);
 }
 
 } // namespace
@@ -194,6 +352,7 @@ bool create_renderer(DrawRenderer& renderer) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, renderer.index_buffer);
     set_up_vertex_layout();
     glBindVertexArray(0);
+    renderer.checking = std::getenv("VELKOR_CHECK_DRAWING") != nullptr;
     ImGui::GetIO().BackendRendererName = "velkor";
     ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     return true;
@@ -207,6 +366,10 @@ void destroy_renderer(DrawRenderer& renderer) {
     glDeleteProgram(renderer.program);
     glDeleteProgram(renderer.image_program);
     glDeleteSamplers(1, &renderer.nearest_sampler);
+    if (renderer.checking)
+        std::fprintf(stderr,
+                     "velkor: drawing check: %lld of %lld frames differ from a whole redraw\n",
+                     renderer.frames_differing, renderer.frames_checked);
     renderer = {};
 }
 
@@ -228,76 +391,36 @@ void upload_font_texture(DrawRenderer& renderer) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(renderer.font_texture)));
+    // Every glyph on screen may look different now.
+    renderer.damage.everything = true;
 }
 
-void clear_frame(unsigned colour) {
+void draw_frame(DrawRenderer& renderer, const ImDrawData& data, const FrameBackground& background) {
+    using Keeping = DrawRenderer::Keeping;
+    const int width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
+    const int height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
+    if (width <= 0 || height <= 0) return;
+    if (renderer.keeping == Keeping::testing)
+        renderer.keeping = probe_survived() ? Keeping::kept : Keeping::lost;
+    if (renderer.keeping != Keeping::kept) renderer.damage.everything = true;
+    upload_lists(renderer, data);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    find_damage(renderer.damage, data, background,
+                reinterpret_cast<ImTextureID>(static_cast<intptr_t>(renderer.font_texture)));
+    for (const PixelRect& rect : renderer.damage.rects)
+        draw_within(renderer, data, background, rect, height);
     glDisable(GL_SCISSOR_TEST);
-    clear_to(colour);
-}
-
-void clear_rect(ImVec2 min, ImVec2 max, unsigned colour, ImVec2 framebuffer_scale,
-                int framebuffer_height) {
-    const auto pixel_edge = [](float position, float scale) {
-        return static_cast<GLint>(std::lround(position * scale));
-    };
-    const GLint left = pixel_edge(min.x, framebuffer_scale.x);
-    const GLint right = pixel_edge(max.x, framebuffer_scale.x);
-    const GLint top = pixel_edge(min.y, framebuffer_scale.y);
-    const GLint bottom = pixel_edge(max.y, framebuffer_scale.y);
-    if (right <= left || bottom <= top) return;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, framebuffer_height - bottom, right - left, bottom - top);
-    clear_to(colour);
-}
-
-void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data) {
-    const int framebuffer_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
-    const int framebuffer_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
-    if (framebuffer_width <= 0 || framebuffer_height <= 0) return;
-    set_up_frame(renderer, data);
-    for (int list_index = 0; list_index < data.CmdListsCount; ++list_index) {
-        const ImDrawList& list = *data.CmdLists[list_index];
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(list.VtxBuffer.Size) *
-                         static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
-                     list.VtxBuffer.Data, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(list.IdxBuffer.Size) *
-                         static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
-                     list.IdxBuffer.Data, GL_STREAM_DRAW);
-        for (const ImDrawCmd& command : list.CmdBuffer) {
-            if (command.UserCallback == opaque_fill_command) {
-                const ImVec2 offset = data.DisplayPos;
-                clear_rect(ImVec2(command.ClipRect.x - offset.x, command.ClipRect.y - offset.y),
-                           ImVec2(command.ClipRect.z - offset.x, command.ClipRect.w - offset.y),
-                           opaque_fill_colour(command), data.FramebufferScale, framebuffer_height);
-                continue;
-            }
-            if (command.UserCallback == opaque_image_command) {
-                set_up_opaque_image(renderer, data);
-                continue;
-            }
-            if (command.UserCallback == opaque_shapes_command) {
-                glDisable(GL_BLEND);
-                continue;
-            }
-            if (command.UserCallback) {
-                if (command.UserCallback == ImDrawCallback_ResetRenderState)
-                    set_up_frame(renderer, data);
-                else
-                    command.UserCallback(&list, &command);
-                continue;
-            }
-            if (!apply_scissor(command, data, framebuffer_height)) continue;
-            glBindTexture(GL_TEXTURE_2D,
-                          static_cast<GLuint>(reinterpret_cast<intptr_t>(command.GetTexID())));
-            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount),
-                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>(command.IdxOffset * sizeof(ImDrawIdx)),
-                                     static_cast<GLint>(command.VtxOffset));
-        }
+    if (renderer.checking) check_frame(renderer, data, background, width, height);
+    if (renderer.keeping == Keeping::untested) {
+        set_probe();
+        renderer.keeping = Keeping::testing;
+        renderer.damage.everything = true;
     }
-    glDisable(GL_SCISSOR_TEST);
+}
+
+void redraw_everything(DrawRenderer& renderer) {
+    renderer.damage.everything = true;
 }
 
 } // namespace velkor

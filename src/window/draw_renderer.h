@@ -3,8 +3,17 @@
 #pragma once
 
 #include <imgui.h>
+#include <vector>
+
+#include "window/frame_damage.h"
 
 namespace velkor {
+
+// Where one draw list starts in the frame's shared vertex and index buffers.
+struct ListOffsets {
+    int first_vertex = 0;
+    int first_index = 0;
+};
 
 struct DrawRenderer {
     unsigned program = 0;
@@ -17,6 +26,20 @@ struct DrawRenderer {
     unsigned image_program = 0;
     int image_projection_location = -1;
     unsigned nearest_sampler = 0;
+    // Whether the back buffer still holds the last frame after a swap, as with software
+    // drivers that present by copying it: then each frame redraws only what changed. Found out
+    // on the first two frames, which are drawn whole.
+    enum class Keeping { untested, testing, kept, lost };
+    Keeping keeping = Keeping::untested;
+    FrameDamage damage;
+    std::vector<ListOffsets> list_offsets;
+    // With VELKOR_CHECK_DRAWING set, every frame is also drawn whole over itself and compared
+    // with what it was; the count of frames that differ is printed at the end.
+    bool checking = false;
+    std::vector<unsigned char> check_drawn;
+    std::vector<unsigned char> check_whole;
+    long long frames_checked = 0;
+    long long frames_differing = 0;
 };
 
 // Compiles the shaders and creates the buffers; false (with a message on stderr) when the
@@ -27,16 +50,12 @@ void destroy_renderer(DrawRenderer& renderer);
 // Uploads the toolkit's font atlas (again after the fonts were baked at a new scale).
 void upload_font_texture(DrawRenderer& renderer);
 
-// Clears the whole framebuffer to an opaque colour.
-void clear_frame(unsigned colour);
+// Draws the frame into the window's back buffer: the background, then the draw lists; only
+// where they differ from the last frame when the back buffer keeps it.
+void draw_frame(DrawRenderer& renderer, const ImDrawData& data, const FrameBackground& background);
 
-// Clears [min, max] (display coordinates) to an opaque colour, edges rounded the way the
-// rasteriser rounds a filled rectangle (pixel centres inside it), so a clear covers exactly the
-// pixels the same rectangle drawn as triangles would. Leaves the scissor test on.
-void clear_rect(ImVec2 min, ImVec2 max, unsigned colour, ImVec2 framebuffer_scale,
-                int framebuffer_height);
-
-// Draws the frame onto the current framebuffer, over what is already there.
-void render_draw_data(const DrawRenderer& renderer, const ImDrawData& data);
+// The next frame is drawn whole (after the window was hidden, or anything else that may have
+// spoiled its last picture).
+void redraw_everything(DrawRenderer& renderer);
 
 } // namespace velkor

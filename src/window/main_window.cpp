@@ -182,12 +182,9 @@ AppServices window_services(Window& window) {
 }
 
 // The panels draw no backgrounds of their own: two clears paint them.
-void clear_backgrounds(const CentralArea& central, int framebuffer_height) {
-    clear_frame(rgb(kPanelBackground));
-    clear_rect(ImVec2(central.x, central.y),
-               ImVec2(central.x + central.width, central.y + central.height),
-               rgb(kWindowBackground), ImGui::GetIO().DisplayFramebufferScale, framebuffer_height);
-    glDisable(GL_SCISSOR_TEST);
+FrameBackground frame_background(const CentralArea& central) {
+    return {rgb(kPanelBackground), ImVec2(central.x, central.y),
+            ImVec2(central.x + central.width, central.y + central.height), rgb(kWindowBackground)};
 }
 
 void render_frame(Window& window, AppState& app) {
@@ -203,11 +200,7 @@ void render_frame(Window& window, AppState& app) {
     ImGui::NewFrame();
     update(app, window.ui);
     ImGui::Render();
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window.handle, &width, &height);
-    glViewport(0, 0, width, height);
-    clear_backgrounds(window.ui.central_area, height);
-    render_draw_data(window.renderer, *ImGui::GetDrawData());
+    draw_frame(window.renderer, *ImGui::GetDrawData(), frame_background(window.ui.central_area));
     if (window.capture_requested && app.screenshot_slot) {
         window.capture_requested = false;
         RgbaImage image = read_back_buffer(window.handle);
@@ -279,8 +272,10 @@ int run_main_window(const StartupOptions& options) {
             const auto frame_start = std::chrono::steady_clock::now();
             if (window_shown(window.handle))
                 render_frame(window, *app);
-            else
+            else {
                 update_unseen(*app);
+                redraw_everything(window.renderer);
+            }
             wait_for_next_frame(frame_start);
         }
         on_exit(*app);
