@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -395,6 +396,80 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowClick,
                                  test_case.param.afc_at_click ? "SnapsToPeak" : "TunesExactly";
                              return test_case.param.scale == 1 ? name : name + "AtScaleTwo";
                          });
+
+// ---------------------------------------------------------------------------------------
+// The window redraws only what changed: with the drawing check on, every frame is drawn again
+// whole over itself and compared, while a user opens a menu, switches tabs, hovers, types and
+// tunes. Any pixel the partial redraw missed makes its frame count as differing.
+
+// "velkor: drawing check: N of M frames differ from a whole redraw" → {N, M}.
+std::optional<std::pair<long, long>> drawing_check(const std::string& log) {
+    const std::string prefix = "velkor: drawing check: ";
+    const size_t at = log.find(prefix);
+    if (at == std::string::npos) return std::nullopt;
+    long differing = -1, checked = -1;
+    if (std::sscanf(log.c_str() + at + prefix.size(), "%ld of %ld", &differing, &checked) != 2)
+        return std::nullopt;
+    return std::make_pair(differing, checked);
+}
+
+TEST(WindowDrawing, RedrawsEveryPixelThatChangesWhileTheUserWorks) {
+    test::TempDir dir;
+    XSession session(dir.path);
+    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
+    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+    const fs::path wav = dir / "demo.wav";
+    const CommandResult demo =
+        session.run({VELKOR_CLI_PATH, "demo", "--seconds", "30", wav.string()});
+    ASSERT_EQ(demo.status, 0) << demo.output;
+
+    // No frame counter here: the software renderer's counter draws its own overlay into the
+    // back buffer, which a whole redraw would paint over.
+    std::vector<std::string> env = session.env();
+    env.push_back("VELKOR_CHECK_DRAWING=1");
+    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, env, session.root() / "velkor.log");
+    ASSERT_TRUE(velkor.started());
+    std::string window;
+    ASSERT_TRUE(find_main_window(session, window)) << test::read_text_file(dir / "velkor.log");
+    std::this_thread::sleep_for(1s);
+
+    // Each step, then a few frames for the window to show it.
+    const auto act = [&](std::vector<std::string> command) {
+        ASSERT_EQ(session.run(command).status, 0);
+        std::this_thread::sleep_for(300ms);
+    };
+    const auto point = [&](int x, int y) {
+        act({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+    };
+    point(140, 11); // the "Filtri" menu
+    act({"xdotool", "click", "1"});
+    point(160, 60); // down its items
+    point(160, 120);
+    act({"xdotool", "key", "Escape"});
+    point(1100, 132); // the callsigns tab, then the log tab, then back
+    act({"xdotool", "click", "1"});
+    point(1185, 132);
+    act({"xdotool", "click", "1"});
+    point(1020, 132);
+    act({"xdotool", "click", "1"});
+    point(50, 94);   // hovering over the pause button
+    point(200, 655); // the search field: typed into, then left
+    act({"xdotool", "click", "1"});
+    act({"xdotool", "type", "CQ"});
+    act({"xdotool", "key", "Escape"});
+    point(static_cast<int>(std::lround(x_of_frequency(kClickHz))), kWaterfallClickRow);
+    act({"xdotool", "click", "1"}); // tuned elsewhere: marker, filter band, text
+    ASSERT_FALSE(HasFatalFailure());
+
+    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    ASSERT_EQ(close.status, 0) << close.output;
+    ASSERT_EQ(velkor.wait_for_exit(60s), 0) << test::read_text_file(dir / "velkor.log");
+    const std::string log = test::read_text_file(dir / "velkor.log");
+    const auto check = drawing_check(log);
+    ASSERT_TRUE(check) << log;
+    EXPECT_EQ(check->first, 0) << check->first << " of " << check->second << " frames differ";
+    EXPECT_GT(check->second, 40) << "too few frames drawn to say anything";
+}
 
 } // namespace
 } // namespace velkor
