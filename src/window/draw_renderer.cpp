@@ -1,5 +1,5 @@
 // The toolkit's triangles drawn with one small shader program: scissored draw calls per
-// command, blended over the cleared panel backgrounds.
+// command, blended over the cleared panel backgrounds, in one pass per damaged rectangle.
 #include "window/draw_renderer.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -84,11 +84,9 @@ GLuint link(GLuint vertex, GLuint fragment) {
     return 0;
 }
 
-// Opaque whatever the colour's alpha: the kept picture has an alpha channel, and what it holds
-// goes to the window (and into screenshots) as it is.
 void clear_to(ImU32 colour) {
     const ImVec4 rgba = ImGui::ColorConvertU32ToFloat4(colour);
-    glClearColor(rgba.x, rgba.y, rgba.z, 1.0f);
+    glClearColor(rgba.x, rgba.y, rgba.z, rgba.w);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -290,9 +288,7 @@ GLuint build_program(const char* fragment_source) {
 
 void read_back_buffer(int width, int height, std::vector<unsigned char>& pixels) {
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    read_back_buffer_pixels(0, 0, width, height, pixels.data());
 }
 
 // The frame as drawn, against the same frame drawn whole over it: any pixel that differs was
@@ -321,13 +317,18 @@ void set_probe() {
 
 bool probe_survived() {
     unsigned char pixel[4] = {};
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    read_back_buffer_pixels(0, 0, 1, 1, pixel);
     return std::equal(pixel, pixel + 3, kProbe);
 }
 
 } // namespace
+
+void read_back_buffer_pixels(int left, int bottom, int width, int height, unsigned char* rgba) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
 
 bool create_renderer(DrawRenderer& renderer) {
     renderer.program = build_program(kFragmentShader);

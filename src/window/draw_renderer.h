@@ -54,6 +54,9 @@ void upload_font_texture(DrawRenderer& renderer);
 // where they differ from the last frame when the back buffer keeps it.
 void draw_frame(DrawRenderer& renderer, const ImDrawData& data, const FrameBackground& background);
 
+// Reads pixels of the back buffer as RGBA bytes, bottom row first (OpenGL's order).
+void read_back_buffer_pixels(int left, int bottom, int width, int height, unsigned char* rgba);
+
 // The next frame is drawn whole (after the window was hidden, or anything else that may have
 // spoiled its last picture).
 void redraw_everything(DrawRenderer& renderer);

@@ -88,9 +88,7 @@ RgbaImage read_back_buffer(GLFWwindow* window) {
     RgbaImage image;
     glfwGetFramebufferSize(window, &image.width, &image.height);
     image.pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    read_back_buffer_pixels(0, 0, image.width, image.height, image.pixels.data());
     const size_t row = static_cast<size_t>(image.width) * 4;
     std::vector<uint8_t> flipped(image.pixels.size());
     for (int y = 0; y < image.height; ++y)
