@@ -188,6 +188,14 @@ void clear_rect(ImVec2 min, ImVec2 max, ImU32 colour, ImVec2 framebuffer_scale,
     if (scissor_within(rect, limit, framebuffer_height)) clear_to(colour);
 }
 
+// Copies the elements into the bound buffer `target`, from element `first` on.
+template <typename Element>
+void put_elements(GLenum target, int first, const ImVector<Element>& elements) {
+    const auto size = static_cast<GLsizeiptr>(sizeof(Element));
+    glBufferSubData(target, static_cast<GLintptr>(first) * size,
+                    static_cast<GLsizeiptr>(elements.Size) * size, elements.Data);
+}
+
 // Every list's vertices and indices in one buffer each, for all the frame's passes.
 void upload_lists(DrawRenderer& renderer, const ImDrawData& data) {
     renderer.list_offsets.resize(static_cast<size_t>(data.CmdListsCount));
@@ -208,18 +216,8 @@ void upload_lists(DrawRenderer& renderer, const ImDrawData& data) {
     for (int index = 0; index < data.CmdListsCount; ++index) {
         const ImDrawList& list = *data.CmdLists[index];
         const ListOffsets& at = renderer.list_offsets[static_cast<size_t>(index)];
-        glBufferSubData(GL_ARRAY_BUFFER,
-                        static_cast<GLintptr>(at.first_vertex) *
-                            static_cast<GLintptr>(sizeof(ImDrawVert)),
-                        static_cast<GLsizeiptr>(list.VtxBuffer.Size) *
-                            static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
-                        list.VtxBuffer.Data);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
-                        static_cast<GLintptr>(at.first_index) *
-                            static_cast<GLintptr>(sizeof(ImDrawIdx)),
-                        static_cast<GLsizeiptr>(list.IdxBuffer.Size) *
-                            static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
-                        list.IdxBuffer.Data);
+        put_elements(GL_ARRAY_BUFFER, at.first_vertex, list.VtxBuffer);
+        put_elements(GL_ELEMENT_ARRAY_BUFFER, at.first_index, list.IdxBuffer);
     }
 }
 
