@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "base/sample_rate.h"
@@ -40,6 +42,10 @@ constexpr float kElementGapReachDots = 1.6f;
 // element gaps passed for letter gaps, they would teach a boundary that keeps them so.
 constexpr float kMinLetterGapDots = 1.8f;
 constexpr float kMinLetterGapAboveElement = 0.6f;
+// Steady element gaps of a bug measure a dot, less the part of a unit that its long dashes
+// add (0.9); noise and fades break them into shorter pieces and stretch them.
+constexpr float kMinSteadyElementGapDots = 0.7f;
+constexpr float kMaxSteadyElementGapDots = 1.3f;
 constexpr uint32_t kLetterGapsBeforeMiddle = 2;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // The first marks wait this long (0.7 s) after the strongest of them ended before they are
@@ -167,6 +173,7 @@ void AdaptiveTiming::read_start(std::string& text) {
     // them again, so the learner's are put back after it.
     early_gaps = learner.early_gaps;
     early_gap_count = learner.early_gap_count;
+    early_gap_next = learner.early_gap_next;
     early = learner.early;
     start_read = true;
     recent_mark_log = std::log(std::max(start_peak, 1e-9f));
@@ -175,6 +182,7 @@ void AdaptiveTiming::read_start(std::string& text) {
     if (letter_gaps_learned < kLetterGapsBeforeMiddle) {
         early_gaps = learner.early_gaps;
         early_gap_count = learner.early_gap_count;
+        early_gap_next = learner.early_gap_next;
         early = learner.early;
     }
     // A mark still going on goes on with the level it has had so far.
@@ -247,20 +255,24 @@ float AdaptiveTiming::character_boundary(float unit) const {
     // short letter gaps of a bug, standing clearly apart from its steady element gaps, are
     // told at once. Gaps the noise broke into pieces are no element gaps: the class must
     // match the dots.
-    if (early.element < kMinElementGapDots * unit || early.element > kMaxElementGapDots * unit)
+    if (early.element < kMinSteadyElementGapDots * unit ||
+        early.element > kMaxSteadyElementGapDots * unit)
         return element + unit;
-    // Nor is a class of gaps that an element gap reaches a class of letter gaps (a fade
-    // stretches some element gaps and shortens others): no letter gap has been seen yet.
-    const float reach = kElementGapReachDots * unit;
-    const float boundary =
-        early.letter >= reach ? early.letter_boundary : std::max(early.letter_boundary, reach);
+    // Letter gaps stand as far above the element gaps as the learned ones are held: a fade
+    // that stretches some element gaps and shortens others makes two classes nearer than that.
+    const float lowest_letter = early.element + kMinLetterGapAboveElement * unit;
+    const float boundary = early.letter >= lowest_letter
+                               ? early.letter_boundary
+                               : std::max(early.letter_boundary, lowest_letter);
     return std::min(element + unit, boundary);
 }
 
 void AdaptiveTiming::note_early_gap(float length, float unit) {
-    if (letter_gaps_learned >= kLetterGapsBeforeMiddle || early_gap_count == kGapHistory) return;
-    if (length >= word_boundary_dots * unit) return;
-    early_gaps[early_gap_count++] = length;
+    if (letter_gaps_learned >= kLetterGapsBeforeMiddle) return;
+    if (length >= kUsualWordBoundary * unit) return;
+    early_gaps[early_gap_next] = length;
+    early_gap_next = (early_gap_next + 1) % kEarlyGapHistory;
+    early_gap_count = std::min(early_gap_count + 1, kEarlyGapHistory);
     early = early_letter_boundary(std::span(early_gaps.data(), early_gap_count));
 }
 

@@ -26,6 +26,7 @@ struct AdaptiveTiming {
     static constexpr size_t kGapHistory = 24;
     static constexpr size_t kStartRuns = 96;   // a second of keying at 40 WPM, and some noise
     static constexpr size_t kMarkHistory = 12; // about four characters
+    static constexpr size_t kEarlyGapHistory = 16;
 
     // Class centres in samples; they start at 20 WPM.
     float dot_center = 661.0f;
@@ -39,10 +40,11 @@ struct AdaptiveTiming {
     std::array<float, kGapHistory> gaps{}; // recent character gaps, in dots
     size_t gap_count = 0;
     size_t gap_next = 0;
-    // Every gap below a word space until the letter gaps are learned, in samples: where they
-    // fall clearly into element and letter gaps, the first letter gaps are told by them.
-    std::array<float, kGapHistory> early_gaps{};
+    // The recent gaps below a word space until the letter gaps are learned, in samples: where
+    // they fall clearly into element and letter gaps, the first letter gaps are told by them.
+    std::array<float, kEarlyGapHistory> early_gaps{};
     size_t early_gap_count = 0;
+    size_t early_gap_next = 0;
     EarlyGaps early;
     std::array<float, kMarkHistory> marks{}; // recent mark lengths, in samples
     size_t mark_count = 0;
