@@ -13,6 +13,8 @@ namespace {
 constexpr float kMinGapClassRatio = 1.7f;
 // A single class is taken as letter gaps; a word space is this much longer than their middle.
 constexpr float kSingleClassFactor = 1.6f;
+// The element gaps of a bug keep within this ratio of each other: its arm times them.
+constexpr float kMaxSteadySpread = 1.35f;
 
 } // namespace
 
@@ -59,7 +61,8 @@ EarlyGaps early_letter_boundary(std::span<const float> gaps) {
     if (gaps.size() < 2) return {};
     const TwoClasses classes = split_two_classes(gaps);
     const float spread = classes.low_longest / classes.low_shortest;
-    if (classes.low_count >= 2 && classes.ratio() >= kMinGapClassRatio &&
+    if (classes.low_count >= 2 && spread <= kMaxSteadySpread &&
+        classes.ratio() >= kMinGapClassRatio &&
         classes.high_shortest / classes.low_longest > spread)
         return {classes.low, classes.high, middle_gap(classes.low, classes.high)};
     // One class so far, or two too close to tell apart.
