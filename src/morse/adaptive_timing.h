@@ -26,7 +26,8 @@ struct AdaptiveTiming {
     static constexpr size_t kGapHistory = 24;
     static constexpr size_t kStartRuns = 96;   // a second of keying at 40 WPM, and some noise
     static constexpr size_t kMarkHistory = 12; // about four characters
-    static constexpr size_t kEarlyGapHistory = 16;
+    // About three characters: the first element gaps drift while the slicer settles.
+    static constexpr size_t kEarlyGapHistory = 10;
 
     // Class centres in samples; they start at 20 WPM.
     float dot_center = 661.0f;
