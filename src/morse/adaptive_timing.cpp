@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "base/sample_rate.h"
@@ -40,6 +42,10 @@ constexpr float kElementGapReachDots = 1.6f;
 // element gaps passed for letter gaps, they would teach a boundary that keeps them so.
 constexpr float kMinLetterGapDots = 1.8f;
 constexpr float kMinLetterGapAboveElement = 0.6f;
+// Steady element gaps of a bug measure a dot, less the part of a unit that its long dashes
+// add (0.9); noise and fades break them into shorter pieces and stretch them.
+constexpr float kMinSteadyElementGapDots = 0.7f;
+constexpr float kMaxSteadyElementGapDots = 1.3f;
 constexpr uint32_t kLetterGapsBeforeMiddle = 2;
 constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // The first marks wait this long (0.7 s) after the strongest of them ended before they are
@@ -163,10 +169,22 @@ void AdaptiveTiming::read_start(std::string& text) {
     }
     dot_center = learner.dot_center;
     dash_center = learner.dash_center;
+    // The gaps of the whole start tell its first letter gaps; the text pass below notes
+    // them again, so the learner's are put back after it.
+    early_gaps = learner.early_gaps;
+    early_gap_count = learner.early_gap_count;
+    early_gap_next = learner.early_gap_next;
+    early = learner.early;
     start_read = true;
     recent_mark_log = std::log(std::max(start_peak, 1e-9f));
     for (size_t i = 0; i < start_run_count; ++i)
         for (int32_t n = 0; n < start_runs[i].length; ++n) decode_sample(start_runs[i].key, text);
+    if (letter_gaps_learned < kLetterGapsBeforeMiddle) {
+        early_gaps = learner.early_gaps;
+        early_gap_count = learner.early_gap_count;
+        early_gap_next = learner.early_gap_next;
+        early = learner.early;
+    }
     // A mark still going on goes on with the level it has had so far.
     const KeyRun& last = start_runs[start_run_count - 1];
     mark_level_sum = last.key ? last.level_sum : 0.0f;
@@ -222,25 +240,45 @@ float AdaptiveTiming::letter_dots(float element_gap_dots) const {
         {letter_gap_dots, element_gap_dots + kMinLetterGapAboveElement, kMinLetterGapDots});
 }
 
-// Between the element and the letter gaps: the mean of their arithmetic and geometric
-// middles, since noise spreads gaps by a number of samples and a hand by a share of their
-// length. Never above a dot beyond the element gap, where stretched (Farnsworth) letter
-// gaps would put it.
+// Between the element and the letter gaps, never above a dot beyond the element gap, where
+// stretched (Farnsworth) letter gaps would put it.
 float AdaptiveTiming::character_boundary(float unit) const {
     // The element gap as learned at another speed (the first marks may be noise) is held to
     // this one's, or a boundary below the element gaps would never let it learn again.
     const float element =
         std::clamp(element_gap, kMinElementGapDots * unit, kMaxElementGapDots * unit);
     const float letter_gap = letter_dots(element / unit) * unit;
+    if (letter_gaps_learned >= kLetterGapsBeforeMiddle)
+        return std::min(element + unit, middle_gap(element, letter_gap));
     // Until a few letter gaps have been measured the speed itself may still be wrong: a dot
-    // beyond the element gap splits no slow character while the unit is learned.
-    if (letter_gaps_learned < kLetterGapsBeforeMiddle) return element + unit;
-    const float middle = 0.5f * (0.5f * (element + letter_gap) + std::sqrt(element * letter_gap));
-    return std::min(element + unit, middle);
+    // beyond the element gap splits no slow character while the unit is learned. Only the
+    // short letter gaps of a bug, standing clearly apart from its steady element gaps, are
+    // told at once. Gaps the noise broke into pieces are no element gaps: the class must
+    // match the dots.
+    if (early.element < kMinSteadyElementGapDots * unit ||
+        early.element > kMaxSteadyElementGapDots * unit)
+        return element + unit;
+    // Letter gaps stand as far above the element gaps as the learned ones are held: a fade
+    // that stretches some element gaps and shortens others makes two classes nearer than that.
+    const float lowest_letter = early.element + kMinLetterGapAboveElement * unit;
+    const float boundary = early.letter >= lowest_letter
+                               ? early.letter_boundary
+                               : std::max(early.letter_boundary, lowest_letter);
+    return std::min(element + unit, boundary);
+}
+
+void AdaptiveTiming::note_early_gap(float length, float unit) {
+    if (letter_gaps_learned >= kLetterGapsBeforeMiddle) return;
+    if (length >= kUsualWordBoundary * unit) return;
+    early_gaps[early_gap_next] = length;
+    early_gap_next = (early_gap_next + 1) % kEarlyGapHistory;
+    early_gap_count = std::min(early_gap_count + 1, kEarlyGapHistory);
+    early = early_letter_boundary(std::span(early_gaps.data(), early_gap_count));
 }
 
 void AdaptiveTiming::learn_space(int32_t space, float unit) {
     const float length = static_cast<float>(space);
+    note_early_gap(length, unit);
     const bool inside_character = length < character_boundary(unit);
     // Gaps near one dot are element gaps even where a boundary learned from a broken-up start
     // has sunk below them: otherwise they would be read as letter gaps for good.

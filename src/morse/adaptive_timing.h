@@ -11,6 +11,7 @@
 #include <string>
 
 #include "morse/element_timing.h"
+#include "morse/two_classes.h"
 
 namespace velkor {
 
@@ -25,6 +26,8 @@ struct AdaptiveTiming {
     static constexpr size_t kGapHistory = 24;
     static constexpr size_t kStartRuns = 96;   // a second of keying at 40 WPM, and some noise
     static constexpr size_t kMarkHistory = 12; // about four characters
+    // About three characters: the first element gaps drift while the slicer settles.
+    static constexpr size_t kEarlyGapHistory = 10;
 
     // Class centres in samples; they start at 20 WPM.
     float dot_center = 661.0f;
@@ -38,6 +41,12 @@ struct AdaptiveTiming {
     std::array<float, kGapHistory> gaps{}; // recent character gaps, in dots
     size_t gap_count = 0;
     size_t gap_next = 0;
+    // The recent gaps below a word space until the letter gaps are learned, in samples: where
+    // they fall clearly into element and letter gaps, the first letter gaps are told by them.
+    std::array<float, kEarlyGapHistory> early_gaps{};
+    size_t early_gap_count = 0;
+    size_t early_gap_next = 0;
+    EarlyGaps early;
     std::array<float, kMarkHistory> marks{}; // recent mark lengths, in samples
     size_t mark_count = 0;
     size_t mark_next = 0;
@@ -92,6 +101,7 @@ private:
     void end_mark(std::string& text);
     void continue_space(std::string& text);
     void learn_space(int32_t space, float unit);
+    void note_early_gap(float length, float unit);
     void learn_mark(float length);
     void keep_within_lock();
 };

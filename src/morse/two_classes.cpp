@@ -13,6 +13,8 @@ namespace {
 constexpr float kMinGapClassRatio = 1.7f;
 // A single class is taken as letter gaps; a word space is this much longer than their middle.
 constexpr float kSingleClassFactor = 1.6f;
+// The element gaps of a bug keep within this ratio of each other: its arm times them.
+constexpr float kMaxSteadySpread = 1.35f;
 
 } // namespace
 
@@ -28,6 +30,7 @@ TwoClasses split_two_classes(std::span<const float> lengths) {
     float best_score = -1.0f;
     float best_low = total / static_cast<float>(count);
     float best_high = best_low;
+    size_t best_split = 0;
     float low_sum = 0.0f;
     for (size_t split = 1; split < count; ++split) {
         low_sum += logs[split - 1];
@@ -41,9 +44,33 @@ TwoClasses split_two_classes(std::span<const float> lengths) {
             best_score = score;
             best_low = low_mean;
             best_high = high_mean;
+            best_split = split;
         }
     }
-    return {std::exp(best_low), std::exp(best_high)};
+    if (best_split == 0) return {std::exp(best_low), std::exp(best_high)};
+    return {std::exp(best_low),         std::exp(best_high),
+            std::exp(logs[0]),          std::exp(logs[best_split - 1]),
+            std::exp(logs[best_split]), best_split};
+}
+
+float middle_gap(float element, float letter) {
+    return 0.5f * (0.5f * (element + letter) + std::sqrt(element * letter));
+}
+
+EarlyGaps early_letter_boundary(std::span<const float> gaps) {
+    if (gaps.size() < 2) return {};
+    const TwoClasses classes = split_two_classes(gaps);
+    const float spread = classes.low_longest / classes.low_shortest;
+    if (classes.low_count >= 2 && spread <= kMaxSteadySpread &&
+        classes.ratio() >= kMinGapClassRatio &&
+        classes.high_shortest / classes.low_longest > spread)
+        return {classes.low, classes.high, middle_gap(classes.low, classes.high)};
+    // One class so far, or two too close to tell apart.
+    const auto [shortest, longest] = std::minmax_element(gaps.begin(), gaps.end());
+    float log_sum = 0.0f;
+    for (const float gap : gaps) log_sum += std::log(gap);
+    const float mean = std::exp(log_sum / static_cast<float>(gaps.size()));
+    return {mean, 0.0f, std::max(kMinGapClassRatio * mean, *longest * (*longest / *shortest))};
 }
 
 float word_gap_boundary(std::span<const float> gaps) {

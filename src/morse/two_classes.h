@@ -11,6 +11,11 @@ namespace velkor {
 struct TwoClasses {
     float low = 0.0f;
     float high = 0.0f;
+    // The shortest and the longest length of the low class, and the shortest of the high one.
+    float low_shortest = 0.0f;
+    float low_longest = 0.0f;
+    float high_shortest = 0.0f;
+    size_t low_count = 0;
     float ratio() const { return low > 0.0f ? high / low : 0.0f; }
 };
 
@@ -28,5 +33,26 @@ constexpr float kUsualWordBoundary = 5.0f;
 // at least 1.7 times apart, otherwise above the one class there is. Learned from the gaps
 // themselves, so that stretched (Farnsworth) letter gaps do not split words.
 float word_gap_boundary(std::span<const float> gaps);
+
+// Between an element gap and a letter gap: the mean of their arithmetic and geometric
+// middles, since noise spreads gaps by a number of samples and a hand by a share of their
+// length.
+float middle_gap(float element, float letter);
+
+// What the gaps before any letter gap is known show: the element gap (the short class's
+// mean), the letter gap (the long class's mean, 0 while there is one class) and the length
+// from which a gap is a letter gap, 0 where they show nothing clearly.
+struct EarlyGaps {
+    float element = 0.0f;
+    float letter = 0.0f;
+    float letter_boundary = 0.0f;
+};
+
+// `gaps` inside and between characters, before any letter gap is known. The boundary lies
+// between two classes when the empty stretch between them is wider than the short class
+// itself, as with the steady element gaps and short letter gaps of a bug; while all gaps are
+// of one steady class, where a gap would stand as clearly apart from them. Noise spreads the
+// gaps of a weak signal over the stretch between, and shows nothing clearly.
+EarlyGaps early_letter_boundary(std::span<const float> gaps);
 
 } // namespace velkor

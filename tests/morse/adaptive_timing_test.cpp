@@ -151,13 +151,19 @@ TEST(AdaptiveTiming, StretchedSpacingDoesNotSplitWords) {
 }
 
 // Letter gaps of a bug fist are nearer its element gaps than its long dashes suggest: the
-// boundary between them comes from the gaps themselves, not from the marks' speed.
+// boundary between them comes from the gaps themselves, not from the marks' speed. The first
+// words too, before any letter gap has been told from an element gap.
 TEST(AdaptiveTiming, BugFistWithLongDashesAndShortLetterGaps) {
-    std::vector<bool> keys;
-    key_text("CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN",
-             {20.0f, 1.0f, 3.8f, 2.2f, 0.25f}, keys);
-    AdaptiveTiming timing;
-    EXPECT_EQ(decode(keys, timing), "CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN ");
+    for (const float wpm : {13.0f, 20.0f, 26.0f, 34.0f}) {
+        for (const std::string sent : {"CQ CQ DE OK1ABC OK1ABC PSE K TNX FER CALL UR RST 599 5NN",
+                                       "TU W1CS QRT QTH CQ CQ CQ DE OK6L OK6L K",
+                                       "QRL? CQ TEST EI7VEL/QRP EI7VEL/QRP TEST"}) {
+            std::vector<bool> keys;
+            key_text(sent, {wpm, 1.0f, 3.8f, 2.2f, 0.25f}, keys);
+            AdaptiveTiming timing;
+            EXPECT_EQ(decode(keys, timing), sent + " ") << wpm << " WPM";
+        }
+    }
 }
 
 TEST(AdaptiveTiming, SpeedLockHoldsTheLearnedSpeedInItsRange) {

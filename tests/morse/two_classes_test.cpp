@@ -38,5 +38,26 @@ TEST(TwoClasses, BoundaryFallsBetweenTheClassesOrAboveTheOnlyOne) {
     }
 }
 
+// Gaps in samples, a dot of about 400: only steady element gaps, clearly apart from the
+// letter gaps or from the length a letter gap would need, tell the first letter gaps.
+TEST(TwoClasses, EarlyLetterBoundaryOnlyWhereTheGapsShowItClearly) {
+    const struct {
+        const char* name;
+        std::vector<float> gaps;
+        float low;
+        float high;
+    } cases[] = {
+        {"too few gaps", {400.0f}, 0.0f, 0.0f},
+        {"a bug's element and short letter gaps", {400, 410, 390, 800, 880, 400}, 550, 650},
+        {"steady element gaps alone", {400, 410, 390}, 650, 720},
+        {"element gaps spread by noise", {250, 400, 330, 800, 900}, 1000, 1e9f},
+    };
+    for (const auto& c : cases) {
+        const float boundary = early_letter_boundary(c.gaps).letter_boundary;
+        EXPECT_GE(boundary, c.low) << c.name;
+        EXPECT_LE(boundary, c.high) << c.name;
+    }
+}
+
 } // namespace
 } // namespace velkor
