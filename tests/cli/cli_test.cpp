@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 
 #include "audio/wav_writer.h"
 #include "base/version.h"
@@ -67,10 +68,14 @@ TEST_F(CliTest, SendKeysTextThatDecodesBackWithCaptureAndHeardFiles) {
     EXPECT_TRUE(decoded.out.ends_with("CQ DE QQ0QQQ K \n")) << decoded.out;
     EXPECT_TRUE(decoded.err.empty()) << decoded.err; // the frequency was given
 
+    // A time stamp opens the capture and each new minute; one may fall inside the text when
+    // the decoding runs across a minute's turn.
     const std::string capture = test::read_text_file(dir / "capture.txt");
     EXPECT_TRUE(capture.starts_with("\r\n[")) << capture;
     EXPECT_NE(capture.find(" UTC]\r\n"), std::string::npos);
-    EXPECT_TRUE(capture.ends_with("CQ DE QQ0QQQ K ")) << capture;
+    const std::string text =
+        std::regex_replace(capture, std::regex("\r\n\\[[^\\]]* UTC\\]\r\n"), "");
+    EXPECT_TRUE(text.ends_with("CQ DE QQ0QQQ K ")) << capture;
     const std::string heard = test::read_text_file(dir / "heard.tsv");
     EXPECT_NE(heard.find("\nQQ0QQQ\t"), std::string::npos) << heard;
 }
