@@ -44,10 +44,14 @@ float AdaptiveSlicer::signal_in_fade(float learned, float noise) const {
     // first mark, or after it has stopped, what stands out of the noise is someone else.
     if (levels.mark_count == 0.0f) return learned;
     if (levels.key_up_samples >= kFadeHoldSamples) return learned;
-    if (nearby_peak < kClearOfNoise * std::max(noise, nearby_noise)) return learned;
+    const float window_noise = std::max(noise, nearby_noise);
+    if (nearby_peak < kClearOfNoise * window_noise) return learned;
     // Deeper than a fade goes below the learned level: another station's skirt, not ours.
     if (nearby_peak < kDeepestFade * learned) return learned;
-    return std::min(learned, nearby_peak);
+    // Above the trough the crest is a small part of the peak, and a threshold lowered by it
+    // would let a close neighbour's skirt in.
+    if (nearby_peak > kTroughPeak * window_noise) return std::min(learned, nearby_peak);
+    return std::min(learned, nearby_peak - kNoiseCrestOnPeak * window_noise);
 }
 
 KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& params,

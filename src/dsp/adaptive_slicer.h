@@ -29,9 +29,10 @@ struct AdaptiveSlicer {
     // height before its delayed start is judged. The delay is fixed: changing it would
     // judge some samples twice or never.
     static constexpr size_t kDelaySamples = 2048;
-    // The threshold never drops below this many times the noise's root mean square; before
-    // the first mark, while a crest of noise would teach a wrong level and speed, higher.
-    static constexpr float kNoiseFloorFactor = 1.8f;
+    // The threshold never drops below this many times the noise's root mean square (marks
+    // 2.5 to 3 times the noise are told from it best near 1.5 to 1.8 times); before the first
+    // mark, while a crest of noise would teach a wrong level and speed, higher.
+    static constexpr float kNoiseFloorFactor = 1.6f;
     static constexpr float kFirstNoiseFloorFactor = 2.3f;
     // The trellis's steps: a tenth of a dot at 40 WPM, finer at slower speeds; fixed, so its
     // lag is a fixed delay (0.19 s; the key comes out 0.37 s after the envelope went in).
@@ -50,6 +51,11 @@ struct AdaptiveSlicer {
     // Noise alone seldom reaches 3 times its root mean square within the window.
     static constexpr float kClearOfNoise = 3.0f;
     static constexpr float kDeepestFade = 0.25f;
+    // The largest envelope is a mark's height plus the noise's highest crest on it: about one
+    // root mean square of the noise at the window's few independent samples, which in the
+    // trough (peaks up to 5 times the noise) would lift the threshold above the weaker marks.
+    static constexpr float kNoiseCrestOnPeak = 1.0f;
+    static constexpr float kTroughPeak = 5.0f;
     // Longer than a word space at 12 WPM, shorter than the tail of a neighbour's keying.
     static constexpr float kFadeHoldSamples = 11025.0f;
 

@@ -13,8 +13,9 @@ namespace velkor {
 struct KeyTrellis {
     // Steps between a step's evidence and its decision: later evidence can still overturn it.
     static constexpr size_t kLagSteps = 64;
-    // Cost of a change of key, in the units of the log-likelihood ratios.
-    static constexpr float kChangeCost = 0.5f;
+    // Cost of a change of key, in the units of the log-likelihood ratios: low enough that a
+    // weak dot in a fade's trough, a few times the noise, outweighs the two changes around it.
+    static constexpr float kChangeCost = 0.35f;
 
     float space_score = 0.0f;
     float mark_score = 0.0f;

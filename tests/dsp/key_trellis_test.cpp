@@ -24,7 +24,7 @@ std::string decide(const std::vector<float>& ratios) {
 std::vector<float> evidence(const std::string& pattern) {
     std::vector<float> ratios;
     for (const char c : pattern)
-        ratios.push_back(c == '+' ? 2.0f : c == '-' ? -2.0f : c == 'd' ? -0.4f : 0.4f);
+        ratios.push_back(c == '+' ? 2.0f : c == '-' ? -2.0f : c == 'd' ? -0.3f : 0.3f);
     return ratios;
 }
 

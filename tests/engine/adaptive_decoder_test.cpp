@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "morse/morse_table.h"
+#include "simulator/score.h"
 
 namespace velkor {
 namespace {
@@ -92,18 +93,37 @@ TEST(AdaptiveDecoder, CopiesThroughAFadeOfTwentyDecibels) {
     }
 }
 
-// The trough of a deep fade at a fast speed: the signal sinks 12 dB, from +6 dB to -6 dB in
-// 2500 Hz, and stays there while the middle words are sent. Marks a few times the matched
-// filter's noise must neither break up into dots nor lose their dots to the threshold.
+// The trough of a deep fade at a fast speed: the signal sinks from +6 dB in 2500 Hz and stays
+// down while the middle words are sent, to -6 dB and to -8.5 dB (a 20 dB sine fade's deepest
+// trough), where fast marks stand only 2.5 to 3 times above the matched filter's noise. They
+// must neither break up into dots nor lose their dots to the threshold: the nearby marks'
+// height, read from the largest envelope around them, carries the noise's own crests, and
+// taken as it is it puts the threshold above the weaker dots. Pooled over a dozen noises, as
+// some dots are lost for good in the deepest trough.
 TEST(AdaptiveDecoder, CopiesFastKeyingInTheTroughOfAFade) {
-    const auto fade = [](float seconds) {
-        return std::pow(10.0f, -0.6f * std::clamp(seconds - 2.0f, 0.0f, 1.0f));
+    struct Trough {
+        float (*fade)(float seconds);
+        double max_cer;
+    };
+    const Trough troughs[] = {
+        {[](float seconds) {
+             return std::pow(10.0f, -0.6f * std::clamp(seconds - 2.0f, 0.0f, 1.0f));
+         },
+         0.04},
+        {[](float seconds) {
+             return std::pow(10.0f, -0.725f * std::clamp(seconds - 2.0f, 0.0f, 1.0f));
+         },
+         0.35},
     };
     const std::string sent = "CQ CQ DE IK2ABC IK2ABC PSE K";
-    for (const uint32_t seed : {1u, 2u, 3u}) {
-        const std::string text =
-            decode(keyed_signal(sent, 30.0f, 6.0f, seed, fade), adaptive_params());
-        EXPECT_NE(text.find("DE IK2ABC IK2ABC PSE K"), std::string::npos) << text;
+    for (const Trough& trough : troughs) {
+        SCOPED_TRACE(trough.max_cer);
+        simulator::PooledScore pooled;
+        for (uint32_t seed = 1; seed <= 12; ++seed)
+            pooled.add(simulator::score_text(
+                sent,
+                decode(keyed_signal(sent, 30.0f, 6.0f, seed, trough.fade), adaptive_params())));
+        EXPECT_LE(pooled.character_error_rate(), trough.max_cer);
     }
 }
 
