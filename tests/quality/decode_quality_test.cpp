@@ -14,7 +14,7 @@ namespace velkor::simulator {
 namespace {
 
 constexpr uint32_t kFixedSeed = 9001;
-constexpr size_t kFilesPerCondition = 4;
+constexpr size_t kFilesPerCondition = 12;
 
 PooledScore decode_set(Condition condition, DecoderKind decoder) {
     PooledScore pooled;
@@ -37,8 +37,7 @@ PooledScore decode_set(Condition condition, DecoderKind decoder) {
 // Guards the bench itself: the classic decoder copies these signals, so a failure here
 // means the simulator or the scorer went wrong, not the decoder. Its own figure here is about
 // 1 %, nearly all of it the first characters of slow signals while its speed estimate
-// settles (on this set: 12 WPM "IK" read as "TT TA"); a broken simulator or scorer costs
-// tens of percent.
+// settles; a broken simulator or scorer costs tens of percent.
 TEST(ClassicDecoderOnTheBench, CopiesCleanAndTenDecibelSignals) {
     for (const Condition condition : {Condition::Clean, Condition::Snr10}) {
         SCOPED_TRACE(std::string(condition_info(condition).name));
@@ -55,24 +54,21 @@ void PrintTo(const Row& row, std::ostream* out) {
     *out << condition_info(row.condition).name << ", at most " << row.max_cer * 100.0 << " %";
 }
 
-// The rows at the bench table's target where the decoder meets it on this set; the others
-// are held a point above what it reaches here (a regression guard, not the target; the point
-// absorbs rounding differences between optimisation levels): on these short files most of
-// the errors are the first word of a slow signal, read while the speed is still being
-// learned (the 12 WPM file's first word most of all: with the neighbours it still breaks up
-// into dots), and the fading row loses some of the troughs (down to -8.5 dB). At -6 dB the
-// first words of the 12 WPM file break up into dashes while noise keys the slicer ahead of the
-// signal: most of this set's errors there, where the bench's 12-file sets stay near 5 %. Bug
-// keying has no target of its own: it is held near what the decoder reaches, below the classic
-// one.
+// The rows at the bench table's target where the decoder meets it on this set (twelve files
+// per condition, speeds 12-35 WPM, as in the table); the others are held a point above what
+// it reaches here, a regression guard rather than the target (the point absorbs rounding
+// differences between optimisation levels). On this set the fading row loses a few more dots
+// in the troughs (down to -8.5 dB) and the drift row two first words more than on the
+// table's seed. Bug keying has no target of its own: it is held near what the decoder
+// reaches, below the classic decoder's 4.3 % on the same files.
 const Row kRows[] = {
     {Condition::Clean, 0.005},        {Condition::Snr10, 0.005},
     {Condition::Snr3, 0.005},         {Condition::SnrMinus3, 0.030},
-    {Condition::SnrMinus6, 0.156},    {Condition::HandKeying, 0.030},
-    {Condition::SineFading, 0.066},   {Condition::Neighbour50, 0.026},
+    {Condition::SnrMinus6, 0.100},    {Condition::HandKeying, 0.030},
+    {Condition::SineFading, 0.064},   {Condition::Neighbour50, 0.010},
     {Condition::Neighbour120, 0.030}, {Condition::SpeedChange, 0.020},
-    {Condition::Farnsworth, 0.030},   {Condition::Drift, 0.028},
-    {Condition::BugKeying, 0.022},
+    {Condition::Farnsworth, 0.030},   {Condition::Drift, 0.024},
+    {Condition::BugKeying, 0.036},
 };
 
 // "snr-3" as snrminus3, "speed-change" as speed_change.
