@@ -223,7 +223,8 @@ bool same_background(const FrameBackground& a, const FrameBackground& b) {
 // The lists of this frame against the last: a list new or gone counts whole; lists that
 // changed their order count as everything, since what overlapped is now drawn the other way.
 void compare_frames(FrameDamage& damage, const ImDrawData& data, ImTextureID stable_texture) {
-    std::vector<bool> matched(static_cast<size_t>(damage.previous_count), false);
+    std::vector<bool>& matched = damage.previous_matched;
+    matched.assign(static_cast<size_t>(damage.previous_count), false);
     int last_match = -1;
     for (int index = 0; index < data.CmdListsCount; ++index) {
         const ImDrawList& list = *data.CmdLists[index];

@@ -110,7 +110,7 @@ TEST_F(FrameDamageTest, FirstFrameIsWholeAndAnUnchangedOneIsNothing) {
     EXPECT_TRUE(draw(scene).empty());
 }
 
-TEST_F(FrameDamageTest, MovedShapeDamagesWhereItWasAndIsOnly) {
+TEST_F(FrameDamageTest, MovedShapeDamagesWhereItWasAndIsButNotTheShapeThatStayed) {
     draw(scene_of({kLeft, kRight}));
     const std::vector<PixelRect> rects = draw(scene_of({kLeft, kRightMoved}));
     EXPECT_EQ(covered_pixels(rects, kRight), area_of(kRight));
