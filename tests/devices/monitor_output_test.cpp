@@ -1,8 +1,8 @@
 // Monitor output on a real playback device chosen by name (the default sink is the other
-// one): what the engine plays is recorded from the device's monitor and analysed.
+// one): what the engine plays is recorded from the device's monitor and analysed. Levels are
+// read over quarter-second windows, so one dropout of a busy machine's real-time feed does
+// not read as a wrong level.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "card_pump.h"
 #include "devices/audio_devices.h"
@@ -35,19 +35,6 @@ struct MonitorOutput : ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the device's buffers
         return recorder.finish();
     }
-
-    // The loudest second of a recording.
-    static std::span<const float> loudest_second(const std::vector<float>& recorded) {
-        const size_t length = static_cast<size_t>(kDeviceRate);
-        if (recorded.size() <= length) return recorded;
-        size_t best = 0;
-        float best_rms = -1.0f;
-        for (size_t start = 0; start + length <= recorded.size(); start += length / 4) {
-            const float level = test::rms(std::span(recorded).subspan(start, length));
-            if (level > best_rms) best_rms = level, best = start;
-        }
-        return std::span(recorded).subspan(best, length);
-    }
 };
 
 std::vector<float> two_tones(float seconds) {
@@ -61,17 +48,15 @@ std::vector<float> two_tones(float seconds) {
 TEST_F(MonitorOutput, RawPlaysTheInputAsItIs) {
     set_sound(SoundMode::Raw);
     const std::vector<float> recorded = play_and_record(two_tones(3.0f));
-    const std::span<const float> second = loudest_second(recorded);
-    EXPECT_NEAR(test::tone_amplitude(second, 700.0f, kDeviceRate), 0.3f, 0.05f);
-    EXPECT_NEAR(test::tone_amplitude(second, 1500.0f, kDeviceRate), 0.3f, 0.05f);
+    EXPECT_NEAR(test::loudest_tone(recorded, 700.0f, kDeviceRate), 0.3f, 0.05f);
+    EXPECT_NEAR(test::loudest_tone(recorded, 1500.0f, kDeviceRate), 0.3f, 0.05f);
 }
 
 TEST_F(MonitorOutput, FilteredKeepsTheReceiveFrequencyAndDropsASignalOutsideTheBand) {
     set_sound(SoundMode::Filtered);
     const std::vector<float> recorded = play_and_record(two_tones(3.0f));
-    const std::span<const float> second = loudest_second(recorded);
-    const float kept = test::tone_amplitude(second, 700.0f, kDeviceRate);
-    const float gone = test::tone_amplitude(second, 1500.0f, kDeviceRate);
+    const float kept = test::loudest_tone(recorded, 700.0f, kDeviceRate);
+    const float gone = test::loudest_tone(recorded, 1500.0f, kDeviceRate);
     EXPECT_GT(kept, 0.05f);
     EXPECT_LT(gone, kept * 0.01f) << "kept " << kept; // at least 40 dB down
 }
@@ -99,7 +84,7 @@ TEST_F(MonitorOutput, ReplayInModeOffPlaysTheLastSecondsThenFallsSilent) {
     EXPECT_LE(loud_windows, 31u);
     ASSERT_GT(recorded.size(), last_loud + static_cast<size_t>(kDeviceRate));
     EXPECT_LT(test::rms(std::span(recorded).subspan(last_loud + window)), 0.001f);
-    EXPECT_NEAR(test::tone_amplitude(loudest_second(recorded), 700.0f, kDeviceRate), 0.3f, 0.05f);
+    EXPECT_NEAR(test::loudest_tone(recorded, 700.0f, kDeviceRate), 0.3f, 0.05f);
 }
 
 } // namespace
