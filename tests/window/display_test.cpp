@@ -127,8 +127,7 @@ uintmax_t size_of(const fs::path& file) {
 TEST(WindowIconified, DrawsNothingWhileIconifiedButKeepsRecording) {
     test::TempDir dir;
     XSession session(dir.path);
-    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
-    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+    ASSERT_TRUE(session.start_desktop());
 
     const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
     fs::create_directories(settings_file.parent_path());

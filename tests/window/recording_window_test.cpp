@@ -58,8 +58,7 @@ constexpr char kDialogTitle[] = "Registra l'audio ricevuto";
 TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSettings) {
     test::TempDir dir;
     XSession session(dir.path);
-    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
-    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+    ASSERT_TRUE(session.start_desktop());
 
     // Start on the demonstration generator whatever sound hardware the machine has. The file
     // holds only this key, so a save shows as a file with every key.

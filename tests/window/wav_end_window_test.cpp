@@ -53,8 +53,7 @@ class WavEndWindow : public ::testing::TestWithParam<WavEndCase> {};
 TEST_P(WavEndWindow, SavedTextEndsWithTheLastWordOfTheFile) {
     test::TempDir dir;
     XSession session(dir.path);
-    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
-    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+    ASSERT_TRUE(session.start_desktop());
     const fs::path wav = dir / "t.wav";
     const CommandResult send =
         session.run({VELKOR_CLI_PATH, "send", GetParam().sent, wav.string()});

@@ -157,6 +157,14 @@ const std::vector<std::string> kSettingsKeys = {
 // ---------------------------------------------------------------------------------------
 // Screenshot mode
 
+// Thirty seconds of the demonstration band, written by the command-line tool.
+::testing::AssertionResult write_demo_file(const XSession& session, const fs::path& wav) {
+    const CommandResult demo =
+        session.run({VELKOR_CLI_PATH, "demo", "--seconds", "30", wav.string()});
+    if (demo.status != 0) return ::testing::AssertionFailure() << demo.output;
+    return ::testing::AssertionSuccess();
+}
+
 struct ScreenshotRun {
     std::optional<int> exit_status;
     std::string output;
@@ -326,12 +334,9 @@ TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     const int scale = GetParam().scale;
     test::TempDir dir;
     XSession session(dir.path, scale == 1 ? "1600x1000x24" : "2800x1800x24");
-    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
-    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+    ASSERT_TRUE(session.start_desktop());
     const fs::path wav = dir / "demo.wav";
-    const CommandResult demo =
-        session.run({VELKOR_CLI_PATH, "demo", "--seconds", "30", wav.string()});
-    ASSERT_EQ(demo.status, 0) << demo.output;
+    ASSERT_TRUE(write_demo_file(session, wav));
 
     Settings settings;
     settings.afc_at_click = GetParam().afc_at_click;
@@ -416,12 +421,9 @@ std::optional<std::pair<long, long>> drawing_check(const std::string& log) {
 TEST(WindowDrawing, RedrawsEveryPixelThatChangesWhileTheUserWorks) {
     test::TempDir dir;
     XSession session(dir.path);
-    ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
-    ASSERT_TRUE(session.start_window_manager()) << test::read_text_file(dir / "openbox.log");
+    ASSERT_TRUE(session.start_desktop());
     const fs::path wav = dir / "demo.wav";
-    const CommandResult demo =
-        session.run({VELKOR_CLI_PATH, "demo", "--seconds", "30", wav.string()});
-    ASSERT_EQ(demo.status, 0) << demo.output;
+    ASSERT_TRUE(write_demo_file(session, wav));
 
     // No frame counter here: the software renderer's counter draws its own overlay into the
     // back buffer, which a whole redraw would paint over.

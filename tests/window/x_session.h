@@ -180,6 +180,14 @@ public:
     const std::vector<std::string>& env() const { return env_; }
     const fs::path& root() const { return root_; }
 
+    // The X server up and openbox managing it; a failure carries the log that says why.
+    ::testing::AssertionResult start_desktop() {
+        if (!ready()) return ::testing::AssertionFailure() << read_text_file(root_ / "xvfb.log");
+        if (!start_window_manager())
+            return ::testing::AssertionFailure() << read_text_file(root_ / "openbox.log");
+        return ::testing::AssertionSuccess();
+    }
+
     // Starts openbox and waits until it has announced itself as the window manager.
     bool start_window_manager() {
         window_manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"}, env_,
