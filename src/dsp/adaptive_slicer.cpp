@@ -70,10 +70,14 @@ KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& param
     const float signal = std::max(signal_in_fade(levels.signal_level(), noise), noise);
     // Before the first mark there is no signal to weigh a crest of noise against.
     const float floor = levels.mark_count == 0.0f ? kFirstNoiseFloorFactor : kNoiseFloorFactor;
-    threshold =
-        params.auto_threshold
-            ? std::max(noise + threshold_share(signal / noise) * (signal - noise), floor * noise)
-            : params.manual_threshold;
+    // The levels change every fourth sample at most: the share's logarithm is kept.
+    const float separation = signal / noise;
+    if (separation != share_separation) {
+        share_separation = separation;
+        share = threshold_share(separation);
+    }
+    threshold = params.auto_threshold ? std::max(noise + share * (signal - noise), floor * noise)
+                                      : params.manual_threshold;
 
     step_sum += envelope;
     if (++step_phase == kStepSamples) {

@@ -76,6 +76,8 @@ struct AdaptiveSlicer {
     double step_sum = 0.0; // envelope summed over the current step
     bool key = false;
     float threshold = 0.0f;
+    float share_separation = -1.0f; // the separation `share` was computed for
+    float share = 0.0f;
     uint32_t level_phase = 0; // samples since the levels last learned
     std::array<float, kHistorySamples> history{};
     size_t history_index = 0; // the slot the next envelope goes to

@@ -77,6 +77,7 @@ struct LevelTracker {
             key ? 0.0f : std::fmin(key_up_samples + kSamplesPerUpdate, kDecayHoldSamples);
         if (key_up_samples >= kDecayHoldSamples) signal_log -= kSamplesPerUpdate * kSignalDecay;
         signal_log = std::fmax(signal_log, noise_log + kMinSeparation);
+        refresh_levels();
     }
 
     // The mean level of a mark that has just ended.
@@ -88,13 +89,23 @@ struct LevelTracker {
         mark_count = std::fmin(mark_count + 1.0f, 1.0f / kMarkWeight);
         signal_log += (height - signal_log) / mark_count;
         signal_log = std::fmax(signal_log, noise_log + kMinSeparation);
+        refresh_levels();
     }
 
-    float signal_level() const { return std::exp(signal_log); }
+    float signal_level() const { return signal_amplitude; }
     // Root mean square of the noise envelope.
-    float noise_level() const {
-        return std::fmax(std::exp(noise_log + kRayleighLogBias), kLowestNoise);
+    float noise_level() const { return noise_rms; }
+
+private:
+    // The levels as amplitudes, kept from the last update: the slicer reads them every
+    // sample, the logs change only every fourth.
+    void refresh_levels() {
+        signal_amplitude = std::exp(signal_log);
+        noise_rms = std::fmax(std::exp(noise_log + kRayleighLogBias), kLowestNoise);
     }
+
+    float signal_amplitude = 1.0f; // the amplitude of a log of 0
+    float noise_rms = std::fmax(std::exp(kRayleighLogBias), kLowestNoise);
 };
 
 } // namespace velkor
