@@ -148,17 +148,12 @@ void set_up_opaque_image(const DrawRenderer& renderer, const ImDrawData& data) {
 
 // A rectangle of framebuffer pixels (top row first) cut to the pass's limit and set as the
 // scissor; false when nothing of it is left.
-bool scissor_within(PixelRect rect, const PixelRect& limit, int framebuffer_height) {
-    rect = {std::max(rect.left, limit.left), std::max(rect.top, limit.top),
-            std::min(rect.right, limit.right), std::min(rect.bottom, limit.bottom)};
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
+bool scissor_within(const PixelRect& area, const PixelRect& limit, int framebuffer_height) {
+    const PixelRect rect = intersection(area, limit);
+    if (is_empty(rect)) return false;
     glScissor(rect.left, framebuffer_height - rect.bottom, rect.right - rect.left,
               rect.bottom - rect.top);
     return true;
-}
-
-bool overlap(const PixelRect& a, const PixelRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 // The command's clip rectangle in framebuffer pixels within the pass's limit; false when
@@ -239,7 +234,7 @@ void draw_within(const DrawRenderer& renderer, const ImDrawData& data,
         const ListOffsets& at = renderer.list_offsets[static_cast<size_t>(list_index)];
         for (const ImDrawCmd& command : list.CmdBuffer) {
             const PixelRect& area = renderer.damage.command_areas[command_index++];
-            if (!command.UserCallback && !overlap(area, limit)) continue;
+            if (!command.UserCallback && is_empty(intersection(area, limit))) continue;
             if (command.UserCallback == opaque_fill_command) {
                 clear_rect(ImVec2(command.ClipRect.x - offset.x, command.ClipRect.y - offset.y),
                            ImVec2(command.ClipRect.z - offset.x, command.ClipRect.w - offset.y),

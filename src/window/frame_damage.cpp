@@ -82,10 +82,8 @@ PixelRect to_pixels(const Box& box, ImVec2 origin, ImVec2 scale, int width, int 
                    static_cast<int>(std::floor((box.top - origin.y) * scale.y)) - 1,
                    static_cast<int>(std::ceil((box.right - origin.x) * scale.x)) + 1,
                    static_cast<int>(std::ceil((box.bottom - origin.y) * scale.y)) + 1};
-    rect = {std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width),
-            std::min(rect.bottom, height)};
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return {};
-    return rect;
+    rect = intersection(rect, PixelRect{0, 0, width, height});
+    return is_empty(rect) ? PixelRect{} : rect;
 }
 
 // Gathers changed boxes of one command into rectangles of framebuffer pixels.
@@ -106,7 +104,7 @@ struct Collector {
     void flush() {
         const PixelRect rect = to_pixels(clipped(open, clip), origin, scale, width, height);
         open = Box{};
-        if (rect.right > rect.left) rects.push_back(rect);
+        if (!is_empty(rect)) rects.push_back(rect);
     }
 };
 

@@ -18,6 +18,16 @@ struct PixelRect {
     int bottom = 0;
 };
 
+inline bool is_empty(const PixelRect& rect) {
+    return rect.right <= rect.left || rect.bottom <= rect.top;
+}
+
+// The pixels in both (empty when they do not overlap).
+inline PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
+
 // What the frame paints under the draw lists: the whole frame in one colour, one area of it
 // (display coordinates) in another.
 struct FrameBackground {
