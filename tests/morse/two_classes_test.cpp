@@ -15,13 +15,16 @@ std::vector<float> gaps_of(float letter, int letters, float word, int words) {
     return gaps;
 }
 
+// Gaps in, and the range the boundary found from them must fall in.
+struct BoundaryCase {
+    const char* name;
+    std::vector<float> gaps;
+    float low;
+    float high;
+};
+
 TEST(TwoClasses, BoundaryFallsBetweenTheClassesOrAboveTheOnlyOne) {
-    const struct {
-        const char* name;
-        std::vector<float> gaps;
-        float low;
-        float high;
-    } cases[] = {
+    const BoundaryCase cases[] = {
         {"no gap yet: the usual word space", {}, 5.0f, 5.0f},
         {"a first stretched gap is a letter gap", gaps_of(11.0f, 1, 25.0f, 0), 15.0f, 19.0f},
         {"a first standard gap is a letter gap", gaps_of(3.0f, 1, 25.0f, 0), 5.0f, 5.0f},
@@ -41,12 +44,7 @@ TEST(TwoClasses, BoundaryFallsBetweenTheClassesOrAboveTheOnlyOne) {
 // Gaps in samples, a dot of about 400: only steady element gaps, clearly apart from the
 // letter gaps or from the length a letter gap would need, tell the first letter gaps.
 TEST(TwoClasses, EarlyLetterBoundaryOnlyWhereTheGapsShowItClearly) {
-    const struct {
-        const char* name;
-        std::vector<float> gaps;
-        float low;
-        float high;
-    } cases[] = {
+    const BoundaryCase cases[] = {
         {"too few gaps", {400.0f}, 0.0f, 0.0f},
         {"a bug's element and short letter gaps", {400, 410, 390, 800, 880, 400}, 550, 650},
         {"steady element gaps alone", {400, 410, 390}, 650, 720},
