@@ -70,7 +70,8 @@ KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& param
     const float signal = std::max(signal_in_fade(levels.signal_level(), noise), noise);
     // Before the first mark there is no signal to weigh a crest of noise against.
     const float floor = levels.mark_count == 0.0f ? kFirstNoiseFloorFactor : kNoiseFloorFactor;
-    // The levels change every fourth sample at most: the share's logarithm is kept.
+    // The separation moves only when the levels or the nearby peak are updated: the share,
+    // which costs a logarithm, is recomputed only then.
     const float separation = signal / noise;
     if (separation != share_separation) {
         share_separation = separation;

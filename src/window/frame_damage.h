@@ -57,7 +57,6 @@ struct FrameDamage {
     std::vector<DrawListCopy> previous;
     int previous_count = 0;
     std::vector<bool> previous_matched; // which of the last frame's lists this frame has
-
     FrameBackground previous_background;
     int width = 0;
     int height = 0;
