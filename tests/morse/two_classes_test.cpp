@@ -49,6 +49,7 @@ TEST(TwoClasses, EarlyLetterBoundaryOnlyWhereTheGapsShowItClearly) {
         {"a bug's element and short letter gaps", {400, 410, 390, 800, 880, 400}, 550, 650},
         {"steady element gaps alone", {400, 410, 390}, 650, 720},
         {"element gaps spread by noise", {250, 400, 330, 800, 900}, 1000, 1e9f},
+        {"letter gaps too close to the element gaps", {400, 410, 390, 560, 600}, 900, 1e9f},
     };
     for (const auto& c : cases) {
         const float boundary = early_letter_boundary(c.gaps).letter_boundary;
