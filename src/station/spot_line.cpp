@@ -54,9 +54,12 @@ std::string spot_line(const Spot& spot) {
     line += "  ";
     append_padded(line, spot_callsign(spot.call), kCallWidth);
 
+    // A speed not yet measured is left blank rather than said to be 0, in its own width so
+    // that "CQ" and the time keep their columns.
+    char speed[16] = "       ";
+    if (rounded(spot.wpm) > 0) std::snprintf(speed, sizeof speed, "%3d WPM", rounded(spot.wpm));
     char comment[64];
-    std::snprintf(comment, sizeof comment, "CW %5d dB %3d WPM  CQ", rounded(spot.snr_db),
-                  rounded(spot.wpm));
+    std::snprintf(comment, sizeof comment, "CW %5d dB %s  CQ", rounded(spot.snr_db), speed);
     append_padded(line, comment, kCommentWidth + 1);
 
     const uint64_t minute_of_day = spot.utc_seconds % 86400 / 60;

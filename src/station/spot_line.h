@@ -24,7 +24,8 @@ constexpr std::string_view kUnknownSpotter = "NOCALL";
 // (a typed space or control character must not break a client's line), at most 12 bytes.
 std::string spot_callsign(std::string_view text);
 
-// "DX de SPOTTER-#:  FREQ  CALL  CW  SNR dB  WPM WPM  CQ  HHMMZ" and CR LF.
+// "DX de SPOTTER-#:  FREQ  CALL  CW  SNR dB  WPM WPM  CQ  HHMMZ" and CR LF; the speed is left
+// out (blank) while it is unknown.
 std::string spot_line(const Spot& spot);
 
 } // namespace velkor
