@@ -49,6 +49,7 @@ struct SettingsRequests {
     bool save = false;
     bool settings_changed = false;
     bool rig_changed = false; // the radio was switched or its address edited
+    bool spot_place_changed = false; // the spot server's address or port was edited
 };
 
 // A texture on the GPU as the GUI toolkit refers to it (0 = none).

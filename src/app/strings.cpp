@@ -233,8 +233,10 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::SpotServerHint,
      "Il programma di log si collega come a un DX cluster (telnet) a questo indirizzo e porta.",
      "The logging program connects to this address and port as to a DX cluster (telnet)."},
-    {Text::SpotServerListening, "In ascolto sulla porta %u, programmi di log collegati: %u",
-     "Listening on port %u, loggers logged in: %u"},
+    {Text::SpotServerListening, "In ascolto su %s:%u, programmi di log collegati: %u",
+     "Listening on %s:%u, loggers logged in: %u"},
+    {Text::SpotServerNotListening, "Non in ascolto su %s:%u: %s. Nuovo tentativo ogni 10 s.",
+     "Not listening on %s:%u: %s. Trying again every 10 s."},
     {Text::SpotServerFailed, "Server di spot: ", "Spot server: "},
     // The settings file's notice and failed saves
     {Text::SaveFailed, "Salvataggio non riuscito: ", "Save failed: "},

@@ -184,6 +184,7 @@ enum class Text {
     SpotPort,
     SpotServerHint,
     SpotServerListening,
+    SpotServerNotListening,
     SpotServerFailed,
     // The settings file's notice and failed saves
     SaveFailed,

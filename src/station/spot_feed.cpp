@@ -2,32 +2,58 @@
 
 namespace velkor {
 
-ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const Engine& engine) {
-    const bool same_place =
-        feed.address == settings.spot_address && feed.port == settings.spot_port;
+namespace {
+
+SpotPlace place_of(const Settings& settings) {
+    return {settings.spot_address, settings.spot_port};
+}
+
+} // namespace
+
+ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const Engine& engine,
+                               std::chrono::steady_clock::time_point now) {
     if (!settings.spot_server) {
         feed.server.reset();
-        feed.failed = false;
+        feed.error.reset();
+        feed.wanted = false;
         return std::nullopt;
     }
-    if (same_place && (feed.server || feed.failed)) return std::nullopt;
-    feed.server.reset(); // frees the old port before the new one is taken
-    feed.address = settings.spot_address;
-    feed.port = settings.spot_port;
-    Result<SpotServer> opened = SpotServer::open(feed.address, feed.port);
-    feed.failed = !opened.ok();
-    if (feed.failed) return opened.error;
+    if (!feed.wanted) {
+        feed.wanted = true;
+        feed.place = place_of(settings);
+        feed.next_try = now;
+    }
+    if (feed.server || now < feed.next_try) return std::nullopt;
+    Result<SpotServer> opened = SpotServer::open(feed.place.address, feed.place.port);
+    if (!opened.ok()) {
+        const bool first = !feed.error;
+        feed.error = opened.error;
+        feed.next_try = now + kSpotServerRetry;
+        if (first) return opened.error;
+        return std::nullopt;
+    }
+    feed.error.reset();
     feed.server.emplace(std::move(*opened.value));
     // Calls heard before the server opened are old news to a logger.
     start_watch(feed.watch, engine.heard);
     return std::nullopt;
 }
 
-void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin) {
+void move_spot_server(SpotFeed& feed, const Settings& settings) {
+    const SpotPlace place = place_of(settings);
+    if (place == feed.place) return;
+    feed.place = place;
+    feed.server.reset(); // frees the old port before the new one is taken
+    feed.error.reset();
+    feed.next_try = {};
+}
+
+void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
+                std::chrono::steady_clock::time_point now) {
     if (!feed.server) return;
     for (const Spot& spot : new_spots(feed.watch, engine, origin))
         feed.server->send_spot(spot_line(spot));
-    feed.server->poll();
+    feed.server->poll(now);
 }
 
 } // namespace velkor

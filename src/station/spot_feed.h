@@ -2,6 +2,8 @@
 // hands it the settings and the engine once per frame.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,21 +15,39 @@
 
 namespace velkor {
 
+// How long a failed opening (a port in use, an address not on this computer) waits before
+// it is tried again.
+constexpr std::chrono::seconds kSpotServerRetry{10};
+
+// Where the server listens, or tries to.
+struct SpotPlace {
+    std::string address;
+    uint16_t port = 0;
+    bool operator==(const SpotPlace&) const = default;
+};
+
 struct SpotFeed {
     std::optional<SpotServer> server;
     SpotWatch watch;
-    // The address and port last tried; a failed opening is tried again only when they (or
-    // the on/off setting) change, so a port in use gives one message, not one a frame.
-    std::string address;
-    uint16_t port = 0;
-    bool failed = false;
+    bool wanted = false; // the settings ask for the server
+    SpotPlace place;
+    std::optional<Error> error; // why the last opening failed
+    std::chrono::steady_clock::time_point next_try;
 };
 
-// Opens, closes or moves the server to match the settings. The error of an opening that
-// failed is returned once.
-ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const Engine& engine);
+// Opens or closes the server as its setting says. The address and port are taken from the
+// settings when it is switched on, and afterwards only through `move_spot_server`. A failed
+// opening is tried again every kSpotServerRetry; its error is returned the first time only,
+// and stays in `error` while it lasts.
+ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const Engine& engine,
+                               std::chrono::steady_clock::time_point now);
+
+// Takes the address and port from the settings, once the user has confirmed them: a server
+// elsewhere closes, and the next frame opens it on the new place.
+void move_spot_server(SpotFeed& feed, const Settings& settings);
 
 // Serves the clients and spots what was heard since the last frame.
-void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin);
+void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
+                std::chrono::steady_clock::time_point now);
 
 } // namespace velkor

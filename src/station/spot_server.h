@@ -3,6 +3,7 @@
 // frame and never waits; a client that misbehaves is dropped instead of holding anything up.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,27 +12,18 @@
 
 #include "base/result.h"
 #include "platform/tcp_socket.h"
+#include "station/spot_session.h"
 
 namespace velkor {
 
-struct SpotServerLimits {
-    size_t max_clients = 5;
-    size_t read_slice = 4096;      // bytes read from one client in one poll
-    size_t max_line = 128;         // a longer login line is thrown away
-    size_t max_input = 64 * 1024;  // a client that sends more than this in all is dropped
-    size_t max_output = 64 * 1024; // unsent bytes beyond this drop the client (it does not read)
-};
-
 constexpr std::string_view kLoginPrompt = "Please enter your callsign: ";
 constexpr std::string_view kServerFull = "Server full, try again later.\r\n";
+constexpr std::string_view kLoginTimedOut = "No callsign given in time, closing.\r\n";
 
 struct SpotClient {
     TcpSocket socket;
-    std::string line;        // the login line as it arrives
-    bool discarding = false; // inside a line that grew too long
-    bool logged_in = false;
-    size_t received = 0; // bytes received in all
-    std::string output;  // queued, not yet taken by the system
+    SpotSession session;
+    std::chrono::steady_clock::time_point connected;
 };
 
 class SpotServer {
@@ -41,8 +33,9 @@ public:
                                    SpotServerLimits limits = {});
 
     uint16_t port() const;
-    // Accepts waiting clients, reads their input, sends what is queued. Never waits.
-    void poll();
+    // Accepts waiting clients, reads their input, sends what is queued and closes those
+    // that did not log in in time. Never waits.
+    void poll(std::chrono::steady_clock::time_point now);
     // Queues a line for every client that has logged in.
     void send_spot(std::string_view line);
 
@@ -53,12 +46,12 @@ public:
 
 private:
     SpotServer(TcpSocket listener, SpotServerLimits limits);
-    void accept_clients();
+    void accept_clients(std::chrono::steady_clock::time_point now);
     // False when the client is to be dropped.
     bool read_input(SpotClient& client);
-    void take_login_bytes(SpotClient& client, std::string_view bytes);
     bool queue(SpotClient& client, std::string_view bytes);
     bool flush(SpotClient& client);
+    bool login_timed_out(SpotClient& client, std::chrono::steady_clock::time_point now);
 
     TcpSocket listener_;
     SpotServerLimits limits_;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,13 @@ struct TestClient {
     }
 };
 
-// Polls the server (and lets the clients read) until `done` holds or two seconds pass.
+// Polls the server (and lets the clients read) until `done` holds or two seconds pass. The
+// server is told the time is `now`, or the real time.
 bool serve_until(SpotServer& server, std::vector<TestClient*> readers,
-                 const std::function<bool()>& done) {
+                 const std::function<bool()>& done, std::optional<Clock::time_point> now = {}) {
     const auto deadline = Clock::now() + std::chrono::seconds(2);
     while (Clock::now() < deadline) {
-        server.poll();
+        server.poll(now.value_or(Clock::now()));
         for (TestClient* client : readers) client->read();
         if (done()) return true;
     }
@@ -101,6 +103,44 @@ TEST(SpotServer, AnOverlongLoginLineIsThrownAwayAndTheNextLineLogsIn) {
     EXPECT_FALSE(contains(client.received, "AAAA")) << client.received;
 }
 
+// The whole of a literal, NUL bytes included.
+template <size_t N> std::string with_nul(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+// Logins as telnet clients and loggers send them: any line end, and telnet's option
+// negotiation before or inside the typed callsign.
+TEST(SpotServer, TheLoginLineEndsAtAnyLineEndAndTelnetCommandsAreLeftOut) {
+    struct Case {
+        std::string sent;
+        const char* greeted;
+    };
+    const Case cases[] = {
+        {"k1abc\r", "Hello K1ABC,"},
+        {with_nul("k1abc\r\0"), "Hello K1ABC,"},
+        {"k1abc\n", "Hello K1ABC,"},
+        {"\r\n\rk1abc\r\n", "Hello K1ABC,"},
+        // Terminal type and window size, as a telnet client offers them before the login.
+        {with_nul("\xff\xfd\x18\xff\xfb\x1f\xff\xfa\x18\x00XTERM\xff\xf0"
+                  "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0iz1abc\r\n"),
+         "Hello IZ1ABC,"},
+        // An option whose code is a letter, and an escaped 255, in the middle of the call.
+        {"dl\xff\xfcW1\xff\xff"
+         "abc\r\n",
+         "Hello DL1ABC,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        SpotServer server = open_server();
+        TestClient client(server.port());
+        client.send(c.sent);
+        EXPECT_TRUE(serve_until(server, {&client}, [&] { return server.logged_in_count() == 1; }));
+        EXPECT_TRUE(
+            serve_until(server, {&client}, [&] { return contains(client.received, "\n"); }));
+        EXPECT_TRUE(contains(client.received, c.greeted)) << c.greeted << ": " << client.received;
+    }
+}
+
 TEST(SpotServer, ASixthClientIsToldTheServerIsFullAndClosed) {
     SpotServer server = open_server();
     std::vector<std::unique_ptr<TestClient>> clients;
@@ -120,10 +160,52 @@ TEST(SpotServer, ASixthClientIsToldTheServerIsFullAndClosed) {
 }
 
 // A logged-in client that reads everything, to show the server keeps serving it.
-void log_in(SpotServer& server, TestClient& client) {
+void log_in(SpotServer& server, TestClient& client, std::optional<Clock::time_point> now = {}) {
     client.send("IZ0ABC\r\n");
     const size_t before = server.logged_in_count();
-    ASSERT_TRUE(serve_until(server, {&client}, [&] { return server.logged_in_count() > before; }));
+    ASSERT_TRUE(serve_until(
+        server, {&client}, [&] { return server.logged_in_count() > before; }, now));
+}
+
+// Connections that never log in must not hold every place for good; a logger that has logged
+// in stays however long it is silent.
+TEST(SpotServer, ClientsThatDoNotLogInInTimeAreClosedWhileALoggedInOneStays) {
+    SpotServer server = open_server();
+    const Clock::time_point start = Clock::now();
+    TestClient logger(server.port());
+    log_in(server, logger, start);
+    std::vector<std::unique_ptr<TestClient>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<TestClient>(server.port()));
+        ASSERT_TRUE(serve_until(
+            server, {}, [&] { return server.client_count() == i + 2u; }, start));
+    }
+    TestClient refused(server.port());
+    ASSERT_TRUE(serve_until(
+        server, {&refused}, [&] { return refused.closed; }, start));
+    EXPECT_EQ(refused.received, kServerFull);
+
+    const auto after = [&](std::chrono::steady_clock::duration wait) { return start + wait; };
+    server.poll(after(std::chrono::seconds(29)));
+    EXPECT_EQ(server.client_count(), 5u);
+    server.poll(after(std::chrono::seconds(30)));
+    EXPECT_EQ(server.client_count(), 1u);
+    for (const std::unique_ptr<TestClient>& client : idle) {
+        ASSERT_TRUE(serve_until(
+            server, {client.get()}, [&] { return client->closed; },
+            after(std::chrono::seconds(30))));
+        EXPECT_EQ(client->received, std::string(kLoginPrompt) + std::string(kLoginTimedOut));
+    }
+    // The places are free again, and the logger still gets its spots five hours on.
+    TestClient next(server.port());
+    ASSERT_TRUE(serve_until(
+        server, {&next}, [&] { return next.received == kLoginPrompt; },
+        after(std::chrono::seconds(30))));
+    server.send_spot("five hours on\r\n");
+    EXPECT_TRUE(serve_until(
+        server, {&logger}, [&] { return contains(logger.received, "five hours on\r\n"); },
+        after(std::chrono::hours(5))));
+    EXPECT_EQ(server.logged_in_count(), 1u);
 }
 
 TEST(SpotServer, AClientSendingAMegabyteOfGarbageIsDroppedWhileAnotherIsServed) {
@@ -141,7 +223,7 @@ TEST(SpotServer, AClientSendingAMegabyteOfGarbageIsDroppedWhileAnotherIsServed) 
             if (!sent.ok()) break; // the server already hung up
             left.remove_prefix(sent.value->bytes);
         }
-        server.poll();
+        server.poll(Clock::now());
         good.read();
     }
     EXPECT_EQ(server.client_count(), 1u);
@@ -162,7 +244,7 @@ TEST(SpotServer, AClientThatDoesNotReadIsDroppedWhileAnotherGetsEverySpot) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (server.client_count() == 2 && Clock::now() < deadline) {
         for (int i = 0; i < 100; ++i, ++sent) server.send_spot(line + "\r\n");
-        server.poll();
+        server.poll(Clock::now());
         good.read();
     }
     ASSERT_EQ(server.client_count(), 1u);

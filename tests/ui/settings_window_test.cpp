@@ -101,13 +101,15 @@ TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {
     EXPECT_TRUE(devices.calls.empty());
 }
 
-// The server follows its checkbox from the next frame on; a port in use is said in the
-// status line once, and a free port then opens.
-TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOnce) {
+// The server follows its checkbox from the next frame on. A port in use is said in the status
+// line once, stays shown in the window and is tried again every 10 s; an edited port is taken
+// when the field is confirmed, so the logged-in loggers stay while it is typed.
+TEST_F(SettingsWindowTest, SpotServerShowsItsStateRetriesAndMovesOnceThePortIsConfirmed) {
     AppState& app = *headless->app;
-    Result<TcpSocket> taken = listen_tcp("127.0.0.1", 0);
-    ASSERT_TRUE(taken.ok()) << taken.error;
-    app.settings.spot_port = local_port(*taken.value);
+    std::optional<Result<TcpSocket>> taken = listen_tcp("127.0.0.1", 0);
+    ASSERT_TRUE(taken->ok()) << taken->error;
+    const uint16_t first_port = local_port(*taken->value);
+    app.settings.spot_port = first_port;
     ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
     EXPECT_TRUE(app.settings.spot_server);
     headless->frame();
@@ -117,24 +119,69 @@ TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOn
         << app.status_message->text;
     EXPECT_GT(app.status_message->text.size(), std::string("Server di spot: ").size());
     app.status_message.reset();
-    headless->frame();
-    EXPECT_FALSE(app.status_message);
-
-    app.settings.spot_port = 0; // any free port
-    headless->frame();
-    ASSERT_TRUE(app.spot_feed.server);
-    const unsigned port = app.spot_feed.server->port();
-    EXPECT_NE(port, 0u);
     // The section is the window's last: scroll down to it.
     ImGui::SetScrollY(ImGui::FindWindowByName("###settings"), 1.0e6f);
+    const std::string first_place = "127.0.0.1:" + std::to_string(first_port);
+    const auto shows = [](const std::string& text) {
+        return test::find_text(text, "###settings").has_value();
+    };
+    headless->now += std::chrono::seconds(9);
     headless->frame();
-    const std::string listening =
-        "In ascolto sulla porta " + std::to_string(port) + ", programmi di log collegati: 0";
-    EXPECT_TRUE(test::find_text(listening, "###settings")) << test::screen_dump("###settings");
+    EXPECT_TRUE(shows("Non in ascolto su " + first_place + ": "))
+        << test::screen_dump("###settings");
+    EXPECT_FALSE(app.status_message);
+
+    // The port comes free: the next try takes it, without another word in the status line.
+    taken.reset();
+    headless->now += std::chrono::seconds(1);
+    headless->frame();
+    ASSERT_TRUE(app.spot_feed.server);
+    EXPECT_EQ(app.spot_feed.server->port(), first_port);
+    EXPECT_FALSE(app.status_message);
+    headless->frame();
+    EXPECT_TRUE(shows("In ascolto su " + first_place + ", programmi di log collegati: 0"))
+        << test::screen_dump("###settings");
+
+    Result<TcpSocket> logger = connect_tcp("127.0.0.1", first_port, 2000);
+    ASSERT_TRUE(logger.ok()) << logger.error;
+    ASSERT_TRUE(send_some(*logger.value, "IZ0ABC\r\n").ok());
+    for (int i = 0; i < 100 && app.spot_feed.server->logged_in_count() == 0; ++i) headless->frame();
+    ASSERT_EQ(app.spot_feed.server->logged_in_count(), 1u);
+
+    // Typed one digit at a time, the new port is not taken until Enter.
+    uint16_t second_port = 0;
+    {
+        Result<TcpSocket> probe = listen_tcp("127.0.0.1", 0);
+        ASSERT_TRUE(probe.ok()) << probe.error;
+        second_port = local_port(*probe.value);
+    }
+    const std::optional<ImRect> field = test::find_text(std::to_string(first_port), "###settings");
+    ASSERT_TRUE(field) << test::screen_dump("###settings");
+    headless->click(field->GetCenter());
+    headless->click(field->GetCenter()); // a double click selects the whole value
+    for (const char digit : std::to_string(second_port)) {
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(digit));
+        headless->frame();
+        ASSERT_TRUE(app.spot_feed.server) << "closed while typing";
+        EXPECT_EQ(app.spot_feed.server->port(), first_port) << "moved while typing";
+        EXPECT_EQ(app.spot_feed.server->logged_in_count(), 1u);
+    }
+    EXPECT_EQ(app.settings.spot_port, second_port);
+    constexpr int kEnterKey = 257;
+    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
+    headless->press_key(kEnterKey, false, false);
+    headless->frame();
+    ASSERT_TRUE(app.spot_feed.server);
+    EXPECT_EQ(app.spot_feed.server->port(), second_port);
+    headless->frame();
+    EXPECT_TRUE(shows("In ascolto su 127.0.0.1:" + std::to_string(second_port) + ","))
+        << test::screen_dump("###settings");
+
     ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
     EXPECT_FALSE(app.settings.spot_server);
     headless->frame();
     EXPECT_FALSE(app.spot_feed.server);
+    EXPECT_FALSE(shows("ascolto")) << test::screen_dump("###settings");
 }
 
 } // namespace

@@ -86,6 +86,7 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
     if (requests.save && save_settings_now(app)) set_status(app, tr(app, Text::SettingsSaved));
     if (requests.settings_changed) sync_settings(app);
     if (requests.rig_changed) apply_rig_settings(app);
+    if (requests.spot_place_changed) move_spot_server(app.spot_feed, app.settings);
 }
 
 void show_secondary_windows(AppState& app, const AppFonts& fonts) {

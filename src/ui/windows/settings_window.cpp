@@ -146,8 +146,26 @@ void radio_section(AppState& app, SettingsRequests& requests, const AppFonts& fo
     end_grid();
 }
 
-// The server opens, closes or moves from the next frame on; a failure shows in the status line.
-void spot_server_section(AppState& app, const AppFonts& fonts) {
+// What the server is doing, for as long as the window is open: where it listens, or why it
+// cannot.
+void spot_server_state(AppState& app) {
+    const SpotFeed& feed = app.spot_feed;
+    const char* address = feed.place.address.c_str();
+    if (feed.server) {
+        ImGui::TextWrapped(tr(app, Text::SpotServerListening), address,
+                           static_cast<unsigned>(feed.server->port()),
+                           static_cast<unsigned>(feed.server->logged_in_count()));
+    } else if (feed.error) {
+        ImGui::TextWrapped(tr(app, Text::SpotServerNotListening), address,
+                           static_cast<unsigned>(feed.place.port),
+                           error_text(app, *feed.error).c_str());
+    }
+}
+
+// The server follows its checkbox from the next frame on, and its address and port once the
+// field is confirmed (Enter or leaving it): not at every key, which would bind each prefix of
+// a port in turn and drop the loggers every time.
+void spot_server_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
     heading(tr(app, Text::SpotServerHeading), fonts);
     if (!begin_grid("spot_server")) return;
     Settings& s = app.settings;
@@ -159,14 +177,13 @@ void spot_server_section(AppState& app, const AppFonts& fonts) {
     label_cell(tr(app, Text::SpotAddress));
     ImGui::SetNextItemWidth(160.0f);
     ImGui::InputText("##spot_address", &s.spot_address);
+    requests.spot_place_changed |= ImGui::IsItemDeactivatedAfterEdit();
     label_cell(tr(app, Text::SpotPort));
     ImGui::SetNextItemWidth(160.0f);
     ImGui::InputScalar("##spot_port", ImGuiDataType_U16, &s.spot_port);
+    requests.spot_place_changed |= ImGui::IsItemDeactivatedAfterEdit();
     end_grid();
-    if (const std::optional<SpotServer>& server = app.spot_feed.server) {
-        ImGui::Text(tr(app, Text::SpotServerListening), static_cast<unsigned>(server->port()),
-                    static_cast<unsigned>(server->logged_in_count()));
-    }
+    spot_server_state(app);
     ImGui::TextWrapped("%s", tr(app, Text::SpotServerHint));
     ImGui::Separator();
 }
@@ -181,7 +198,7 @@ SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& dev
     detector_section(app, requests, fonts);
     waterfall_section(app, fonts);
     radio_section(app, requests, fonts);
-    spot_server_section(app, fonts);
+    spot_server_section(app, requests, fonts);
     ImGui::Checkbox(tr(app, Text::CopyCaughtWords), &app.settings.copy_to_clipboard);
     ImGui::Dummy(ImVec2(0.0f, 6.0f - ImGui::GetStyle().ItemSpacing.y));
     requests.save = ImGui::Button(tr(app, Text::SaveSettings));
