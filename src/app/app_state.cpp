@@ -211,8 +211,7 @@ void take_input(AppState& app) {
 
 void serve_spots(AppState& app) {
     const SteadyTime now = app.services.now();
-    if (const ErrorText error =
-            follow_spot_settings(app.spot_feed, app.settings, *app.engine, now))
+    if (const ErrorText error = follow_spot_settings(app.spot_feed, app.settings, *app.engine, now))
         set_status(app, tr(app, Text::SpotServerFailed) + error_text(app, *error));
     // With a rig the spots carry the radio frequency, else the audio frequency.
     feed_spots(app.spot_feed, *app.engine, {app.settings.station_call, rig_dial(app)}, now);

@@ -48,7 +48,7 @@ struct SettingsRequests {
     bool reopen_output = false;
     bool save = false;
     bool settings_changed = false;
-    bool rig_changed = false; // the radio was switched or its address edited
+    bool rig_changed = false;        // the radio was switched or its address edited
     bool spot_place_changed = false; // the spot server's address or port was edited
 };
 

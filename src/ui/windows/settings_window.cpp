@@ -148,7 +148,7 @@ void radio_section(AppState& app, SettingsRequests& requests, const AppFonts& fo
 
 // What the server is doing, for as long as the window is open: where it listens, or why it
 // cannot.
-void spot_server_state(AppState& app) {
+void spot_server_state(const AppState& app) {
     const SpotFeed& feed = app.spot_feed;
     const char* address = feed.place.address.c_str();
     if (feed.server) {
