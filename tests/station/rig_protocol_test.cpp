@@ -4,8 +4,18 @@
 
 #include <optional>
 
+#include "test_support.h"
+
 namespace velkor {
 namespace {
+
+// With VELKOR_RIG_CORPUS_DIR set, the fixtures become seeds for the fuzzer of the answers:
+// one byte for the size of the pieces they arrive in (here 5 bytes), then the daemon's bytes.
+void add_to_corpus(const std::string& name, std::string_view received) {
+    std::string seed(1, '\x04');
+    seed += received;
+    test::write_fuzz_seed("VELKOR_RIG_CORPUS_DIR", name, "txt", seed);
+}
 
 TEST(RigProtocol, AnswersAreTakenOnlyWhenCompleteAndLeaveWhatFollows) {
     std::string received = "1402";
@@ -25,6 +35,7 @@ TEST(RigProtocol, AnswersAreTakenOnlyWhenCompleteAndLeaveWhatFollows) {
     ASSERT_TRUE(mode.result.ok());
     EXPECT_EQ(*mode.result.value, (RigMode{"CW", 500}));
     EXPECT_EQ(received, "");
+    add_to_corpus("poll", "14025000\nCW\n500\n650\n7012000\nCWR\n500\nRPRT -11\n");
 }
 
 TEST(RigProtocol, ErrorsAndForeignTextBecomeErrorsThatConsumeTheirLine) {
@@ -50,6 +61,7 @@ TEST(RigProtocol, ErrorsAndForeignTextBecomeErrorsThatConsumeTheirLine) {
     };
     for (const Case& c : frequency_cases) {
         SCOPED_TRACE(c.received);
+        add_to_corpus(std::string("frequency ") + c.received, c.received);
         std::string received = c.received;
         RigAnswer<double> answer = take_frequency_answer(received);
         ASSERT_TRUE(answer.complete);
@@ -67,6 +79,7 @@ TEST(RigProtocol, ErrorsAndForeignTextBecomeErrorsThatConsumeTheirLine) {
     };
     for (const Case& c : mode_cases) {
         SCOPED_TRACE(c.received);
+        add_to_corpus(std::string("mode ") + c.received, std::string("7012000\n") + c.received);
         std::string received = c.received;
         RigAnswer<RigMode> answer = take_mode_answer(received);
         ASSERT_TRUE(answer.complete);
@@ -96,6 +109,8 @@ TEST(RigProtocol, TheHighestDialAndTheCwPitchAreRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.received);
+        add_to_corpus(std::string("pitch ") + c.received,
+                      std::string("7012000\nCW\n500\n") + c.received);
         received = c.received;
         RigAnswer<double> pitch = take_cw_pitch_answer(received);
         ASSERT_TRUE(pitch.complete);

@@ -27,13 +27,7 @@ namespace fs = std::filesystem;
 
 // With VELKOR_SETTINGS_CORPUS_DIR set, every fixture becomes a seed for the fuzzer.
 void add_to_corpus(const std::string& name, const std::string& json) {
-    const char* directory = std::getenv("VELKOR_SETTINGS_CORPUS_DIR");
-    if (directory == nullptr || *directory == '\0') return;
-    fs::create_directories(directory);
-    std::string file_name = name;
-    for (char& c : file_name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    std::ofstream(fs::path(directory) / (file_name + ".json"), std::ios::binary) << json;
+    test::write_fuzz_seed("VELKOR_SETTINGS_CORPUS_DIR", name, "json", json);
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
