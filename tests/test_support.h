@@ -1,14 +1,17 @@
 // Shared helpers for the tests: temporary folders, tones and running audio through an engine.
 #pragma once
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/error_text.h"
@@ -75,6 +78,22 @@ inline void write_sparse_stereo_wav(const std::filesystem::path& path, uint64_t 
 inline std::string read_text_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// With the environment variable `directory_variable` set, writes `bytes` there as a seed for
+// a fuzzer, named after the fixture (`name` with anything but letters and digits as '_').
+inline void write_fuzz_seed(const char* directory_variable, const std::string& name,
+                            std::string_view extension, std::string_view bytes) {
+    const char* directory = std::getenv(directory_variable);
+    if (directory == nullptr || *directory == '\0') return;
+    std::filesystem::create_directories(directory);
+    std::string file_name = name;
+    for (char& c : file_name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    file_name += '.';
+    file_name += extension;
+    std::ofstream(std::filesystem::path(directory) / file_name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::vector<float> tone(float hz, float amplitude, size_t count, float rate = 11025.0f) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/utf8.h"
 #include "station/frequency_text.h"
 #include "store/logbook.h"
 
@@ -9,8 +10,15 @@ namespace velkor {
 
 namespace {
 
+// What the status line shows of a host name and of the daemon's own text: enough to recognise
+// them, never so much that the reason after them is pushed out of sight.
+constexpr size_t kShownHostCharacters = 40;
+constexpr size_t kShownDaemonCharacters = 40;
+constexpr size_t kShownModeCharacters = 12;
+
 std::string address_text(const RigAddress& address) {
-    return address.host + ":" + std::to_string(address.port);
+    return printable_excerpt(address.host, kShownHostCharacters) + ":" +
+           std::to_string(address.port);
 }
 
 void put_dial_band(AppState& app, std::string_view band) {
@@ -39,7 +47,7 @@ void follow_rig(AppState& app) {
 }
 
 std::optional<RigDial> rig_dial(const AppState& app) {
-    return connected_dial(app.rig);
+    return connected_dial(app.rig, app.settings.cw_pitch);
 }
 
 std::string receive_frequency_text(float audio_hz, const std::optional<RigDial>& dial) {
@@ -57,10 +65,17 @@ std::string rig_status_text(const AppState& app) {
     case RigState::Connecting:
         return tr(app, Text::RigConnecting) + address_text(rig.address);
     case RigState::Connected:
-        return "Radio: " + khz_text(rig.dial.dial_hz, 3) + " kHz " + rig.mode;
-    case RigState::Lost:
+        return "Radio: " + khz_text(rig.dial_hz, 3) + " kHz " +
+               printable_excerpt(rig.mode, kShownModeCharacters);
+    case RigState::Lost: {
+        std::string reason;
+        if (rig.error)
+            reason =
+                error_text(app, Error{rig.error->kind, printable_excerpt(rig.error->detail,
+                                                                         kShownDaemonCharacters)});
         return tr(app, Text::RigAt) + address_text(rig.address) + tr(app, Text::RigUnreachable) +
-               (rig.error ? error_text(app, *rig.error) : std::string{});
+               reason;
+    }
     }
     return {};
 }

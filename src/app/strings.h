@@ -202,6 +202,8 @@ enum class Text {
     RigConnecting,
     RigAt,
     RigUnreachable,
+    CwPitch,
+    RadioCwPitch,
     // Errors of the receive library, one text a kind (ErrorKind's order); two close after
     // their detail.
     ErrorNotWav,

@@ -101,6 +101,25 @@ size_t utf8_sequence_length(std::string_view text, size_t pos) {
     return length;
 }
 
+std::string printable_excerpt(std::string_view text, size_t count) {
+    std::string out;
+    size_t kept = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t length = utf8_sequence_length(text, pos);
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        const bool control = length == 1
+                                 ? lead < 0x20 || lead >= 0x7F
+                                 : lead == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
+        if (!control) {
+            if (kept == count) return out + "…";
+            out.append(text.substr(pos, length));
+            ++kept;
+        }
+        pos += length;
+    }
+    return out;
+}
+
 size_t utf8_boundary_at_or_after(std::string_view text, size_t pos) {
     while (pos < text.size() && is_continuation(static_cast<unsigned char>(text[pos]))) ++pos;
     return pos < text.size() ? pos : text.size();

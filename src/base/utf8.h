@@ -20,6 +20,10 @@ size_t utf8_boundary_at_or_after(std::string_view text, size_t pos);
 // The last `count` characters (not bytes) of a text; the whole text when it has fewer.
 std::string_view utf8_last_characters(std::string_view text, size_t count);
 
+// A text from elsewhere as one line can show it: control characters (C0, DEL, C1) and stray
+// bytes removed, at most `count` characters kept and "…" after them when more followed.
+std::string printable_excerpt(std::string_view text, size_t count);
+
 // Upper-cases the letters that can reach the Morse table (ASCII, Latin-1, a few
 // special mappings such as ß -> SS); every other character is copied unchanged.
 std::string utf8_to_upper(std::string_view text);

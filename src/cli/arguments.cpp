@@ -26,8 +26,8 @@ void print_usage(std::FILE* out, std::string_view command) {
         "velkor-cli decode [--freq HZ] [--afc] [--decoder classic|adaptive] [--heard PATH] "
         "[--capture PATH] FILE.wav";
     const char* skim = "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] "
-                       "[--to HZ] [--spots PATH] [--json] [--dial KHZ [--lower-sideband]] [-j N] "
-                       "FILE.wav...";
+                       "[--to HZ] [--spots PATH] [--json] "
+                       "[--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [-j N] FILE.wav...";
     const char* demo = "velkor-cli demo [--seconds N] OUT.wav";
     const char* send = "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav";
     const char* version = "velkor-cli --version";

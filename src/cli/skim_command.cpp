@@ -23,6 +23,7 @@
 #include "station/frequency_text.h"
 #include "station/rf_frequency.h"
 #include "store/json_writer.h"
+#include "store/settings.h"
 #include "store/settings_mapping.h"
 
 namespace velkor::cli {
@@ -45,31 +46,72 @@ std::optional<size_t> parse_jobs(std::string_view text) {
 }
 
 // A dial frequency in kHz, kept as a double: a float would lose the hertz on the higher bands.
-std::optional<RigDial> parse_dial(std::string_view text) {
+std::optional<double> parse_dial_hz(std::string_view text) {
     double khz = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), khz);
     if (error != std::errc() || end != text.data() + text.size() || !(khz > 0.0) ||
         !std::isfinite(khz))
         return std::nullopt;
-    return RigDial{khz * 1e3, false};
+    return khz * 1e3;
+}
+
+// The radio's mode as its daemon names it, from the values of --mode.
+std::optional<std::string_view> parse_mode(std::string_view text) {
+    if (text == "usb") return "USB";
+    if (text == "lsb") return "LSB";
+    if (text == "cw") return "CW";
+    if (text == "cwr") return "CWR";
+    return std::nullopt;
+}
+
+std::optional<float> parse_pitch(std::string_view text) {
+    const std::optional<float> hz = parse_number(text);
+    if (!hz || !is_cw_pitch(*hz)) return std::nullopt;
+    return hz;
+}
+
+// How the recording's radio received: with --dial, a mode (upper sideband unless told) and
+// in CW a pitch (the window's default unless told).
+struct RadioOptions {
+    std::optional<double> dial_hz;
+    std::optional<std::string_view> mode;
+    std::optional<float> pitch_hz;
+};
+
+// The dial the options describe, or an exit code when they do not fit together.
+std::optional<int> radio_dial(const RadioOptions& radio, std::optional<RigDial>& dial) {
+    if (!radio.dial_hz) {
+        if (!radio.mode && !radio.pitch_hz) return std::nullopt;
+        std::fprintf(stderr, "velkor-cli: --mode and --pitch need --dial\n");
+        return usage("skim");
+    }
+    const std::string_view mode = radio.mode.value_or("USB");
+    if (radio.pitch_hz && !mode_is_cw(mode)) {
+        std::fprintf(stderr, "velkor-cli: --pitch needs --mode cw or cwr\n");
+        return usage("skim");
+    }
+    const float default_pitch_hz = static_cast<float>(Settings{}.cw_pitch);
+    dial = dial_in_mode(*radio.dial_hz, mode, radio.pitch_hz.value_or(default_pitch_hz));
+    return std::nullopt;
 }
 
 // Returns an exit code when the arguments are wrong.
 std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options) {
     options.skim.params = default_engine_settings().params;
-    bool lower_sideband = false;
+    RadioOptions radio;
     while (!arguments.done() && (arguments.at_option() || arguments.peek() == "-j")) {
         const std::string_view option = arguments.take();
         if (option == "--json") {
             options.json = true;
             continue;
         }
-        if (option == "--lower-sideband") {
-            lower_sideband = true;
+        if (option == "--lower-sideband") { // the older name of --mode lsb
+            radio.mode = "LSB";
             continue;
         }
         if (option != "--decoder" && option != "--snr" && option != "--from" && option != "--to" &&
-            option != "--spots" && option != "--dial" && option != "-j") {
+            option != "--spots" && option != "--dial" && option != "--mode" &&
+            option != "--pitch" && option != "-j") {
             std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
                          static_cast<int>(option.size()), option.data());
             return usage("skim");
@@ -79,8 +121,14 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
         if (option == "--spots") {
             options.spots_path = std::string(value);
         } else if (option == "--dial") {
-            options.dial = parse_dial(value);
-            if (!options.dial) return usage("skim");
+            radio.dial_hz = parse_dial_hz(value);
+            if (!radio.dial_hz) return usage("skim");
+        } else if (option == "--mode") {
+            radio.mode = parse_mode(value);
+            if (!radio.mode) return usage("skim");
+        } else if (option == "--pitch") {
+            radio.pitch_hz = parse_pitch(value);
+            if (!radio.pitch_hz) return usage("skim");
         } else if (option == "--decoder") {
             const std::optional<DecoderKind> kind = parse_decoder(value);
             if (!kind) return usage("skim");
@@ -99,8 +147,7 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
         }
     }
     if (options.skim.from_hz >= options.skim.to_hz) return usage("skim");
-    if (lower_sideband && !options.dial) return usage("skim");
-    if (options.dial) options.dial->lower_sideband = lower_sideband;
+    if (const auto exit_code = radio_dial(radio, options.dial)) return *exit_code;
     while (!arguments.done()) options.files.emplace_back(arguments.take());
     if (options.files.empty()) return usage("skim");
     return std::nullopt;

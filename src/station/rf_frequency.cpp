@@ -36,8 +36,21 @@ bool mode_is_lower_sideband(std::string_view mode) {
            mode == "ECSSLSB";
 }
 
+bool is_cw_pitch(double hz) {
+    return hz >= kLowestCwPitchHz && hz <= kHighestCwPitchHz;
+}
+
+bool mode_is_cw(std::string_view mode) {
+    return mode == "CW" || mode == "CWR";
+}
+
+RigDial dial_in_mode(double dial_hz, std::string_view mode, double cw_pitch_hz) {
+    return RigDial{dial_hz, mode_is_lower_sideband(mode), mode_is_cw(mode) ? cw_pitch_hz : 0.0};
+}
+
 double rf_frequency_hz(const RigDial& dial, double audio_hz) {
-    return dial.lower_sideband ? dial.dial_hz - audio_hz : dial.dial_hz + audio_hz;
+    const double offset_hz = audio_hz - dial.pitch_hz;
+    return dial.lower_sideband ? dial.dial_hz - offset_hz : dial.dial_hz + offset_hz;
 }
 
 std::string_view band_of(double rf_hz) {

@@ -11,7 +11,7 @@ namespace velkor {
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
-constexpr int kAnswerTimeoutMs = 1000;
+constexpr int kPollTimeoutMs = 2000; // for all the answers of one poll
 constexpr double kPollPeriodSeconds = 0.5;
 constexpr double kRetryPeriodSeconds = 2.0;
 
@@ -37,10 +37,11 @@ ErrorText send_request(const TcpSocket& socket, std::string_view request,
     return std::nullopt;
 }
 
-// Receives until `take` finds a complete answer in `received`, or the deadline passes.
+// Receives until `take` finds a complete answer, or the deadline passes. What follows the
+// answer in the same bytes is dropped with it.
 template <class T, class Take>
-Result<T> receive_answer(const TcpSocket& socket, std::string& received, Take take,
-                         Clock::time_point deadline) {
+Result<T> receive_answer(const TcpSocket& socket, Take take, Clock::time_point deadline) {
+    std::string received;
     char buffer[512];
     for (;;) {
         RigAnswer<T> answer = take(received);
@@ -54,19 +55,70 @@ Result<T> receive_answer(const TcpSocket& socket, std::string& received, Take ta
     }
 }
 
+// Whatever arrived unasked belongs to no request: it goes before the next one is sent, so an
+// extra line cannot shift the answers that follow. A peer that never stops talking leaves
+// the rest to the next answer, which then reads as unreadable.
+ErrorText discard_unasked(const TcpSocket& socket) {
+    char buffer[512];
+    for (int read = 0; read < 64; ++read) {
+        Result<Transfer> got = receive_some(socket, buffer, sizeof buffer, 0);
+        if (!got.ok()) return got.error;
+        if (got.value->closed) return Error{ErrorKind::RigClosed, {}};
+        if (got.value->bytes == 0) break;
+    }
+    return std::nullopt;
+}
+
 template <class T, class Take>
-Result<T> ask(const TcpSocket& socket, std::string_view request, std::string& received, Take take) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+Result<T> ask(const TcpSocket& socket, std::string_view request, Take take,
+              Clock::time_point deadline) {
+    if (const ErrorText error = discard_unasked(socket)) return Result<T>::failure(*error);
     if (const ErrorText error = send_request(socket, request, deadline))
         return Result<T>::failure(*error);
-    return receive_answer<T>(socket, received, take, deadline);
+    return receive_answer<T>(socket, take, deadline);
+}
+
+// The radio's CW pitch, none when it has none to report (a refusal is remembered in
+// `refused`, so the radio is not asked again on this connection) or answers no pitch.
+// Only a daemon that fails to answer at all fails the poll.
+Result<std::optional<double>> ask_cw_pitch(const TcpSocket& socket, bool& refused,
+                                           Clock::time_point deadline) {
+    using Pitch = Result<std::optional<double>>;
+    if (refused) return Pitch::success(std::nullopt);
+    Result<double> pitch = ask<double>(socket, kCwPitchRequest, take_cw_pitch_answer, deadline);
+    if (pitch.ok()) return Pitch::success(is_cw_pitch(*pitch.value) ? pitch.value : std::nullopt);
+    refused = pitch.error.kind == ErrorKind::RigRefused;
+    if (refused || pitch.error.kind == ErrorKind::RigUnreadableReply)
+        return Pitch::success(std::nullopt);
+    return Pitch::failure(pitch.error);
+}
+
+// One poll: the dial, the mode and in CW the pitch; the first failure ends it.
+Result<RigSnapshot> poll_radio(const TcpSocket& socket, bool& pitch_refused) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPollTimeoutMs);
+    Result<double> dial_hz =
+        ask<double>(socket, kFrequencyRequest, take_frequency_answer, deadline);
+    if (!dial_hz.ok()) return Result<RigSnapshot>::failure(dial_hz.error);
+    Result<RigMode> mode = ask<RigMode>(socket, kModeRequest, take_mode_answer, deadline);
+    if (!mode.ok()) return Result<RigSnapshot>::failure(mode.error);
+    RigSnapshot polled;
+    polled.state = RigState::Connected;
+    polled.dial_hz = *dial_hz.value;
+    polled.mode = std::move(mode.value->name);
+    if (mode_is_cw(polled.mode)) {
+        Result<std::optional<double>> pitch = ask_cw_pitch(socket, pitch_refused, deadline);
+        if (!pitch.ok()) return Result<RigSnapshot>::failure(pitch.error);
+        polled.cw_pitch_hz = *pitch.value;
+    }
+    return Result<RigSnapshot>::success(std::move(polled));
 }
 
 } // namespace
 
-std::optional<RigDial> connected_dial(const RigSnapshot& snapshot) {
+std::optional<RigDial> connected_dial(const RigSnapshot& snapshot, double cw_pitch_hz) {
     if (snapshot.state != RigState::Connected) return std::nullopt;
-    return snapshot.dial;
+    return dial_in_mode(snapshot.dial_hz, snapshot.mode,
+                        snapshot.cw_pitch_hz.value_or(cw_pitch_hz));
 }
 
 RigLink::RigLink() : thread_([this] { run(); }) {}
@@ -111,26 +163,21 @@ void RigLink::publish(uint64_t generation, const RigSnapshot& snapshot) {
 }
 
 void RigLink::poll_connection(const RigAddress& address, uint64_t generation) {
-    RigSnapshot lost{RigState::Lost, address, {}, {}, {}};
+    RigSnapshot lost{RigState::Lost, address, {}, {}, {}, {}};
     Result<TcpSocket> socket = connect_tcp(address.host, address.port, kConnectTimeoutMs);
     if (!socket.ok()) {
         lost.error = socket.error;
         return publish(generation, lost);
     }
-    std::string received;
+    bool pitch_refused = false;
     for (;;) {
-        Result<double> dial_hz =
-            ask<double>(*socket.value, kFrequencyRequest, received, take_frequency_answer);
-        Result<RigMode> mode =
-            dial_hz.ok() ? ask<RigMode>(*socket.value, kModeRequest, received, take_mode_answer)
-                         : Result<RigMode>::failure(dial_hz.error);
-        if (!mode.ok()) {
-            lost.error = mode.error;
+        Result<RigSnapshot> polled = poll_radio(*socket.value, pitch_refused);
+        if (!polled.ok()) {
+            lost.error = polled.error;
             return publish(generation, lost);
         }
-        const RigDial dial{*dial_hz.value, mode_is_lower_sideband(mode.value->name)};
-        publish(generation,
-                RigSnapshot{RigState::Connected, address, dial, std::move(mode.value->name), {}});
+        polled.value->address = address;
+        publish(generation, *polled.value);
         std::unique_lock lock(mutex_);
         if (!pause(lock, generation, kPollPeriodSeconds)) return;
     }

@@ -1,5 +1,6 @@
 // The connection to the radio's daemon, kept on a thread of its own: it connects, asks for
-// the dial frequency and mode twice a second, and after any failure starts over by itself.
+// the dial frequency and mode (and in CW the pitch) twice a second, and after any failure
+// starts over by itself.
 // The frame only copies the latest snapshot, so a slow or vanished daemon never holds it up.
 #pragma once
 
@@ -32,14 +33,17 @@ struct RigAddress {
 struct RigSnapshot {
     RigState state = RigState::Off;
     RigAddress address;
-    RigDial dial;               // meaningful while Connected
-    std::string mode;           // the daemon's name of it, e.g. "CW"
+    double dial_hz = 0.0; // meaningful while Connected
+    std::string mode;     // the daemon's name of it, e.g. "CW"
+    // The radio's own CW pitch, in the CW modes when the daemon reports one.
+    std::optional<double> cw_pitch_hz;
     std::optional<Error> error; // why the link is Lost
 };
 
 // The dial while the radio is connected, none otherwise: everything shown on radio
-// frequencies goes back to audio frequencies without it.
-std::optional<RigDial> connected_dial(const RigSnapshot& snapshot);
+// frequencies goes back to audio frequencies without it. In CW the radio's own pitch counts,
+// else `cw_pitch_hz`, the operator's.
+std::optional<RigDial> connected_dial(const RigSnapshot& snapshot, double cw_pitch_hz);
 
 class RigLink {
 public:

@@ -1,8 +1,11 @@
 // Parsing the daemon's answers line by line out of whatever has arrived.
 #include "station/rig_protocol.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace velkor {
@@ -34,12 +37,25 @@ std::optional<std::string> report_code(std::string_view line) {
     return std::string(line.substr(kReport.size()));
 }
 
+// The whole line as one finite number ("nan" and "inf" are none).
 template <class Number> std::optional<Number> whole_number(std::string_view text) {
     Number value{};
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>)
+        if (!std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// The daemon's mode names are words such as "CW", "PKTUSB" or "D-STAR"; a number where the
+// mode belongs means the answers are out of step.
+bool is_mode_name(std::string_view text) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !text.empty() && letter(text.front()) &&
+           std::all_of(text.begin(), text.end(),
+                       [&](char c) { return letter(c) || digit(c) || c == '-'; });
 }
 
 // Takes the `count` lines of one answer, or the single "RPRT" line that replaces it, and
@@ -71,8 +87,16 @@ RigAnswer<T> take_answer(std::string& received, size_t count, Parse parse) {
 RigAnswer<double> take_frequency_answer(std::string& received) {
     return take_answer<double>(received, 1, [](const std::vector<std::string>& lines) {
         const std::optional<double> hz = whole_number<double>(lines[0]);
-        if (!hz || *hz <= 0.0)
+        if (!hz || *hz <= 0.0 || *hz > kHighestDialHz)
             return Result<double>::failure(ErrorKind::RigUnreadableReply, lines[0]);
+        return Result<double>::success(*hz);
+    });
+}
+
+RigAnswer<double> take_cw_pitch_answer(std::string& received) {
+    return take_answer<double>(received, 1, [](const std::vector<std::string>& lines) {
+        const std::optional<double> hz = whole_number<double>(lines[0]);
+        if (!hz) return Result<double>::failure(ErrorKind::RigUnreadableReply, lines[0]);
         return Result<double>::success(*hz);
     });
 }
@@ -80,7 +104,7 @@ RigAnswer<double> take_frequency_answer(std::string& received) {
 RigAnswer<RigMode> take_mode_answer(std::string& received) {
     return take_answer<RigMode>(received, 2, [](const std::vector<std::string>& lines) {
         const std::optional<int> passband = whole_number<int>(lines[1]);
-        if (lines[0].empty() || !passband)
+        if (!is_mode_name(lines[0]) || !passband)
             return Result<RigMode>::failure(ErrorKind::RigUnreadableReply,
                                             lines[0] + " " + lines[1]);
         return Result<RigMode>::success(RigMode{lines[0], *passband});

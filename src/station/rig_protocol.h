@@ -1,5 +1,5 @@
 // The radio daemon's text protocol: one-letter requests, answers of one value a line, and
-// "RPRT <code>" lines for errors. Only the two requests the receiver needs are spoken.
+// "RPRT <code>" lines for errors. Only the requests the receiver needs are spoken.
 #pragma once
 
 #include <string>
@@ -11,8 +11,13 @@ namespace velkor {
 
 // Asks for the dial frequency; the answer is one line in Hz.
 inline constexpr std::string_view kFrequencyRequest = "f\n";
+// No receiver tunes above this: a dial beyond it is an answer gone wrong.
+inline constexpr double kHighestDialHz = 10e9;
 // Asks for the mode; the answer is the mode's name, then the passband in Hz.
 inline constexpr std::string_view kModeRequest = "m\n";
+
+// Asks for the CW pitch; the answer is one line in Hz, or an error where the radio has none.
+inline constexpr std::string_view kCwPitchRequest = "l CWPITCH\n";
 
 // A line longer than this is no answer of the daemon: the peer speaks something else.
 inline constexpr size_t kLongestAnswerLine = 256;
@@ -32,5 +37,6 @@ template <class T> struct [[nodiscard]] RigAnswer {
 
 RigAnswer<double> take_frequency_answer(std::string& received);
 RigAnswer<RigMode> take_mode_answer(std::string& received);
+RigAnswer<double> take_cw_pitch_answer(std::string& received);
 
 } // namespace velkor

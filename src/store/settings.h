@@ -76,7 +76,8 @@ struct Settings {
     bool rig = false; // read the dial from the radio's daemon
     std::string rig_host = "localhost";
     uint16_t rig_port = 4532;
-    bool spot_server = false;                // serve spots to loggers
+    uint32_t cw_pitch = 600;  // Hz: the tone of a signal on the dial in CW, unless the radio says
+    bool spot_server = false; // serve spots to loggers
     std::string spot_address = "127.0.0.1"; // this computer only, unless the user says else
     uint16_t spot_port = 7300;
     std::string station_call; // the operator's callsign, the spotter of the spots

@@ -30,7 +30,7 @@ template <class Member> struct NamedField {
 };
 
 // The keys of the file, in the order written and in the order of the array form.
-constexpr std::array<NamedField<SettingsMember>, 49> kSettingsFields{{
+constexpr std::array<NamedField<SettingsMember>, 50> kSettingsFields{{
     {"lang_en", &Settings::lang_en},
     {"rx_freq", &Settings::rx_freq},
     {"bandwidth", &Settings::bandwidth},
@@ -75,6 +75,7 @@ constexpr std::array<NamedField<SettingsMember>, 49> kSettingsFields{{
     {"rig", &Settings::rig},
     {"rig_host", &Settings::rig_host},
     {"rig_port", &Settings::rig_port},
+    {"cw_pitch", &Settings::cw_pitch},
     {"spot_server", &Settings::spot_server},
     {"spot_address", &Settings::spot_address},
     {"spot_port", &Settings::spot_port},
@@ -100,8 +101,8 @@ static_assert(std::ranges::none_of(kSettingsFields, [](const auto& f) { return f
 
 // The older array form was last written before the decoder could be chosen: its values
 // follow the keys without these.
-constexpr std::array<std::string_view, 8> kNewerThanArrayForm{
-    "decoder",     "rig",          "rig_host",  "rig_port",
+constexpr std::array<std::string_view, 9> kNewerThanArrayForm{
+    "decoder",     "rig",          "rig_host",  "rig_port",    "cw_pitch",
     "spot_server", "spot_address", "spot_port", "station_call"};
 
 constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};

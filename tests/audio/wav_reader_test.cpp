@@ -113,15 +113,8 @@ Bytes float_bytes(std::initializer_list<float> values) {
 
 // CI seeds the WAV fuzzer with every fixture of this file.
 void save_to_corpus(const std::string& name, const Bytes& bytes) {
-    const char* directory = std::getenv("VELKOR_WAV_CORPUS_DIR");
-    if (directory == nullptr || *directory == '\0') return;
-    std::filesystem::create_directories(directory);
-    std::string file_name = name;
-    for (char& c : file_name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    std::ofstream(std::filesystem::path(directory) / (file_name + ".wav"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    test::write_fuzz_seed("VELKOR_WAV_CORPUS_DIR", name, "wav",
+                          {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {

@@ -116,7 +116,7 @@ TEST_F(CliTest, SkimFindsEveryDemoStationWithItsCallAndFrequency) {
 }
 
 // With the dial of the recording's radio, every frequency is on the band: above the dial, or
-// below it on the lower side.
+// below it on the lower side; in CW counted from the pitch, at which a signal is on the dial.
 TEST_F(CliTest, SkimWithTheDialGivesRadioFrequencies) {
     ASSERT_EQ(run("send --wpm 25 --tone 600 'CQ DE QQ1AAA QQ1AAA K' " + path("a.wav")).exit_code,
               0);
@@ -134,6 +134,20 @@ TEST_F(CliTest, SkimWithTheDialGivesRadioFrequencies) {
     ASSERT_EQ(lower.exit_code, 0) << lower.err;
     EXPECT_NE(lower.out.find("\"freq_khz\":7029.90,"), std::string::npos) << lower.out;
     EXPECT_EQ(lower.out.find("freq_hz"), std::string::npos) << lower.out;
+
+    const std::pair<std::string, std::string> modes[] = {
+        {"--dial 7030.5 --mode lsb", "7029.90"},
+        {"--dial 7030.5 --mode usb", "7031.10"},
+        {"--dial 14025 --mode cw", "14025.00"}, // the window's default pitch, 600 Hz
+        {"--dial 14025 --mode cw --pitch 700", "14024.90"},
+        {"--dial 14025 --pitch 500 --mode cwr", "14024.90"},
+    };
+    for (const auto& [options, khz] : modes) {
+        const CommandResult result = run("skim --json " + options + " " + path("a.wav"));
+        ASSERT_EQ(result.exit_code, 0) << options << ": " << result.err;
+        EXPECT_NE(result.out.find("\"freq_khz\":" + khz + ","), std::string::npos)
+            << options << ": " << result.out;
+    }
 }
 
 // Several files on two threads: output in the order given, a bad file reported in its place
@@ -235,6 +249,13 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         {"skim --dial 0 " + path("notes.wav"), 2, "usage: velkor-cli skim"},
         {"skim --dial 14.025MHz " + path("notes.wav"), 2, "usage: velkor-cli skim"},
         {"skim --lower-sideband " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim --mode cw " + path("notes.wav"), 2, "--mode and --pitch need --dial"},
+        {"skim --dial 14025 --mode am " + path("notes.wav"), 2, "usage: velkor-cli skim"},
+        {"skim --dial 14025 --pitch 700 " + path("notes.wav"), 2, "--pitch needs --mode cw"},
+        {"skim --dial 14025 --mode lsb --pitch 700 " + path("notes.wav"), 2, "--pitch needs"},
+        {"skim --dial 14025 --mode cw --pitch 50 " + path("notes.wav"), 2,
+         "usage: velkor-cli skim"},
+        {"skim --dial 14025 --mode cw --pitch nan " + path("notes.wav"), 2, "usage: velkor-cli"},
         {"skim " + path("notes.wav"), 1, "Non è un file WAV"},
         {"skim " + path(""), 1, "Is a directory"},
         {"skim " + path("missing.wav"), 1, "No such file or directory"},

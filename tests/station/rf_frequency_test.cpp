@@ -7,18 +7,24 @@
 namespace velkor {
 namespace {
 
-TEST(RfFrequency, TheToneSitsAboveTheDialOrBelowItOnTheLowerSide) {
+// In CW a signal exactly on the dial is heard at the pitch; the sideband modes hear it at 0 Hz.
+TEST(RfFrequency, TheToneCountsFromThePitchInCwAndFromZeroInTheSidebandModes) {
     struct Case {
         const char* mode;
+        double tone_hz;
         double expected_hz;
     };
     const Case cases[] = {
-        {"CW", 14'025'700.0},  {"USB", 14'025'700.0}, {"PKTUSB", 14'025'700.0},
-        {"CWR", 14'024'300.0}, {"LSB", 14'024'300.0}, {"PKTLSB", 14'024'300.0},
+        {"CW", 700.0, 14'025'000.0},  {"CW", 600.0, 14'024'900.0},
+        {"CW", 950.0, 14'025'250.0},  {"CWR", 700.0, 14'025'000.0},
+        {"CWR", 600.0, 14'025'100.0}, {"CWR", 950.0, 14'024'750.0},
+        {"USB", 700.0, 14'025'700.0}, {"PKTUSB", 700.0, 14'025'700.0},
+        {"LSB", 700.0, 14'024'300.0}, {"PKTLSB", 700.0, 14'024'300.0},
     };
     for (const Case& c : cases) {
-        const RigDial dial{14'025'000.0, mode_is_lower_sideband(c.mode)};
-        EXPECT_DOUBLE_EQ(rf_frequency_hz(dial, 700.0), c.expected_hz) << c.mode;
+        const RigDial dial = dial_in_mode(14'025'000.0, c.mode, 700.0);
+        EXPECT_DOUBLE_EQ(rf_frequency_hz(dial, c.tone_hz), c.expected_hz)
+            << c.mode << " " << c.tone_hz;
     }
 }
 

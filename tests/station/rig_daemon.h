@@ -1,7 +1,9 @@
 // The radio's real daemon with its dummy radio, started by a test on a free loopback port,
-// and the daemon's own client to turn the dummy's dial.
+// and the daemon's own client to turn the dummy's dial; and a daemon played by the test, for
+// answers the real one never gives.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -79,6 +81,68 @@ public:
 private:
     uint16_t port_;
     pid_t pid_ = -1;
+};
+
+// Listens on a free loopback port and answers each request line with what `answer` returns
+// for it (the line without its end), on a thread of its own, one connection at a time.
+class ScriptedRigDaemon {
+public:
+    using Answer = std::function<std::string(const std::string& request)>;
+
+    explicit ScriptedRigDaemon(Answer answer)
+        : answer_(std::move(answer)), listener_(listen_tcp("127.0.0.1", 0)),
+          thread_([this] { run(); }) {}
+    ~ScriptedRigDaemon() {
+        stopping_ = true;
+        thread_.join();
+    }
+    ScriptedRigDaemon(const ScriptedRigDaemon&) = delete;
+    ScriptedRigDaemon& operator=(const ScriptedRigDaemon&) = delete;
+
+    uint16_t port() const { return listener_.ok() ? local_port(*listener_.value) : 0; }
+    int connections() const { return connections_; }
+
+private:
+    void run() {
+        TcpSocket peer;
+        std::string received;
+        while (!stopping_ && listener_.ok()) {
+            Result<TcpSocket> accepted = accept_tcp(*listener_.value);
+            if (accepted.ok() && accepted.value->is_open()) {
+                peer = std::move(*accepted.value);
+                received.clear();
+                ++connections_;
+            }
+            char buffer[512];
+            Result<Transfer> got = peer.is_open() ? receive_some(peer, buffer, sizeof buffer, 10)
+                                                  : Result<Transfer>::success({});
+            if (!got.ok() || got.value->closed) {
+                peer.close();
+                continue;
+            }
+            if (!peer.is_open()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            received.append(buffer, got.value->bytes);
+            for (size_t end = received.find('\n'); end != std::string::npos;
+                 end = received.find('\n')) {
+                send_all(peer, answer_(received.substr(0, end)));
+                received.erase(0, end + 1);
+            }
+        }
+    }
+
+    static void send_all(const TcpSocket& peer, std::string_view bytes) {
+        while (!bytes.empty()) {
+            Result<Transfer> sent = send_some(peer, bytes);
+            if (!sent.ok() || sent.value->closed) return;
+            bytes.remove_prefix(sent.value->bytes);
+        }
+    }
+
+    Answer answer_;
+    Result<TcpSocket> listener_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
 };
 
 } // namespace velkor::test

@@ -23,24 +23,34 @@ TEST(RigLink, FollowsTheDialLosesTheDaemonAndFindsItAgain) {
     EXPECT_EQ(link.snapshot().state, RigState::Connecting);
     ASSERT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Connected; }, 5.0));
     RigSnapshot seen = link.snapshot();
-    EXPECT_DOUBLE_EQ(seen.dial.dial_hz, 7'012'000.0);
-    EXPECT_TRUE(seen.dial.lower_sideband);
+    EXPECT_DOUBLE_EQ(seen.dial_hz, 7'012'000.0);
     EXPECT_EQ(seen.mode, "CWR");
+    // The dummy radio's pitch is 0, no pitch at all: the operator's counts.
+    EXPECT_FALSE(seen.cw_pitch_hz.has_value());
+    std::optional<RigDial> dial = connected_dial(seen, 600.0);
+    ASSERT_TRUE(dial.has_value());
+    EXPECT_TRUE(dial->lower_sideband);
+    EXPECT_DOUBLE_EQ(dial->pitch_hz, 600.0);
 
     ASSERT_TRUE(daemon.command("F 14025000"));
     ASSERT_TRUE(daemon.command("M CW 500"));
+    ASSERT_TRUE(daemon.command("L CWPITCH 750"));
     EXPECT_TRUE(wait_until(
         [&] {
             const RigSnapshot now = link.snapshot();
-            return now.dial.dial_hz == 14'025'000.0 && now.mode == "CW" && !now.dial.lower_sideband;
+            return now.dial_hz == 14'025'000.0 && now.mode == "CW" && now.cw_pitch_hz == 750.0;
         },
         3.0));
+    dial = connected_dial(link.snapshot(), 600.0);
+    ASSERT_TRUE(dial.has_value());
+    EXPECT_FALSE(dial->lower_sideband);
+    EXPECT_DOUBLE_EQ(dial->pitch_hz, 750.0);
 
     daemon.stop();
     ASSERT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Lost; }, 3.0));
     seen = link.snapshot();
     EXPECT_TRUE(seen.error.has_value());
-    EXPECT_FALSE(connected_dial(seen).has_value());
+    EXPECT_FALSE(connected_dial(seen, 600.0).has_value());
 
     ASSERT_TRUE(daemon.start());
     EXPECT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Connected; }, 5.0));
@@ -80,6 +90,76 @@ TEST(RigLink, ANonDaemonPeerIsReportedAsLost) {
     ASSERT_TRUE(send_some(peer, "SSH-2.0-server\n").ok());
     ASSERT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Lost; }, 3.0));
     EXPECT_EQ(link.snapshot().error, (Error{ErrorKind::RigUnreadableReply, "SSH-2.0-server"}));
+}
+
+} // namespace
+} // namespace velkor
+
+namespace velkor {
+namespace {
+
+// A daemon whose frequency answer is `frequency`, in CW with the pitch `pitch`.
+test::ScriptedRigDaemon::Answer radio_answering(std::string frequency, std::string pitch) {
+    return [frequency, pitch](const std::string& request) -> std::string {
+        if (request == "f") return frequency;
+        if (request == "m") return "CW\n500\n";
+        if (request == "l CWPITCH") return pitch;
+        return "RPRT -1\n";
+    };
+}
+
+TEST(RigLink, ADialThatIsNoFrequencyIsAnUnreadableAnswer) {
+    for (const char* frequency : {"nan", "inf", "1e30"}) {
+        SCOPED_TRACE(frequency);
+        test::ScriptedRigDaemon daemon(radio_answering(std::string(frequency) + "\n", "700\n"));
+        RigLink link;
+        link.set_address(RigAddress{"127.0.0.1", daemon.port()});
+        ASSERT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Lost; }, 3.0));
+        const RigSnapshot seen = link.snapshot();
+        EXPECT_EQ(seen.error, (Error{ErrorKind::RigUnreadableReply, frequency}));
+        EXPECT_FALSE(connected_dial(seen, 600.0).has_value());
+    }
+}
+
+// A line too many after the frequency belongs to no request: the mode, the passband and the
+// pitch asked for next are still their own, poll after poll, on the one connection.
+TEST(RigLink, ExtraLinesDoNotShiftTheAnswersThatFollow) {
+    test::ScriptedRigDaemon daemon(radio_answering("14025000\n14025000\n500\n", "650\n"));
+    RigLink link;
+    link.set_address(RigAddress{"127.0.0.1", daemon.port()});
+    ASSERT_TRUE(wait_until([&] { return link.snapshot().state != RigState::Connecting; }, 3.0));
+    for (int poll = 0; poll < 4; ++poll) {
+        const RigSnapshot seen = link.snapshot();
+        ASSERT_EQ(seen.state, RigState::Connected) << poll;
+        EXPECT_DOUBLE_EQ(seen.dial_hz, 14'025'000.0);
+        EXPECT_EQ(seen.mode, "CW");
+        EXPECT_EQ(seen.cw_pitch_hz, 650.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(daemon.connections(), 1);
+}
+
+// A radio without a pitch to report refuses the request; the link goes on without it and
+// does not ask again on that connection.
+TEST(RigLink, ARefusedPitchLeavesTheOperatorsPitch) {
+    std::atomic<int> pitch_requests{0};
+    const test::ScriptedRigDaemon::Answer radio = radio_answering("7012000\n", "RPRT -11\n");
+    test::ScriptedRigDaemon daemon([&](const std::string& request) {
+        if (request == "l CWPITCH") ++pitch_requests;
+        return radio(request);
+    });
+    RigLink link;
+    link.set_address(RigAddress{"127.0.0.1", daemon.port()});
+    ASSERT_TRUE(wait_until([&] { return link.snapshot().state != RigState::Connecting; }, 3.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const RigSnapshot seen = link.snapshot();
+    ASSERT_EQ(seen.state, RigState::Connected);
+    EXPECT_FALSE(seen.cw_pitch_hz.has_value());
+    const std::optional<RigDial> dial = connected_dial(seen, 620.0);
+    ASSERT_TRUE(dial.has_value());
+    EXPECT_DOUBLE_EQ(rf_frequency_hz(*dial, 700.0), 7'012'080.0);
+    EXPECT_EQ(daemon.connections(), 1);
+    EXPECT_EQ(pitch_requests, 1);
 }
 
 } // namespace

@@ -27,13 +27,7 @@ namespace fs = std::filesystem;
 
 // With VELKOR_SETTINGS_CORPUS_DIR set, every fixture becomes a seed for the fuzzer.
 void add_to_corpus(const std::string& name, const std::string& json) {
-    const char* directory = std::getenv("VELKOR_SETTINGS_CORPUS_DIR");
-    if (directory == nullptr || *directory == '\0') return;
-    fs::create_directories(directory);
-    std::string file_name = name;
-    for (char& c : file_name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    std::ofstream(fs::path(directory) / (file_name + ".json"), std::ios::binary) << json;
+    test::write_fuzz_seed("VELKOR_SETTINGS_CORPUS_DIR", name, "json", json);
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
@@ -85,6 +79,7 @@ const std::string kDefaultsJson = R"({
   "rig": false,
   "rig_host": "localhost",
   "rig_port": 4532,
+  "cw_pitch": 600,
   "spot_server": false,
   "spot_address": "127.0.0.1",
   "spot_port": 7300,
@@ -140,6 +135,7 @@ Settings every_field_changed() {
     s.rig = true;
     s.rig_host = "radio.lan";
     s.rig_port = 65535;
+    s.cw_pitch = 777;
     s.spot_server = true;
     s.spot_address = "0.0.0.0";
     s.spot_port = 65535;
@@ -285,7 +281,7 @@ TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
     spots.spot_port = 7373;
     spots.station_call = "IZ0ABC";
     const std::string written = write_settings_json(spots);
-    EXPECT_NE(written.find("  \"rig_port\": 4532,\n  \"spot_server\": true,\n  "
+    EXPECT_NE(written.find("  \"cw_pitch\": 600,\n  \"spot_server\": true,\n  "
                            "\"spot_address\": \"192.168.1.20\",\n  \"spot_port\": 7373,\n  "
                            "\"station_call\": \"IZ0ABC\",\n  \"log\""),
               std::string::npos)
@@ -323,14 +319,24 @@ TEST(Settings, RadioKeysAndTheQsoFrequencyRoundTripAndDefault) {
     radio.rig = true;
     radio.rig_host = "192.168.1.20";
     radio.rig_port = 4533;
+    radio.cw_pitch = 700;
     radio.log = {{"2026-12-15", "00:30", "IK2ABC", "599", "599", "", "", "20m", "", "14.025700"}};
     const std::string written = write_settings_json(radio);
     EXPECT_NE(written.find("  \"decoder\": \"classic\",\n  \"rig\": true,\n  \"rig_host\": "
-                           "\"192.168.1.20\",\n  \"rig_port\": 4533,\n  \"spot_server\""),
+                           "\"192.168.1.20\",\n  \"rig_port\": 4533,\n  \"cw_pitch\": 700,\n  "
+                           "\"spot_server\""),
               std::string::npos)
         << written;
     EXPECT_EQ(parse_settings(written), radio);
     add_to_corpus("radio", written);
+
+    // Written after the radio came, before its CW pitch did.
+    std::string without_pitch = written;
+    without_pitch.erase(without_pitch.find("  \"cw_pitch\": 700,\n"), 21);
+    ASSERT_EQ(without_pitch.find("cw_pitch"), std::string::npos);
+    Settings read_back = radio;
+    read_back.cw_pitch = 600;
+    EXPECT_EQ(parse_settings(without_pitch), read_back);
 }
 
 TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
@@ -350,6 +356,9 @@ TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
         {"rig_host as number", R"({"rig_host": 4532})"},
         {"rig_port beyond 65535", R"({"rig_port": 65536})"},
         {"rig_port negative", R"({"rig_port": -1})"},
+        {"cw_pitch negative", R"({"cw_pitch": -600})"},
+        {"cw_pitch fractional", R"({"cw_pitch": 600.5})"},
+        {"cw_pitch as text", R"({"cw_pitch": "600"})"},
         {"log entry freq as number", R"({"log": [{"call": "A", "freq": 14.0257}]})"},
         {"fraction in an integer field", R"({"zoom": 2.0})"},
         {"exponent in an integer field", R"({"zoom": 2e0})"},

@@ -1,8 +1,9 @@
 // The window with a real radio daemon (its dummy radio) behind it: the status line, the
 // receive frequency, the callsigns heard, the QSO form's band and the ADIF export follow the
-// dial; the daemon going away shows, and the link comes back by itself.
+// dial and the CW pitch; the daemon going away shows, and the link comes back by itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/radio.h"
@@ -29,6 +30,15 @@ struct RigWindowTest : test::CommandTest {
             seconds);
     }
     bool connected() { return app().rig.state == RigState::Connected; }
+    // Types `typed` over the settings window's field that shows `shown`.
+    void replace_field(std::string_view shown, const char* typed) {
+        const std::optional<ImRect> field = test::find_text(shown, "###settings");
+        ASSERT_TRUE(field) << test::screen_dump("###settings");
+        headless->click(field->GetCenter());
+        headless->click(field->GetCenter()); // a double click selects the whole value
+        ImGui::GetIO().AddInputCharactersUTF8(typed);
+        headless->frame();
+    }
 };
 
 TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
@@ -41,6 +51,8 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     AppState& app = start_normal_run();
     app.settings.rig_host = "127.0.0.1";
     app.settings.rig_port = daemon.port();
+    // The dummy radio reports a pitch of 0, which is none: the operator's counts.
+    app.settings.cw_pitch = 650;
     app.settings_open = true;
     headless->frame(); // a new window sizes itself before it is drawn
     headless->frame();
@@ -52,27 +64,41 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     EXPECT_TRUE(shows("Radio: 14025.000 kHz CW", "status")) << test::screen_dump("status");
     EXPECT_EQ(app.qso_form.band, "20m");
 
-    // A callsign keyed on the receive frequency is heard on the band.
+    // A callsign keyed on the receive frequency is heard on the band, counted from the pitch.
     send_practice_text(app, "QQ1AAA QQ1AAA QQ1AAA");
     for (int frame = 0; frame < 1000 && !app.engine->heard.contains("QQ1AAA"); ++frame)
         headless->frame();
     ASSERT_TRUE(app.engine->heard.contains("QQ1AAA"));
     const double heard_hz = app.heard_radio_frequencies.at("QQ1AAA").rf_hz;
-    EXPECT_NEAR(heard_hz, 14'025'000.0 + app.settings.practice_tone, 10.0);
-    EXPECT_TRUE(shows(khz_text(14'025'000.0 + app.engine->rx_freq, 3) + " kHz", "toolbar"))
+    EXPECT_NEAR(heard_hz, 14'025'000.0 + app.settings.practice_tone - 650.0, 10.0);
+    EXPECT_TRUE(shows(khz_text(14'025'000.0 + app.engine->rx_freq - 650.0, 3) + " kHz", "toolbar"))
         << test::screen_dump("toolbar");
+
+    // The radio's own pitch counts where it reports one: a signal at the pitch is on the dial.
+    ASSERT_TRUE(daemon.command("L CWPITCH " + std::to_string(app.engine->rx_freq)));
+    ASSERT_TRUE(frames_until([&] { return app.rig.cw_pitch_hz.has_value(); }, 3.0));
+    EXPECT_TRUE(shows("14025.000 kHz", "toolbar")) << test::screen_dump("toolbar");
+    const double pitch_hz = *app.rig.cw_pitch_hz;
+    app.settings_open = true;
+    headless->frame();
+    EXPECT_TRUE(shows(std::to_string(static_cast<int>(pitch_hz)), "###settings"));
+    char radio_pitch[64];
+    std::snprintf(radio_pitch, sizeof radio_pitch, "la radio usa %.0f Hz", pitch_hz);
+    EXPECT_TRUE(shows(radio_pitch, "###settings")) << test::screen_dump("###settings");
+    app.settings_open = false;
+    headless->frame();
 
     // The skimmer's cards are on the band too.
     app.side_tab = SideTab::Skimmer;
     headless->frame();
     ASSERT_FALSE(app.engine->skimmer_channels.empty());
     const float channel_hz = app.engine->skimmer_channels.front().decoder.frequency_hz();
-    EXPECT_TRUE(shows(khz_text(14'025'000.0 + channel_hz, 3) + " kHz", "side"))
+    EXPECT_TRUE(shows(khz_text(14'025'000.0 + channel_hz - pitch_hz, 3) + " kHz", "side"))
         << test::screen_dump("side");
 
     // The dial moves to another band: the form follows, the callsign keeps where it was.
     ASSERT_TRUE(daemon.command("F 7012000"));
-    ASSERT_TRUE(frames_until([&] { return app.rig.dial.dial_hz == 7'012'000.0; }, 3.0));
+    ASSERT_TRUE(frames_until([&] { return app.rig.dial_hz == 7'012'000.0; }, 3.0));
     EXPECT_EQ(app.qso_form.band, "40m");
     app.side_tab = SideTab::Heard;
     headless->frame(); // the table measures its columns in its first frame
@@ -88,7 +114,7 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     app.qso_form.band = "80m"; // picked by hand; the reset puts the dial's band back
     ASSERT_TRUE(click_text(*headless, "+ Aggiungi QSO", "side"));
     ASSERT_EQ(app.settings.log.size(), 1u);
-    const std::string freq = mhz_text(7'012'000.0 + app.engine->rx_freq);
+    const std::string freq = mhz_text(7'012'000.0 + app.engine->rx_freq - pitch_hz);
     EXPECT_EQ(app.settings.log[0].freq, freq);
     EXPECT_EQ(app.settings.log[0].band, "80m");
     EXPECT_EQ(app.qso_form.band, "40m");
@@ -109,10 +135,28 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     ASSERT_TRUE(daemon.start());
     ASSERT_TRUE(daemon.command("F 10110000"));
     ASSERT_TRUE(daemon.command("M CW 500"));
-    EXPECT_TRUE(frames_until([&] { return app.rig.dial.dial_hz == 10'110'000.0; }, 5.0));
+    EXPECT_TRUE(frames_until([&] { return app.rig.dial_hz == 10'110'000.0; }, 5.0));
     EXPECT_TRUE(connected());
     EXPECT_TRUE(shows("Radio: 10110.000 kHz CW", "status")) << test::screen_dump("status");
     EXPECT_EQ(app.qso_form.band, "30m");
+}
+
+// A host name or a daemon's answer full of control characters and far too long: the status
+// line shows a clean excerpt of each and the reason after them.
+TEST_F(RigWindowTest, TheStatusLineCutsForeignTextAndKeepsTheReason) {
+    AppState& app = start_normal_run();
+    const std::string host = "\x1b[31mradio" + std::string(300, 'h') + "\r\n";
+    const std::string answer = "nan\x07\t" + std::string(300, 'x');
+    app.rig.state = RigState::Lost;
+    app.rig.address.host = host;
+    app.rig.error = Error{ErrorKind::RigUnreadableReply, answer};
+    const std::string text = rig_status_text(app);
+    EXPECT_TRUE(text.starts_with("rigctld su [31mradiohhh")) << text;
+    EXPECT_NE(text.find("h…:4532 non raggiungibile"), std::string::npos) << text;
+    EXPECT_NE(text.find("risposta incomprensibile: nanxxx"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("x…")) << text;
+    EXPECT_LT(text.size(), 200u) << text;
+    EXPECT_TRUE(std::ranges::none_of(text, [](char c) { return c >= 0 && c < 0x20; })) << text;
 }
 
 // The address fields take effect once edited, not at every key typed into them.
@@ -123,14 +167,6 @@ TEST_F(RigWindowTest, TheLinkMovesToAnEditedAddressWhenTheFieldIsLeft) {
     app.settings_open = true;
     headless->frame();
     headless->frame();
-    const auto replace_field = [&](std::string_view shown, const char* typed) {
-        const std::optional<ImRect> field = test::find_text(shown, "###settings");
-        ASSERT_TRUE(field) << test::screen_dump("###settings");
-        headless->click(field->GetCenter());
-        headless->click(field->GetCenter()); // a double click selects the whole value
-        ImGui::GetIO().AddInputCharactersUTF8(typed);
-        headless->frame();
-    };
     const auto leave_field = [&] { ASSERT_TRUE(click_text(*headless, "Radio", "###settings")); };
 
     replace_field("4532", "4599");
@@ -152,6 +188,23 @@ TEST_F(RigWindowTest, TheLinkMovesToAnEditedAddressWhenTheFieldIsLeft) {
     EXPECT_EQ(app.rig.state, RigState::Off);
     EXPECT_FALSE(shows("rigctld", "status")) << test::screen_dump("status");
     EXPECT_FALSE(shows("Radio:", "status")) << test::screen_dump("status");
+}
+
+// The operator's pitch is a field of the Radio section in either language, kept within the
+// pitches a radio offers.
+TEST_F(RigWindowTest, TheCwPitchFieldSetsThePitchWithinItsRange) {
+    AppState& app = start_normal_run();
+    app.settings_open = true;
+    headless->frame();
+    headless->frame();
+    EXPECT_TRUE(shows("Nota CW (Hz)", "###settings")) << test::screen_dump("###settings");
+    replace_field("600", "720");
+    EXPECT_EQ(app.settings.cw_pitch, 720u);
+    replace_field("720", "5");
+    EXPECT_EQ(app.settings.cw_pitch, 100u);
+    app.settings.lang_en = true;
+    headless->frame();
+    EXPECT_TRUE(shows("CW pitch (Hz)", "###settings")) << test::screen_dump("###settings");
 }
 
 } // namespace

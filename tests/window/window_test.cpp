@@ -150,8 +150,8 @@ const std::vector<std::string> kSettingsKeys = {
     "skim_snr", "font_size", "palette", "zoom", "wf_min_db", "wf_range_db", "input_device",
     "input_channel", "output_device", "sound", "volume", "always_on_top", "wheel_tuning",
     "time_marks", "show_side", "show_osc", "contest_mode", "copy_to_clipboard", "practice_wpm",
-    "practice_tone", "start_source", "decoder", "rig", "rig_host", "rig_port", "spot_server",
-    "spot_address", "spot_port", "station_call", "log"};
+    "practice_tone", "start_source", "decoder", "rig", "rig_host", "rig_port", "cw_pitch",
+    "spot_server", "spot_address", "spot_port", "station_call", "log"};
 // clang-format on
 
 // ---------------------------------------------------------------------------------------

@@ -126,6 +126,20 @@ void waterfall_section(AppState& app, const AppFonts& fonts) {
     end_grid();
 }
 
+// The pitch counts from the next frame; where the radio reports its own, that one counts.
+void cw_pitch_row(AppState& app) {
+    label_cell(tr(app, Text::CwPitch));
+    int pitch = static_cast<int>(std::min<uint32_t>(app.settings.cw_pitch, kHighestCwPitchHz));
+    ImGui::SetNextItemWidth(120.0f);
+    if (ImGui::InputInt("##cw_pitch", &pitch, 10, 50))
+        app.settings.cw_pitch = static_cast<uint32_t>(std::clamp<int>(
+            pitch, static_cast<int>(kLowestCwPitchHz), static_cast<int>(kHighestCwPitchHz)));
+    if (app.rig.state == RigState::Connected && app.rig.cw_pitch_hz) {
+        ImGui::SameLine();
+        ImGui::TextDisabled(tr(app, Text::RadioCwPitch), *app.rig.cw_pitch_hz);
+    }
+}
+
 // The radio's daemon: the link follows a switch at once and an address once it is edited.
 void radio_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
     heading("Radio", fonts);
@@ -143,6 +157,7 @@ void radio_section(AppState& app, SettingsRequests& requests, const AppFonts& fo
     if (ImGui::InputInt("##rig_port", &port, 0, 0))
         s.rig_port = static_cast<uint16_t>(std::clamp(port, 1, 65535));
     requests.rig_changed |= ImGui::IsItemDeactivatedAfterEdit();
+    cw_pitch_row(app);
     end_grid();
 }
 
