@@ -7,14 +7,6 @@
 
 namespace velkor::cli {
 
-std::optional<float> parse_number(std::string_view text) {
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<double> take_number(Arguments& arguments, std::string_view option,
                                   NumberRange range) {
     const int option_size = static_cast<int>(option.size());

@@ -25,8 +25,6 @@ struct Arguments {
     bool at_option() const { return !done() && peek().size() > 2 && peek().starts_with("--"); }
 };
 
-std::optional<float> parse_number(std::string_view text);
-
 // The values a numeric option accepts, both ends included; `whole` asks for an integer.
 struct NumberRange {
     double min = 0.0;

@@ -77,10 +77,11 @@ int run_send(Arguments& arguments) {
     float tone = 700.0f;
     while (arguments.at_option()) {
         const std::string_view option = arguments.take();
-        const bool taken = option == "--wpm" ? take_option_value(arguments, option, kWpmRange, wpm)
-                           : option == "--tone"
-                               ? take_option_value(arguments, option, kToneRange, tone)
-                               : false;
+        bool taken = false;
+        if (option == "--wpm")
+            taken = take_option_value(arguments, option, kWpmRange, wpm);
+        else if (option == "--tone")
+            taken = take_option_value(arguments, option, kToneRange, tone);
         if (!taken) return usage("send");
     }
     if (arguments.items.size() - arguments.next != 2) return usage("send");
