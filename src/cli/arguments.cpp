@@ -7,11 +7,34 @@
 
 namespace velkor::cli {
 
-std::optional<float> parse_number(std::string_view text) {
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+std::optional<double> take_number(Arguments& arguments, std::string_view option,
+                                  NumberRange range) {
+    const int option_size = static_cast<int>(option.size());
+    if (arguments.done()) {
+        std::fprintf(stderr, "velkor-cli: %.*s needs a value\n", option_size, option.data());
         return std::nullopt;
+    }
+    const std::string_view text = arguments.take();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool parsed = end == text.data() + text.size() &&
+                        (error == std::errc() || error == std::errc::result_out_of_range);
+    if (!parsed || text.empty()) {
+        std::fprintf(stderr, "velkor-cli: %.*s %.*s: not a number\n", option_size, option.data(),
+                     static_cast<int>(text.size()), text.data());
+        return std::nullopt;
+    }
+    // Written so that a NaN fails too; from_chars leaves too large a value as it was, so the
+    // error counts as out of range whatever the value.
+    const bool in_range = error == std::errc() && value >= range.min && value <= range.max &&
+                          (!range.whole || value == std::floor(value));
+    if (!in_range) {
+        std::fprintf(stderr, "velkor-cli: %.*s %.*s: %s %.10g to %.10g%s\n", option_size,
+                     option.data(), static_cast<int>(text.size()), text.data(),
+                     range.whole ? "not a whole number from" : "out of range,", range.min,
+                     range.max, range.unit);
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -21,29 +44,78 @@ std::optional<DecoderKind> parse_decoder(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// A command's usage line, what it does and one line per option.
+struct CommandHelp {
+    std::string_view name;
+    const char* usage;
+    const char* summary;
+    const char* options;
+};
+
+constexpr CommandHelp kCommands[] = {
+    {"decode",
+     "velkor-cli decode [--freq HZ] [--afc] [--decoder classic|adaptive] [--heard PATH] "
+     "[--capture PATH] FILE.wav",
+     "Decodes the strongest signal of a WAV recording and prints its text as it comes.",
+     "  --freq HZ          receive frequency, 100 to 3000 Hz (default: the file's strongest tone)\n"
+     "  --afc              let the receive frequency follow a drifting signal\n"
+     "  --decoder classic|adaptive\n"
+     "                     the decoder: classic (default) or adaptive, for weak signals\n"
+     "  --heard PATH       write the callsigns heard as tab-separated values (- after the text)\n"
+     "  --capture PATH     append the text to a capture file with a UTC mark each minute\n"},
+    {"skim",
+     "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] [--to HZ] "
+     "[--spots PATH] [--json] [--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [-j N] FILE.wav...",
+     "Decodes every CW signal of the band in WAV recordings: one line per signal and stretch.",
+     "  --decoder classic|adaptive\n"
+     "                     the channel decoder: classic (default) or adaptive\n"
+     "  --snr DB           how far a signal stands above the noise floor, 0 to 60 (default 14)\n"
+     "  --from HZ          lowest frequency searched, 100 to 3000 Hz (default 170)\n"
+     "  --to HZ            highest frequency searched, 100 to 3000 Hz (default 3000)\n"
+     "  --spots PATH       write the callsigns heard as tab-separated values (- after the lines)\n"
+     "  --json             write the lines as JSON Lines\n"
+     "  --dial KHZ         the recording radio's dial, 10 to 300000000 kHz: radio frequencies\n"
+     "  --mode usb|lsb|cw|cwr\n"
+     "                     with --dial: the radio's mode, default usb (--lower-sideband: lsb)\n"
+     "  --pitch HZ         with --mode cw|cwr: the radio's CW pitch, 100 to 3000 Hz (default 600)\n"
+     "  -j N               files skimmed at once, 1 to 1024 (default: one per core)\n"},
+    {"demo", "velkor-cli demo [--seconds N] OUT.wav",
+     "Writes the four-station demo band as a WAV file.",
+     "  --seconds N        length, 0 to 86400 seconds (default 60)\n"},
+    {"send", "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav",
+     "Keys TEXT (prosigns as <SK>, <AR>, ...) as Morse into a WAV file.",
+     "  --wpm W            speed, 5 to 60 WPM (default 20)\n"
+     "  --tone HZ          tone, 100 to 3000 Hz (default 700)\n"},
+};
+
+const CommandHelp* find_command(std::string_view command) {
+    for (const CommandHelp& help : kCommands)
+        if (help.name == command) return &help;
+    return nullptr;
+}
+
+} // namespace
+
 void print_usage(std::FILE* out, std::string_view command) {
-    const char* decode =
-        "velkor-cli decode [--freq HZ] [--afc] [--decoder classic|adaptive] [--heard PATH] "
-        "[--capture PATH] FILE.wav";
-    const char* skim = "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] "
-                       "[--to HZ] [--spots PATH] [--json] "
-                       "[--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [-j N] FILE.wav...";
-    const char* demo = "velkor-cli demo [--seconds N] OUT.wav";
-    const char* send = "velkor-cli send [--wpm W] [--tone HZ] TEXT OUT.wav";
-    const char* version = "velkor-cli --version";
-    const char* help = "velkor-cli [COMMAND] --help";
-    std::fputs("usage: ", out);
-    if (command == "decode")
-        std::fprintf(out, "%s\n", decode);
-    else if (command == "skim")
-        std::fprintf(out, "%s\n", skim);
-    else if (command == "demo")
-        std::fprintf(out, "%s\n", demo);
-    else if (command == "send")
-        std::fprintf(out, "%s\n", send);
-    else
-        std::fprintf(out, "%s\n       %s\n       %s\n       %s\n       %s\n       %s\n", decode,
-                     skim, demo, send, version, help);
+    if (const CommandHelp* help = find_command(command)) {
+        std::fprintf(out, "usage: %s\n", help->usage);
+        return;
+    }
+    const char* prefix = "usage: ";
+    for (const CommandHelp& help : kCommands) {
+        std::fprintf(out, "%s%s\n", prefix, help.usage);
+        prefix = "       ";
+    }
+    std::fprintf(out, "%svelkor-cli --version\n%svelkor-cli [COMMAND] --help\n", prefix, prefix);
+}
+
+void print_help(std::string_view command) {
+    print_usage(stdout, command);
+    if (const CommandHelp* help = find_command(command)) {
+        std::printf("%s\n\n%s  -h, --help         show this help\n", help->summary, help->options);
+    }
 }
 
 int usage(std::string_view command) {
@@ -52,7 +124,7 @@ int usage(std::string_view command) {
 }
 
 bool is_known_command(std::string_view command) {
-    return command == "decode" || command == "skim" || command == "demo" || command == "send";
+    return find_command(command) != nullptr;
 }
 
 } // namespace velkor::cli

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "audio/engine_rate_reader.h"
-#include "base/utc_time.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
+#include "cli/recording_clock.h"
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
@@ -41,12 +41,15 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
                          static_cast<int>(option.size()), option.data());
             return usage("decode");
         }
+        if (option == "--freq") {
+            const std::optional<double> freq = take_number(arguments, option, kAudioFrequencyRange);
+            if (!freq) return usage("decode");
+            options.freq = static_cast<float>(*freq);
+            continue;
+        }
         if (arguments.done()) return usage("decode");
         const std::string_view value = arguments.take();
-        if (option == "--freq") {
-            options.freq = parse_number(value);
-            if (!options.freq) return usage("decode");
-        } else if (option == "--decoder") {
+        if (option == "--decoder") {
             const std::optional<DecoderKind> decoder = parse_decoder(value);
             if (!decoder) return usage("decode");
             options.decoder = *decoder;
@@ -71,13 +74,14 @@ EngineSettings decode_settings(const DecodeOptions& options) {
     return settings;
 }
 
-void write_heard(std::FILE* out, const Engine& engine) {
-    std::fputs("call\tfirst_seen\tlast_seen\tcount\tfreq\twpm\n", out);
+// The columns of skim's spots, where the decoder has them, with the recording's times.
+void write_heard(std::FILE* out, const Engine& engine, const RecordingClock& clock) {
+    std::fputs("call\tfirst\tlast\tfreq\twpm\tcount\n", out);
     for (const auto& [call, station] : engine.heard) {
-        std::fprintf(out, "%s\t%s\t%s\t%u\t%.1f\t%.1f\n", call.c_str(),
-                     utc_iso_text(station.first_seen).c_str(),
-                     utc_iso_text(station.last_seen).c_str(), station.count,
-                     static_cast<double>(station.freq), static_cast<double>(station.wpm));
+        std::fprintf(out, "%s\t%s\t%s\t%.1f\t%.1f\t%u\n", call.c_str(),
+                     clock.text(station.first_sample).c_str(),
+                     clock.text(station.last_sample).c_str(), static_cast<double>(station.freq),
+                     static_cast<double>(station.wpm), station.count);
     }
 }
 
@@ -135,13 +139,14 @@ int run_decode(Arguments& arguments) {
     engine.stop_capture();
 
     if (options.heard_path) {
+        const RecordingClock clock = recording_clock(options.wav_path);
         if (*options.heard_path == "-") {
-            write_heard(stdout, engine);
+            write_heard(stdout, engine, clock);
         } else {
             errno = 0;
             std::FILE* out = open_file(*options.heard_path, "wb");
             if (!out) return fail(*options.heard_path, system_error_text(errno));
-            write_heard(out, engine);
+            write_heard(out, engine, clock);
             if (std::fclose(out) != 0) return fail(*options.heard_path, system_error_text(errno));
         }
     }

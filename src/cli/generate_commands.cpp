@@ -40,45 +40,55 @@ int write_generated(Generator& generator, const std::string& path, NextChunk nex
     return 0;
 }
 
-bool take_option_value(Arguments& arguments, std::optional<float>& value) {
-    if (arguments.done()) return false;
-    value = parse_number(arguments.take());
-    return value.has_value();
+// Takes a numeric option's value into `value`; false after the fault has been reported.
+bool take_option_value(Arguments& arguments, std::string_view option, NumberRange range,
+                       float& value) {
+    const std::optional<double> number = take_number(arguments, option, range);
+    if (number) value = static_cast<float>(*number);
+    return number.has_value();
 }
 
 } // namespace
 
 int run_demo(Arguments& arguments) {
-    std::optional<float> seconds = 60.0f;
+    // A WAV file's 32-bit sizes hold about 27 hours at 11025 Hz; a day is plenty.
+    constexpr NumberRange kSecondsRange{0.0, 86400.0, " s"};
+    float seconds = 60.0f;
     while (arguments.at_option()) {
-        // A WAV file's 32-bit sizes hold about 27 hours at 11025 Hz; a day is plenty.
-        if (arguments.take() != "--seconds" || !take_option_value(arguments, seconds) ||
-            *seconds < 0.0f || *seconds > 86400.0f)
+        const std::string_view option = arguments.take();
+        if (option != "--seconds" || !take_option_value(arguments, option, kSecondsRange, seconds))
             return usage("demo");
     }
     if (arguments.items.size() - arguments.next != 1) return usage("demo");
     const std::string path(arguments.take());
 
-    const size_t total = static_cast<size_t>(std::llround(*seconds * kRate));
+    const size_t total = static_cast<size_t>(std::llround(seconds * kRate));
     Generator generator = make_demo_generator();
     return write_generated(generator, path,
                            [&](size_t written) { return std::min(kChunk, total - written); });
 }
 
 int run_send(Arguments& arguments) {
-    std::optional<float> wpm = 20.0f;
-    std::optional<float> tone = 700.0f;
+    constexpr NumberRange kWpmRange{5.0, 60.0, " WPM"};
+    // Below the file's Nyquist frequency too, or the tone would alias to another.
+    constexpr NumberRange kToneRange{kAudioFrequencyRange.min,
+                                     std::min(kAudioFrequencyRange.max, kRate / 2.0), " Hz"};
+    float wpm = 20.0f;
+    float tone = 700.0f;
     while (arguments.at_option()) {
         const std::string_view option = arguments.take();
-        std::optional<float>& target = option == "--wpm" ? wpm : tone;
-        if ((option != "--wpm" && option != "--tone") || !take_option_value(arguments, target))
-            return usage("send");
+        bool taken = false;
+        if (option == "--wpm")
+            taken = take_option_value(arguments, option, kWpmRange, wpm);
+        else if (option == "--tone")
+            taken = take_option_value(arguments, option, kToneRange, tone);
+        if (!taken) return usage("send");
     }
     if (arguments.items.size() - arguments.next != 2) return usage("send");
     const std::string text(arguments.take());
     const std::string path(arguments.take());
 
-    Generator generator = make_practice_generator(*tone, *wpm);
+    Generator generator = make_practice_generator(tone, wpm);
     enqueue_text(generator.stations.front(), text);
     return write_generated(generator, path, [&](size_t) {
         return station_is_keying(generator.stations.front()) ? kChunk : size_t{0};

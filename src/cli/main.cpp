@@ -12,10 +12,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.items.emplace_back(argv[i]);
     if (arguments.done()) return usage();
     const std::string_view command = arguments.take();
-    // "COMMAND --help" anywhere among the command's own arguments answers with its usage.
-    if (is_known_command(command) && std::find(arguments.items.begin(), arguments.items.end(),
-                                               "--help") != arguments.items.end()) {
-        print_usage(stdout, command);
+    // "COMMAND --help" (or -h) anywhere among the command's own arguments answers with its help.
+    const auto asks_help = [](std::string_view item) { return item == "--help" || item == "-h"; };
+    if (is_known_command(command) &&
+        std::any_of(arguments.items.begin(), arguments.items.end(), asks_help)) {
+        print_help(command);
         return 0;
     }
     if (command == "decode") return run_decode(arguments);
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "--help" || command == "-h" || command == "help") {
-        print_usage(stdout);
+        print_help();
         return 0;
     }
     std::fprintf(stderr, "velkor-cli: unknown command '%.*s'\n", static_cast<int>(command.size()),

@@ -2,21 +2,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "base/utc_time.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
+#include "cli/recording_clock.h"
 #include "engine/band_skim.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
@@ -39,21 +37,11 @@ struct SkimOptions {
     std::vector<std::string> files;
 };
 
-std::optional<size_t> parse_jobs(std::string_view text) {
-    const std::optional<float> jobs = parse_number(text);
-    if (!jobs || *jobs < 1.0f || *jobs > 1024.0f || *jobs != std::floor(*jobs)) return std::nullopt;
-    return static_cast<size_t>(*jobs);
-}
-
-// A dial frequency in kHz, kept as a double: a float would lose the hertz on the higher bands.
-std::optional<double> parse_dial_hz(std::string_view text) {
-    double khz = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), khz);
-    if (error != std::errc() || end != text.data() + text.size() || !(khz > 0.0) ||
-        !std::isfinite(khz))
-        return std::nullopt;
-    return khz * 1e3;
-}
+constexpr NumberRange kJobsRange{1.0, 1024.0, "", true};
+constexpr NumberRange kSnrRange{0.0, 60.0, " dB"};
+// From the lowest amateur band to the highest, in kHz; kept as a double: a float would lose
+// the hertz on the higher bands.
+constexpr NumberRange kDialRange{10.0, 300e6, " kHz"};
 
 // The radio's mode as its daemon names it, from the values of --mode.
 std::optional<std::string_view> parse_mode(std::string_view text) {
@@ -62,12 +50,6 @@ std::optional<std::string_view> parse_mode(std::string_view text) {
     if (text == "cw") return "CW";
     if (text == "cwr") return "CWR";
     return std::nullopt;
-}
-
-std::optional<float> parse_pitch(std::string_view text) {
-    const std::optional<float> hz = parse_number(text);
-    if (!hz || !is_cw_pitch(*hz)) return std::nullopt;
-    return hz;
 }
 
 // How the recording's radio received: with --dial, a mode (upper sideband unless told) and
@@ -116,84 +98,55 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
                          static_cast<int>(option.size()), option.data());
             return usage("skim");
         }
-        if (arguments.done()) return usage("skim");
-        const std::string_view value = arguments.take();
-        if (option == "--spots") {
-            options.spots_path = std::string(value);
-        } else if (option == "--dial") {
-            radio.dial_hz = parse_dial_hz(value);
-            if (!radio.dial_hz) return usage("skim");
-        } else if (option == "--mode") {
-            radio.mode = parse_mode(value);
-            if (!radio.mode) return usage("skim");
-        } else if (option == "--pitch") {
-            radio.pitch_hz = parse_pitch(value);
-            if (!radio.pitch_hz) return usage("skim");
-        } else if (option == "--decoder") {
+        if (option == "--spots" || option == "--decoder" || option == "--mode") {
+            if (arguments.done()) return usage("skim");
+            const std::string_view value = arguments.take();
+            if (option == "--spots") {
+                options.spots_path = std::string(value);
+                continue;
+            }
+            if (option == "--mode") {
+                radio.mode = parse_mode(value);
+                if (radio.mode) continue;
+                std::fprintf(stderr, "velkor-cli: --mode %.*s: not one of usb, lsb, cw, cwr\n",
+                             static_cast<int>(value.size()), value.data());
+                return usage("skim");
+            }
             const std::optional<DecoderKind> kind = parse_decoder(value);
             if (!kind) return usage("skim");
             options.skim.params.decoder = *kind;
-        } else if (option == "-j") {
-            const std::optional<size_t> jobs = parse_jobs(value);
-            if (!jobs) return usage("skim");
-            options.jobs = *jobs;
-        } else {
-            const std::optional<float> number = parse_number(value);
-            if (!number) return usage("skim");
-            float& target = option == "--snr"    ? options.skim.snr_db
-                            : option == "--from" ? options.skim.from_hz
-                                                 : options.skim.to_hz;
-            target = *number;
+            continue;
         }
+        const NumberRange range = option == "-j"       ? kJobsRange
+                                  : option == "--snr"  ? kSnrRange
+                                  : option == "--dial" ? kDialRange
+                                                       : kAudioFrequencyRange;
+        const std::optional<double> number = take_number(arguments, option, range);
+        if (!number) return usage("skim");
+        if (option == "-j")
+            options.jobs = static_cast<size_t>(*number);
+        else if (option == "--dial")
+            radio.dial_hz = *number * 1e3;
+        else if (option == "--pitch")
+            radio.pitch_hz = static_cast<float>(*number);
+        else if (option == "--snr")
+            options.skim.snr_db = static_cast<float>(*number);
+        else if (option == "--from")
+            options.skim.from_hz = static_cast<float>(*number);
+        else
+            options.skim.to_hz = static_cast<float>(*number);
     }
-    if (options.skim.from_hz >= options.skim.to_hz) return usage("skim");
+    if (options.skim.from_hz >= options.skim.to_hz) {
+        std::fprintf(stderr, "velkor-cli: --from %g is not below --to %g\n",
+                     static_cast<double>(options.skim.from_hz),
+                     static_cast<double>(options.skim.to_hz));
+        return usage("skim");
+    }
     if (const auto exit_code = radio_dial(radio, options.dial)) return *exit_code;
     while (!arguments.done()) options.files.emplace_back(arguments.take());
     if (options.files.empty()) return usage("skim");
     return std::nullopt;
 }
-
-unsigned digits_at(const std::string& text, size_t at, size_t count) {
-    return static_cast<unsigned>(std::stoul(text.substr(at, count)));
-}
-
-// The UTC start of a recording whose name carries the cw_YYYYMMDD_HHMMSS stamp of the
-// window's saved audio.
-std::optional<uint64_t> stamp_of(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (size_t at = name.find("cw_"); at != std::string::npos; at = name.find("cw_", at + 1)) {
-        const std::string stamp = name.substr(at + 3, 15); // YYYYMMDD_HHMMSS
-        if (stamp.size() < 15 || stamp[8] != '_' ||
-            !std::all_of(stamp.begin(), stamp.begin() + 8, is_digit) ||
-            !std::all_of(stamp.begin() + 9, stamp.end(), is_digit))
-            continue;
-        const UtcDateTime t{static_cast<int>(digits_at(stamp, 0, 4)),
-                            digits_at(stamp, 4, 2),
-                            digits_at(stamp, 6, 2),
-                            digits_at(stamp, 9, 2),
-                            digits_at(stamp, 11, 2),
-                            digits_at(stamp, 13, 2)};
-        if (const std::optional<uint64_t> secs = utc_seconds_of(t)) return secs;
-    }
-    return std::nullopt;
-}
-
-// Times from the start of the file ("01:02:03"), or wall-clock UTC when the name has a stamp.
-struct Clock {
-    std::optional<uint64_t> start_utc;
-
-    std::string text(uint64_t sample) const {
-        const uint64_t seconds = sample / kSampleRateHz;
-        if (start_utc) return utc_iso_text(*start_utc + seconds);
-        char text[32];
-        std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu",
-                      static_cast<unsigned long long>(seconds / 3600),
-                      static_cast<unsigned long long>(seconds / 60 % 60),
-                      static_cast<unsigned long long>(seconds % 60));
-        return text;
-    }
-};
 
 std::string number_text(const char* format, float value) {
     char text[32];
@@ -207,7 +160,8 @@ std::string frequency_value(const SkimOptions& options, float audio_hz) {
     return number_text("%.1f", audio_hz);
 }
 
-std::string line_text(const SkimLine& line, const Clock& clock, const SkimOptions& options) {
+std::string line_text(const SkimLine& line, const RecordingClock& clock,
+                      const SkimOptions& options) {
     const std::string frequency = options.dial
                                       ? frequency_value(options, line.frequency_hz) + " kHz"
                                       : number_text("%6.1f Hz", line.frequency_hz);
@@ -216,7 +170,7 @@ std::string line_text(const SkimLine& line, const Clock& clock, const SkimOption
            line.text + "\n";
 }
 
-std::string json_line(const SkimLine& line, const Clock& clock, const std::string& file,
+std::string json_line(const SkimLine& line, const RecordingClock& clock, const std::string& file,
                       const SkimOptions& options) {
     return "{\"file\":" + json_string(file) +
            ",\"time\":" + json_string(clock.text(line.start_sample)) + ",\"offset_s\":" +
@@ -232,7 +186,7 @@ std::string json_line(const SkimLine& line, const Clock& clock, const std::strin
 struct FileResult {
     std::string output;
     std::vector<SkimSpot> spots;
-    Clock clock;
+    RecordingClock clock;
     std::optional<std::string> error;
     bool done = false;
 };
@@ -245,7 +199,7 @@ struct Progress {
 
 void skim_file(const std::string& path, const SkimOptions& options, Progress& progress,
                FileResult& result) {
-    result.clock.start_utc = stamp_of(path);
+    result.clock = recording_clock(path);
     BandSkim skim;
     skim.options = options.skim;
     skim.on_line = [&](const SkimLine& line) {

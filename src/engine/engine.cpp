@@ -21,6 +21,17 @@ size_t samples_for_seconds(float seconds) {
                                                            : static_cast<size_t>(samples);
 }
 
+// The other kind of decoder heard the call just now on the same signal: both decoders
+// copy the same transmission when a skimmer channel sits on the receive frequency. Within
+// the channels' crowding distance and a second, well below the time a call takes to send.
+bool repeats_last_hearing(const HeardStation& station, Hearer hearer, float freq_hz,
+                          uint64_t sample) {
+    constexpr float kSameSignalHz = 40.0f;
+    constexpr uint64_t kSameHearingSamples = kSampleRateHz;
+    return station.last_hearer != hearer && std::fabs(station.freq - freq_hz) <= kSameSignalHz &&
+           sample - station.last_sample <= kSameHearingSamples;
+}
+
 } // namespace
 
 std::string time_mark_line(uint64_t secs) {
@@ -67,6 +78,7 @@ void Engine::process_block(std::span<const float> samples) {
         run_skimmer_channels(x);
         peak = std::max(peak, std::fabs(x));
         monitor_block_.push_back(monitor_sample(x, main.baseband) * settings.volume);
+        ++samples_taken;
     }
 
     input_level_db = std::max(amplitude_db(peak), kSilenceLevelDb);
@@ -112,7 +124,8 @@ void Engine::run_skimmer_channels(float sample) {
     if (noted_words_.empty()) return;
     const uint64_t secs = utc_clock();
     for (const NotedWord& noted : noted_words_)
-        if (is_callsign(noted.word)) record_word(noted.word, noted.freq, noted.wpm, secs);
+        if (is_callsign(noted.word))
+            record_word(noted.word, noted.freq, noted.wpm, secs, Hearer::SkimmerChannel);
 }
 
 float Engine::monitor_sample(float input, ComplexSample baseband) {
@@ -268,7 +281,8 @@ uint32_t Engine::samples_written() const {
     return recording ? recording->writer.samples_written : 0;
 }
 
-void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs) {
+void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
+                         Hearer hearer) {
     const std::string_view trimmed = trim_word(word);
     if (trimmed.empty()) return;
     words.emplace_back(trimmed);
@@ -278,9 +292,14 @@ void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64
     if (inserted) {
         station.call = std::string(trimmed);
         station.first_seen = secs;
+        station.first_sample = samples_taken;
         station.wpm = wpm;
+    } else if (repeats_last_hearing(station, hearer, freq_hz, samples_taken)) {
+        return;
     }
     station.last_seen = secs;
+    station.last_sample = samples_taken;
+    station.last_hearer = hearer;
     ++station.count;
     station.freq = freq_hz;
     if (wpm > 0.0f) station.wpm = wpm;

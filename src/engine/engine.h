@@ -84,6 +84,7 @@ struct Engine {
     std::optional<Recording> recording;
     std::map<std::string, HeardStation> heard;
     uint64_t analysis_counter = 0;
+    uint64_t samples_taken = 0; // input samples run through the pipeline so far
     float input_level_db = kSilenceLevelDb;
 
     EngineSettings settings;
@@ -124,7 +125,9 @@ struct Engine {
     ErrorText finish_recording();
     uint32_t samples_written() const;
 
-    void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs);
+    // A call that a skimmer channel on the main decoder's signal hears too counts once.
+    void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
+                     Hearer hearer = Hearer::MainDecoder);
     std::vector<std::string> take_words();
 
 private:

@@ -32,9 +32,12 @@ template <size_t Capacity> struct PeakList {
 using CandidateList = PeakList<kLastBin>;
 using SelectedList = PeakList<kLastBin>;
 
+// A band edge below the spectrum (or not a number) is bin 0, one above it the last bin:
+// converting a bin number beyond what an int holds would be undefined.
 int rounded_bin(float hz) {
     const float bins = std::round(hz / kBinWidth);
-    return bins < 0.0f ? 0 : static_cast<int>(bins);
+    if (!(bins > 0.0f)) return 0;
+    return bins < static_cast<float>(kLastBin) ? static_cast<int>(bins) : kLastBin;
 }
 
 void find_candidates(const SkimmerScan& scan, CandidateList& found) {

@@ -8,6 +8,9 @@
 
 namespace velkor {
 
+// Which decoder heard a word: the one on the receive frequency or a skimmer channel.
+enum class Hearer : uint8_t { MainDecoder, SkimmerChannel };
+
 // One station in the callsigns-heard list.
 struct HeardStation {
     std::string call;
@@ -16,6 +19,10 @@ struct HeardStation {
     uint32_t count = 0;
     float freq = 0.0f; // Hz, of the decoder that heard it last
     float wpm = 0.0f;  // last known speed, 0 if never known
+    // Where in the input it was heard: samples the engine had taken by then.
+    uint64_t first_sample = 0;
+    uint64_t last_sample = 0;
+    Hearer last_hearer = Hearer::MainDecoder;
 };
 
 // Drops everything but ASCII letters, digits and "/" from both ends.

@@ -53,10 +53,37 @@ TEST_F(CliTest, DemoThenDecodeFindsTheStrongestStationAndItsCalls) {
     ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
     EXPECT_NE(decoded.err.find("receive frequency 699.8 Hz"), std::string::npos) << decoded.err;
     EXPECT_NE(decoded.out.find("DE IZ0XYZ IZ0XYZ PSE K"), std::string::npos) << decoded.out;
-    const size_t header = decoded.out.find("\ncall\tfirst_seen\tlast_seen\tcount\tfreq\twpm\n");
+    const size_t header = decoded.out.find("\ncall\tfirst\tlast\tfreq\twpm\tcount\n");
     ASSERT_NE(header, std::string::npos) << decoded.out;
     EXPECT_NE(decoded.out.find("\nIZ0XYZ\t", header), std::string::npos);
     EXPECT_NE(decoded.out.find("\nF5AAA\t", header), std::string::npos);
+}
+
+// The callsigns heard carry the recording's time, as skim's spots do: UTC from the name's
+// cw_YYYYMMDD_HHMMSS stamp, else the time from the start of the file. IZ0XYZ calls three
+// times on the main decoder's frequency, where a skimmer channel hears it too: three, not six.
+TEST_F(CliTest, DecodeHeardGivesTheRecordingsTimesAndCountsEachCallOnce) {
+    ASSERT_EQ(run("demo --seconds 30 " + path("cw_20261213_070500.wav")).exit_code, 0);
+    std::filesystem::copy_file(dir / "cw_20261213_070500.wav", dir / "band.wav");
+    const struct {
+        std::string file;
+        std::string first;
+        std::string last;
+    } cases[] = {
+        {"cw_20261213_070500.wav", "2026-12-13T07:05:1\\dZ", "2026-12-13T07:05:2\\dZ"},
+        {"band.wav", "00:00:1\\d", "00:00:2\\d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CommandResult decoded = run("decode --heard - " + path(c.file));
+        ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+        EXPECT_NE(decoded.out.find("\ncall\tfirst\tlast\tfreq\twpm\tcount\n"), std::string::npos)
+            << decoded.out;
+        EXPECT_TRUE(std::regex_search(
+            decoded.out,
+            std::regex("\nIZ0XYZ\t" + c.first + "\t" + c.last + "\t699\\.8\t2\\d\\.\\d\t3\n")))
+            << decoded.out;
+    }
 }
 
 TEST_F(CliTest, SendKeysTextThatDecodesBackWithCaptureAndHeardFiles) {
@@ -210,8 +237,10 @@ TEST_F(CliTest, HelpGoesToStandardOutputWithSuccess) {
         std::string usage;
     } cases[] = {
         {"--help", "velkor-cli --version"},
+        {"-h", "velkor-cli --version"},
         {"decode --help", "usage: velkor-cli decode [--freq HZ]"},
         {"decode --freq 700 --help", "usage: velkor-cli decode [--freq HZ]"},
+        {"skim --json -h", "usage: velkor-cli skim "},
         {"demo --help", "usage: velkor-cli demo "},
         {"send --help", "usage: velkor-cli send "},
     };
@@ -221,6 +250,31 @@ TEST_F(CliTest, HelpGoesToStandardOutputWithSuccess) {
         EXPECT_TRUE(result.out.starts_with("usage: ")) << c.arguments;
         EXPECT_NE(result.out.find(c.usage), std::string::npos) << c.arguments << ": " << result.out;
         EXPECT_TRUE(result.err.empty()) << c.arguments << ": " << result.err;
+    }
+}
+
+// "COMMAND -h" and "COMMAND --help" give the usage line and then one line of its own, starting
+// with the option, for every option the usage line names.
+TEST_F(CliTest, EveryCommandsHelpDescribesEachOfItsOptions) {
+    for (const std::string command : {"decode", "skim", "demo", "send"}) {
+        for (const char* flag : {" -h", " --help"}) {
+            SCOPED_TRACE(command + flag);
+            const CommandResult result = run(command + flag);
+            ASSERT_EQ(result.exit_code, 0) << result.err;
+            EXPECT_TRUE(result.err.empty()) << result.err;
+            ASSERT_TRUE(result.out.starts_with("usage: velkor-cli " + command + " ")) << result.out;
+            const std::string usage_line = result.out.substr(0, result.out.find('\n'));
+            const std::regex option("\\[(-[-a-z]+)");
+            size_t options = 0;
+            for (auto it = std::sregex_iterator(usage_line.begin(), usage_line.end(), option);
+                 it != std::sregex_iterator(); ++it, ++options) {
+                const std::string name = (*it)[1];
+                EXPECT_TRUE(std::regex_search(result.out, std::regex("\n  " + name + "[ ,]")))
+                    << name << " has no line of its own:\n"
+                    << result.out;
+            }
+            EXPECT_GT(options, 0u) << usage_line;
+        }
     }
 }
 
@@ -270,6 +324,57 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+}
+
+// A number that is out of range, not finite or not a number is a usage error naming the
+// option and the value, before any file is touched.
+TEST_F(CliTest, NumericOptionsOutsideTheirRangeAreRefusedByName) {
+    { std::ofstream(dir / "notes.wav") << "this is not audio at all"; }
+    const std::string file = " " + path("notes.wav");
+    const std::string out = " OUT " + path("out.wav");
+    const struct {
+        std::string arguments;
+        std::string named;
+    } cases[] = {
+        {"decode --freq 1e30" + file, "--freq 1e30"},
+        {"decode --freq inf" + file, "--freq inf"},
+        {"decode --freq 50" + file, "--freq 50"},
+        {"decode --freq abc" + file, "--freq abc"},
+        {"skim --to 2e10" + file, "--to 2e10"},
+        {"skim --from nan" + file, "--from nan"},
+        {"skim --from -5" + file, "--from -5"},
+        {"skim --snr 1e9" + file, "--snr 1e9"},
+        {"skim --dial 1e308" + file, "--dial 1e308"},
+        {"skim --dial 1e400" + file, "--dial 1e400"},
+        {"skim -j 2.5" + file, "-j 2.5"},
+        {"skim -j 1e20" + file, "-j 1e20"},
+        {"demo --seconds 1e9 " + path("x.wav"), "--seconds 1e9"},
+        {"send --wpm 0" + out, "--wpm 0"},
+        {"send --wpm -5" + out, "--wpm -5"},
+        {"send --wpm 1000" + out, "--wpm 1000"},
+        {"send --wpm 4.9" + out, "--wpm 4.9"},
+        {"send --tone 20000" + out, "--tone 20000"},
+        {"send --tone 99" + out, "--tone 99"},
+        {"send --tone 3001" + out, "--tone 3001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_NE(result.err.find("velkor-cli: " + c.named + ": "), std::string::npos)
+            << result.err;
+        const std::string command = c.arguments.substr(0, c.arguments.find(' '));
+        EXPECT_NE(result.err.find("usage: velkor-cli " + command), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+
+    // The edges themselves are in range.
+    for (const std::string& arguments : {"send --wpm 5 --tone 100 E " + path("low.wav"),
+                                         "send --wpm 60 --tone 3000 E " + path("high.wav")}) {
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.exit_code, 0) << arguments << ": " << result.err;
     }
 }
 

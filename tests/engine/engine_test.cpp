@@ -299,5 +299,43 @@ TEST_F(EngineTest, RecordWordKeepsEveryWordAndCountsCallsigns) {
     EXPECT_FLOAT_EQ(station.wpm, 22.0f); // an unknown speed keeps the earlier one
 }
 
+// The main decoder and a skimmer channel on the same signal copy the same call within
+// milliseconds: one hearing. Another frequency, a later call or the same decoder again count.
+TEST_F(EngineTest, ACallHeardByBothDecodersOnOneSignalCountsOnce) {
+    constexpr Hearer kMain = Hearer::MainDecoder;
+    constexpr Hearer kChannel = Hearer::SkimmerChannel;
+    const struct {
+        const char* name;
+        Hearer second;
+        float second_hz;
+        uint64_t samples_between;
+        uint32_t count;
+    } cases[] = {
+        {"channel on the main signal", kChannel, 700.0f, 20, 1},
+        {"channel a bin away", kChannel, 705.4f, 2000, 1},
+        {"channel on another signal", kChannel, 900.0f, 20, 2},
+        {"channel's next call", kChannel, 700.0f, 3 * kSampleRateHz, 2},
+        {"main decoder twice", kMain, 700.0f, 20, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.heard.clear();
+        engine.record_word("QQ0QQQ", 700.0f, 22.0f, 100, kMain);
+        engine.samples_taken += c.samples_between;
+        engine.record_word("QQ0QQQ", c.second_hz, 22.0f, 100, c.second);
+        EXPECT_EQ(engine.heard.at("QQ0QQQ").count, c.count);
+    }
+    // Heard first by a channel, then by the main decoder on its signal: once too, and a third
+    // hearing (the next call, on the channel) counts again.
+    engine.heard.clear();
+    engine.record_word("QQ0QQQ", 700.0f, 22.0f, 100, kChannel);
+    engine.samples_taken += 10;
+    engine.record_word("QQ0QQQ", 700.0f, 22.0f, 100, kMain);
+    EXPECT_EQ(engine.heard.at("QQ0QQQ").count, 1u);
+    engine.samples_taken += 3 * kSampleRateHz;
+    engine.record_word("QQ0QQQ", 700.0f, 22.0f, 103, kChannel);
+    EXPECT_EQ(engine.heard.at("QQ0QQQ").count, 2u);
+}
+
 } // namespace
 } // namespace velkor

@@ -105,6 +105,23 @@ TEST(SkimmerChannels, LiftedLimitsGiveEverySignalOfTheBandAChannel) {
     EXPECT_EQ(whole_band.frequencies(), expected);
 }
 
+// Band edges far outside the spectrum stand for its own edges, and so does a low edge that is
+// not a number: a caller's wild value must not overflow the conversion to a bin.
+TEST(SkimmerPeaks, BandEdgesBeyondTheSpectrumMeanItsEdges) {
+    const Band band = Band().peak(40, -60).peak(550, -60);
+    const struct {
+        float low_hz;
+        float high_hz;
+    } cases[] = {{-2e10f, 2e10f}, {-1e38f, 1e38f}, {NAN, INFINITY}, {-INFINITY, INFINITY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low_hz << " " << c.high_hz);
+        SkimmerScan scan = scan_of(band);
+        scan.band_low_hz = c.low_hz;
+        scan.band_high_hz = c.high_hz;
+        EXPECT_EQ(select_skimmer_peaks(scan), (std::vector<int>{40, 550}));
+    }
+}
+
 TEST(SkimmerPeaks, LocalMaximaAboveNoiseAndSquelch) {
     struct Case {
         const char* name;
