@@ -2,6 +2,7 @@
 #include "store/log_export.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace velkor {
 
@@ -46,15 +47,30 @@ void append_adif_record(std::string& out, const LogEntry& entry) {
     out += kLineEnd;
 }
 
-void append_csv_line(std::string& out, const LogEntry& entry) {
-    for (const std::string* value : {&entry.date, &entry.time, &entry.call, &entry.rst_s,
-                                     &entry.rst_r, &entry.name, &entry.qth, &entry.band}) {
-        out += *value;
-        out += ';';
+// A field holding the separator, a quotation mark or a line break goes in quotation marks,
+// its own marks doubled; any other field is written as it stands, as older files have it.
+void append_csv_field(std::string& out, std::string_view value) {
+    if (value.find_first_of(";\"\r\n") == std::string_view::npos) {
+        out += value;
+        return;
     }
-    std::string note = entry.note;
-    std::replace(note.begin(), note.end(), ';', ',');
-    out += note;
+    out += '"';
+    for (const char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_csv_line(std::string& out, const LogEntry& entry) {
+    const char* separator = "";
+    for (const std::string* value :
+         {&entry.date, &entry.time, &entry.call, &entry.rst_s, &entry.rst_r, &entry.name,
+          &entry.qth, &entry.band, &entry.note}) {
+        out += separator;
+        append_csv_field(out, *value);
+        separator = ";";
+    }
     out += kLineEnd;
 }
 

@@ -15,7 +15,8 @@ namespace velkor {
 // The whole ADIF file: the 64-byte header, then one record per entry in list order.
 std::string adif_export(std::span<const LogEntry> log);
 
-// The whole CSV file: the header line, then one line per entry in list order.
+// The whole CSV file: the header line, then one line per entry in list order; a field holding
+// ";", a quotation mark or a line break is quoted as RFC 4180 does, any other is written as is.
 std::string csv_export(std::span<const LogEntry> log);
 
 } // namespace velkor

@@ -102,15 +102,23 @@ TEST(CsvExport, EmptyLogIsTheHeaderAlone) {
     EXPECT_EQ(csv, kCsvHeader);
 }
 
-TEST(CsvExport, OnlyTheNoteHasItsSemicolonsReplaced) {
+// A field holding the separator, a quotation mark or a line break is quoted with its marks
+// doubled, so every line keeps its nine columns; any other field is written as it stands.
+TEST(CsvExport, FieldsWithSeparatorsQuotesOrLineBreaksAreQuoted) {
     LogEntry entry = full_entry();
     entry.name = "a;b";
+    entry.qth = "Bar \"Da Gino\"";
     entry.note = ";x;;";
-    const std::vector<LogEntry> log = {entry, LogEntry{}};
-    const std::string csv = csv_export(log);
-    EXPECT_EQ(csv, kCsvHeader + "2026-12-13;08:15;QQ1QQQ;599;579;a;b;Città di Castello;40m;,x,,\r\n"
-                                ";;;;;;;;\r\n");
-    EXPECT_EQ(crlf_lines(csv).size(), 3u);
+    LogEntry broken_note = full_entry();
+    broken_note.note = "riga 1\r\nriga 2";
+    const std::vector<LogEntry> log = {entry, LogEntry{}, full_entry(), broken_note};
+    EXPECT_EQ(csv_export(log),
+              kCsvHeader +
+                  "2026-12-13;08:15;QQ1QQQ;599;579;\"a;b\";\"Bar \"\"Da Gino\"\"\";40m;\";x;;\"\r\n"
+                  ";;;;;;;;\r\n"
+                  "2026-12-13;08:15;QQ1QQQ;599;579;Niccolò;Città di Castello;40m;\"tnx; 73\"\r\n"
+                  "2026-12-13;08:15;QQ1QQQ;599;579;Niccolò;Città di Castello;40m;"
+                  "\"riga 1\r\nriga 2\"\r\n");
 }
 
 TEST(SavedText, LineFeedsBecomeCrLf) {
