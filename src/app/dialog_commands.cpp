@@ -80,7 +80,8 @@ void export_log(AppState& app, LogFormat format) {
     const auto path = ask_save_path(app, "", {adif ? "adi" : "csv", {adif ? "adi" : "csv"}},
                                     adif ? "registro.adi" : "registro.csv");
     if (!path) return;
-    const std::string bytes = adif ? adif_export(app.settings.log) : csv_export(app.settings.log);
+    const std::string bytes = adif ? adif_export(app.settings.log, app.settings.station_call)
+                                   : csv_export(app.settings.log);
     report_written(app, write_whole_file(*path, bytes), tr(app, Text::Exported), *path);
 }
 

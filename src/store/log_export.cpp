@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/utf8.h"
+#include "store/logbook.h"
+
 namespace velkor {
 
 namespace {
@@ -19,19 +22,21 @@ std::string without_char(std::string_view text, char removed) {
     return out;
 }
 
-// "<NAME:length>value " with the length in bytes; nothing for an empty value.
+// "<NAME:length>value " with the value in ASCII, where bytes and characters are one; nothing
+// for an empty value.
 void append_adif_field(std::string& out, std::string_view name, std::string_view value) {
     if (value.empty()) return;
+    const std::string ascii = utf8_to_ascii(value);
     out += '<';
     out += name;
     out += ':';
-    out += std::to_string(value.size());
+    out += std::to_string(ascii.size());
     out += '>';
-    out += value;
+    out += ascii;
     out += ' ';
 }
 
-void append_adif_record(std::string& out, const LogEntry& entry) {
+void append_adif_record(std::string& out, const LogEntry& entry, std::string_view station_call) {
     append_adif_field(out, "CALL", entry.call);
     append_adif_field(out, "QSO_DATE", without_char(entry.date, '-'));
     append_adif_field(out, "TIME_ON", without_char(entry.time, ':'));
@@ -43,6 +48,7 @@ void append_adif_record(std::string& out, const LogEntry& entry) {
     append_adif_field(out, "NAME", entry.name);
     append_adif_field(out, "QTH", entry.qth);
     append_adif_field(out, "COMMENT", entry.note);
+    append_adif_field(out, "STATION_CALLSIGN", station_call);
     out += "<EOR>";
     out += kLineEnd;
 }
@@ -76,9 +82,10 @@ void append_csv_line(std::string& out, const LogEntry& entry) {
 
 } // namespace
 
-std::string adif_export(std::span<const LogEntry> log) {
+std::string adif_export(std::span<const LogEntry> log, std::string_view station_call) {
     std::string out(kAdifHeader);
-    for (const LogEntry& entry : log) append_adif_record(out, entry);
+    const std::string station = utf8_to_upper(trim_spaces(station_call));
+    for (const LogEntry& entry : log) append_adif_record(out, entry, station);
     return out;
 }
 
