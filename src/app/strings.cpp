@@ -243,6 +243,11 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::SaveFailed, "Salvataggio non riuscito: ", "Save failed: "},
     {Text::Warning, "Attenzione", "Warning"},
     {Text::Close, "Chiudi", "Close"},
+    {Text::SettingsValuesDefaulted,
+     "Nel file delle impostazioni %s questi valori non erano validi e hanno preso il valore "
+     "predefinito: %s. Tutto il resto, registro compreso, è stato letto.",
+     "In the settings file %s these values were not valid and took their defaults: %s. "
+     "Everything else, the log included, was read."},
     {Text::SettingsUnreadable,
      "Il file delle impostazioni %s non si può leggere (%s). VELKOR è partito con le impostazioni "
      "predefinite e un registro vuoto.",

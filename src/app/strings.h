@@ -191,6 +191,7 @@ enum class Text {
     SaveFailed,
     Warning,
     Close,
+    SettingsValuesDefaulted,
     SettingsUnreadable,
     SettingsNotSetAside,
     FileKeptAs,
