@@ -174,9 +174,9 @@ TEST(BlockQueue, ProducerAndConsumerThreadsSeeEverySampleOnce) {
     // lost, repeated or torn block breaks the sequence.
     constexpr size_t kBuffers = 20000;
     constexpr size_t kFrames = 64;
-    // Counts in steps of 1/2048, exact in a float, so the sequence stays inside the range
-    // a float device's samples are limited to.
-    constexpr float kStep = 2048.0f;
+    // Counts in steps of 2^-18, exact in a float, so the sequence (up to about 4.9) stays
+    // inside the range a float device's samples may take.
+    constexpr float kStep = 262144.0f;
     BlockQueue queue(16, kFrames);
     std::thread producer([&] {
         std::vector<float> buffer(kFrames);

@@ -73,12 +73,9 @@ TEST(AdifExport, TextIsWrittenInAsciiThatEveryReaderCountsAlike) {
         std::string_view written;
     };
     const Case cases[] = {
-        {"Niccolò", "Niccolo"},
-        {"Jürgen Groß", "Jurgen Gross"},
-        {"Łódź", "Lodz"},
-        {"Ærøskøbing", "AEroskobing"},
-        {"Иван", "????"},
-        {"‘73’ — “tnx”", "'73' - \"tnx\""},
+        {"Niccolò", "Niccolo"}, {"Jürgen Groß", "Jurgen Gross"},
+        {"Łódź", "Lodz"},       {"Ærøskøbing", "AEroskobing"},
+        {"Иван", "????"},       {"‘73’ — “tnx”", "'73' - \"tnx\""},
         {"a\xFF", "a?"}, // a stray byte
     };
     for (const Case& c : cases) {
@@ -89,8 +86,7 @@ TEST(AdifExport, TextIsWrittenInAsciiThatEveryReaderCountsAlike) {
             "<NAME:" + std::to_string(c.written.size()) + ">" + std::string(c.written) + " ";
         const std::string adif = adif_export(log);
         EXPECT_NE(adif.find(expected), std::string::npos) << c.stored << ": " << adif;
-        EXPECT_TRUE(std::ranges::all_of(adif, [](char b) { return (b & 0x80) == 0; }))
-            << c.stored;
+        EXPECT_TRUE(std::ranges::all_of(adif, [](char b) { return (b & 0x80) == 0; })) << c.stored;
     }
 }
 
@@ -205,26 +201,26 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
                            {"rst_sent", json_string("599")},
                            {"rst_rcvd", json_string("579")},
                            {"station_callsign", json_string("IZ0ABC")}};
-    Fields first = common;
-    first.emplace_back("call", json_string("QQ1QQQ"));
-    first.emplace_back("name", json_string("Niccolo"));
-    first.emplace_back("qth", json_string("Citta di Castello"));
-    first.emplace_back("comment", json_string("tnx; 73"));
-    first.emplace_back("freq", json_string("7.012345"));
-    Fields second = common;
-    second.emplace_back("name", json_string("Niccolo"));
-    second.emplace_back("qth", json_string("Citta di Castello"));
-    second.emplace_back("comment", json_string("senza nominativo <EOR>"));
+    const auto with = [](Fields fields, std::initializer_list<JsonMember> more) {
+        fields.insert(fields.end(), more);
+        return fields;
+    };
+    const Fields ascii_name_and_qth =
+        with(common, {{"name", json_string("Niccolo")}, {"qth", json_string("Citta di Castello")}});
+    const Fields first = with(ascii_name_and_qth, {{"call", json_string("QQ1QQQ")},
+                                                   {"comment", json_string("tnx; 73")},
+                                                   {"freq", json_string("7.012345")}});
+    const Fields second =
+        with(ascii_name_and_qth, {{"comment", json_string("senza nominativo <EOR>")}});
     const Fields third = {{"call", json_string("QQ9/QQ2QQ/P")},
                           {"qso_date", json_string("20270101")},
                           {"time_on", json_string("0000")},
                           {"mode", json_string("CW")},
                           {"station_callsign", json_string("IZ0ABC")}};
-    Fields fourth = common;
-    fourth.emplace_back("call", json_string("QQ1QQQ"));
-    fourth.emplace_back("name", json_string("Jurgen Gross"));
-    fourth.emplace_back("qth", json_string("Lodz"));
-    fourth.emplace_back("comment", json_string("???? '73'"));
+    const Fields fourth = with(common, {{"call", json_string("QQ1QQQ")},
+                                        {"name", json_string("Jurgen Gross")},
+                                        {"qth", json_string("Lodz")},
+                                        {"comment", json_string("???? '73'")}});
     const std::vector<std::string> records = {
         json_object_lines(first, 2), json_object_lines(second, 2), json_object_lines(third, 2),
         json_object_lines(fourth, 2)};

@@ -351,6 +351,7 @@ struct DefaultedCase {
 TEST(Settings, AValueThatDoesNotFitTakesItsDefaultAndIsNamed) {
     const auto nothing_else = [](Settings&) {};
     const auto zoom_4 = [](Settings& s) { s.zoom = 4; };
+    const auto log_of_a = [](Settings& s) { s.log = {{"", "", "A", "", "", "", "", "", ""}}; };
     const DefaultedCase cases[] = {
         {"bool as number", R"({"afc": 1, "zoom": 4})", {"afc"}, zoom_4},
         {"string for a float", R"({"rx_freq": "700"})", {"rx_freq"}, nothing_else},
@@ -389,12 +390,7 @@ TEST(Settings, AValueThatDoesNotFitTakesItsDefaultAndIsNamed) {
          {"rx_freq"},
          [](Settings& s) { s.lang_en = true, s.bandwidth = 150.0f; }},
         {"log not an array", R"({"log": {}, "zoom": 4})", {"log"}, zoom_4},
-        {"log entry not an object",
-         R"({"log": ["IK2ABC", {"call": "A"}]})",
-         {"log 1"},
-         [](Settings& s) {
-             s.log = {{"", "", "A", "", "", "", "", "", ""}};
-         }},
+        {"log entry not an object", R"({"log": ["IK2ABC", {"call": "A"}]})", {"log 1"}, log_of_a},
         {"log entry as array", R"({"log": [["2024-03-09"]]})", {"log 1"}, nothing_else},
         {"log entry with a number",
          R"({"log": [{"call": "IK2ABC", "rst_s": 599}]})",
@@ -409,16 +405,11 @@ TEST(Settings, AValueThatDoesNotFitTakesItsDefaultAndIsNamed) {
         {"log entry freq as number",
          R"({"log": [{"call": "A", "freq": 14.0257}]})",
          {"log 1: freq"},
-         [](Settings& s) {
-             s.log = {{"", "", "A", "", "", "", "", "", ""}};
-         }},
+         log_of_a},
         {"valid record then a broken log entry",
          R"({"zoom": 4, "log": [{"call": "A"}, 1]})",
          {"log 2"},
-         [](Settings& s) {
-             s.zoom = 4;
-             s.log = {{"", "", "A", "", "", "", "", "", ""}};
-         }},
+         [&](Settings& s) { zoom_4(s), log_of_a(s); }},
     };
     for (const DefaultedCase& c : cases) {
         Settings expected;
