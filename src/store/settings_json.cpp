@@ -168,7 +168,7 @@ bool read_value(const JsonValue& json, DecoderKind& out) {
 // The keys whose values did not fit and were left at their defaults, in the order met.
 using DefaultedKeys = std::vector<std::string>;
 
-bool read_field(LogEntry& entry, LogEntryMember member, const JsonValue& json) {
+bool read_entry_field(LogEntry& entry, LogEntryMember member, const JsonValue& json) {
     return read_value(json, entry.*member);
 }
 
@@ -206,10 +206,6 @@ bool read_log(const JsonValue& json, std::vector<LogEntry>& out, DefaultedKeys& 
             continue;
         }
         LogEntry entry;
-        const auto read_entry_field = [](LogEntry& e, LogEntryMember member,
-                                         const JsonValue& value) {
-            return read_field(e, member, value);
-        };
         if (!read_members<LogEntry, LogEntryMember>(*object, kLogEntryFields, entry, name + ": ",
                                                     defaulted, read_entry_field))
             return false;
