@@ -1,5 +1,5 @@
-// libFuzzer entry: any bytes as a settings file. Whatever reads must be written so that it
-// reads back to the same record.
+// libFuzzer entry: any bytes as a settings file. Whatever reads, with or without values that
+// took their defaults, must be written so that it reads back to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,12 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::optional<velkor::Settings> settings = velkor::parse_settings(text);
-    if (!settings) return 0;
-    const std::string written = velkor::write_settings_json(*settings);
-    const std::optional<velkor::Settings> reread = velkor::parse_settings(written);
-    if (!reread || !(*reread == *settings)) std::abort();
+    const std::optional<velkor::ParsedSettings> parsed = velkor::read_settings_json(text);
+    if (!parsed) return 0;
+    const velkor::Settings& settings = parsed->settings;
+    const std::string written = velkor::write_settings_json(settings);
+    // What was written must read back whole: no key of it may need its default.
+    const std::optional<velkor::ParsedSettings> reread = velkor::read_settings_json(written);
+    if (!reread || !(reread->settings == settings) || !reread->defaulted_keys.empty()) std::abort();
     // The written form is canonical: writing it again changes nothing.
-    if (velkor::write_settings_json(*reread) != written) std::abort();
+    if (velkor::write_settings_json(reread->settings) != written) std::abort();
     return 0;
 }

@@ -19,17 +19,17 @@ const [exportPath, expectedPath] = process.argv.slice(2);
 const bytes = fs.readFileSync(exportPath);
 const expected = JSON.parse(fs.readFileSync(expectedPath, 'utf8'));
 
-// ADIF field lengths count bytes; the reader counts string units. Handing it one unit per
-// byte makes it cut every value by its byte length, and each value is decoded afterwards.
-const parsed = AdifParser.parseAdi(bytes.toString('latin1'));
-const utf8 = (value) => Buffer.from(value, 'latin1').toString('utf8');
-
-assert.deepStrictEqual(parsed.header,
-    { text: 'VELKOR log export', adif_ver: '3.1.4', programid: 'VELKOR' });
-const records = (parsed.records || []).map((record) =>
-    Object.fromEntries(Object.entries(record).map(([name, value]) => [name, utf8(value)])));
-assert.strictEqual(records.length, expected.length, 'number of records');
-records.forEach((record, index) =>
-    assert.deepStrictEqual(record, expected[index], `record ${index + 1}`));
-console.log(`adif-parser-ts read ${records.length} records, every field as exported`);
+// A client reads the file as UTF-8 text and the reader cuts each value by the length in
+// units of that text; a client that counts bytes instead sees it as one unit per byte. The
+// export must read back the same either way.
+for (const encoding of ['utf8', 'latin1']) {
+    const parsed = AdifParser.parseAdi(bytes.toString(encoding));
+    assert.deepStrictEqual(parsed.header,
+        { text: 'VELKOR log export', adif_ver: '3.1.4', programid: 'VELKOR' }, encoding);
+    const records = parsed.records || [];
+    assert.strictEqual(records.length, expected.length, `number of records (${encoding})`);
+    records.forEach((record, index) =>
+        assert.deepStrictEqual(record, expected[index], `record ${index + 1} (${encoding})`));
+}
+console.log(`adif-parser-ts read ${expected.length} records, every field as exported`);
 JS

@@ -178,6 +178,7 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
         LoadedSettings loaded = load_settings();
         app->settings = std::move(loaded.settings);
         app->unreadable_settings = std::move(loaded.unreadable);
+        app->defaulted_settings = std::move(loaded.defaulted);
     }
     build_engine(*app);
     if (screenshot_mode(*app)) app->screenshot_slot = std::make_shared<ScreenshotSlot>();

@@ -117,6 +117,7 @@ struct AppState {
     std::optional<StatusMessage> status_message;
     // Shown in a notice until the user closes it.
     std::optional<UnreadableSettings> unreadable_settings; // found at start
+    std::optional<DefaultedSettings> defaulted_settings;   // values that took defaults at start
     std::optional<Error> failed_save;                      // why the last save failed
     std::string search_text;
     std::string context_word;

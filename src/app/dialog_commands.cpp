@@ -27,13 +27,15 @@ std::optional<std::filesystem::path> chosen_path(AppState& app, const DialogResu
     return std::nullopt;
 }
 
+// `replaces` is false for a file that is added to: the dialog then asks no overwrite question.
 std::optional<std::filesystem::path> ask_save_path(AppState& app, const char* title,
-                                                   FileFilter filter, const char* proposed_name) {
+                                                   FileFilter filter, const char* proposed_name,
+                                                   bool replaces = true) {
     if (!app.services.dialogs) {
         return chosen_path(app, DialogResult{DialogOutcome::NoDialogTool, {}, {}});
     }
-    return chosen_path(app,
-                       app.services.dialogs->save_file({title, std::move(filter), proposed_name}));
+    return chosen_path(
+        app, app.services.dialogs->save_file({title, std::move(filter), proposed_name, replaces}));
 }
 
 void report_written(AppState& app, const ErrorText& error, const char* label,
@@ -61,8 +63,8 @@ void toggle_capture(AppState& app) {
         app.engine->stop_capture();
         return set_status(app, tr(app, Text::CaptureFileClosed));
     }
-    const auto path =
-        ask_save_path(app, tr(app, Text::TextCaptureFile), {"Text", {"txt"}}, "cattura.txt");
+    const auto path = ask_save_path(app, tr(app, Text::TextCaptureFile), {"Text", {"txt"}},
+                                    "cattura.txt", /*replaces=*/false);
     if (!path) return;
     if (const ErrorText error = app.engine->start_capture(*path)) set_status(app, *error);
 }
@@ -80,7 +82,8 @@ void export_log(AppState& app, LogFormat format) {
     const auto path = ask_save_path(app, "", {adif ? "adi" : "csv", {adif ? "adi" : "csv"}},
                                     adif ? "registro.adi" : "registro.csv");
     if (!path) return;
-    const std::string bytes = adif ? adif_export(app.settings.log) : csv_export(app.settings.log);
+    const std::string bytes = adif ? adif_export(app.settings.log, app.settings.station_call)
+                                   : csv_export(app.settings.log);
     report_written(app, write_whole_file(*path, bytes), tr(app, Text::Exported), *path);
 }
 

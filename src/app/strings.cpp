@@ -43,6 +43,8 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::ExportCsv, "Esporta CSV…", "Export CSV…"},
     {Text::ContestMode, "Modo contest: prendi da solo nominativo e rapporto",
      "Contest mode: catch callsign and report automatically"},
+    {Text::CallsignHasSpaces, "Il nominativo non può contenere spazi",
+     "A callsign cannot contain spaces"},
     // Menu bar
     {Text::DecodeWavFile, "Decodifica da file WAV…", "Decode from WAV file…"},
     {Text::CloseCaptureFile, "Chiudi file di cattura", "Close capture file"},
@@ -102,6 +104,7 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::Input, "Ingresso", "Input"},
     {Text::Threshold, "Soglia", "Threshold"},
     {Text::Capture, "Cattura:", "Capture:"},
+    {Text::CaptureAppending, "Cattura: aggiunta a", "Capture: appending to"},
     {Text::AdaptiveDecoderOn, "Decoder: adattivo", "Decoder: adaptive"},
     // Toolbar
     {Text::CenterLockLimits, "Centra i limiti sulla velocità attuale",
@@ -242,6 +245,11 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::SaveFailed, "Salvataggio non riuscito: ", "Save failed: "},
     {Text::Warning, "Attenzione", "Warning"},
     {Text::Close, "Chiudi", "Close"},
+    {Text::SettingsValuesDefaulted,
+     "Nel file delle impostazioni %s questi valori non erano validi e hanno preso il valore "
+     "predefinito: %s. Tutto il resto, registro compreso, è stato letto.",
+     "In the settings file %s these values were not valid and took their defaults: %s. "
+     "Everything else, the log included, was read."},
     {Text::SettingsUnreadable,
      "Il file delle impostazioni %s non si può leggere (%s). VELKOR è partito con le impostazioni "
      "predefinite e un registro vuoto.",

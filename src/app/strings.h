@@ -31,6 +31,7 @@ enum class Text {
     ExportAdif,
     ExportCsv,
     ContestMode,
+    CallsignHasSpaces,
     // Menu bar
     DecodeWavFile,
     CloseCaptureFile,
@@ -86,6 +87,7 @@ enum class Text {
     Input,
     Threshold,
     Capture,
+    CaptureAppending,
     AdaptiveDecoderOn,
     // Toolbar
     CenterLockLimits,
@@ -190,6 +192,7 @@ enum class Text {
     SaveFailed,
     Warning,
     Close,
+    SettingsValuesDefaulted,
     SettingsUnreadable,
     SettingsNotSetAside,
     FileKeptAs,

@@ -2,6 +2,7 @@
 #include "base/utf8.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace velkor {
 
@@ -169,6 +170,76 @@ std::string utf8_to_upper(std::string_view text) {
 std::string utf8_to_lower(std::string_view text) {
     return map_characters(
         text, [](std::string& out, uint32_t cp) { append_utf8(out, simple_lower(cp)); });
+}
+
+namespace {
+
+// ASCII forms of U+00A0 to U+017F: the Latin letters without their accents, ligatures spelt
+// out, and "?" for the signs that have no ASCII form.
+constexpr uint32_t kFirstLatinCode = 0x00A0;
+constexpr const char* kLatinInAscii[] = {
+    " ", "?", "?",  "?",  "?", "?", "?",  "?",  // U+00A0
+    "?", "?", "a",  "?",  "?", "?", "?",  "?",  // U+00A8
+    "?", "?", "?",  "?",  "?", "?", "?",  "?",  // U+00B0
+    "?", "?", "o",  "?",  "?", "?", "?",  "?",  // U+00B8
+    "A", "A", "A",  "A",  "A", "A", "AE", "C",  // U+00C0
+    "E", "E", "E",  "E",  "I", "I", "I",  "I",  // U+00C8
+    "D", "N", "O",  "O",  "O", "O", "O",  "x",  // U+00D0
+    "O", "U", "U",  "U",  "U", "Y", "TH", "ss", // U+00D8
+    "a", "a", "a",  "a",  "a", "a", "ae", "c",  // U+00E0
+    "e", "e", "e",  "e",  "i", "i", "i",  "i",  // U+00E8
+    "d", "n", "o",  "o",  "o", "o", "o",  "/",  // U+00F0
+    "o", "u", "u",  "u",  "u", "y", "th", "y",  // U+00F8
+    "A", "a", "A",  "a",  "A", "a", "C",  "c",  // U+0100
+    "C", "c", "C",  "c",  "C", "c", "D",  "d",  // U+0108
+    "D", "d", "E",  "e",  "E", "e", "E",  "e",  // U+0110
+    "E", "e", "E",  "e",  "G", "g", "G",  "g",  // U+0118
+    "G", "g", "G",  "g",  "H", "h", "H",  "h",  // U+0120
+    "I", "i", "I",  "i",  "I", "i", "I",  "i",  // U+0128
+    "I", "i", "IJ", "ij", "J", "j", "K",  "k",  // U+0130
+    "k", "L", "l",  "L",  "l", "L", "l",  "L",  // U+0138
+    "l", "L", "l",  "N",  "n", "N", "n",  "N",  // U+0140
+    "n", "n", "N",  "n",  "O", "o", "O",  "o",  // U+0148
+    "O", "o", "OE", "oe", "R", "r", "R",  "r",  // U+0150
+    "R", "r", "S",  "s",  "S", "s", "S",  "s",  // U+0158
+    "S", "s", "T",  "t",  "T", "t", "T",  "t",  // U+0160
+    "U", "u", "U",  "u",  "U", "u", "U",  "u",  // U+0168
+    "U", "u", "U",  "u",  "W", "w", "Y",  "y",  // U+0170
+    "Y", "Z", "z",  "Z",  "z", "Z", "z",  "s",  // U+0178
+};
+
+const char* ascii_punctuation(uint32_t cp) {
+    switch (cp) {
+    case 0x2018: // ‘
+    case 0x2019: // ’
+        return "'";
+    case 0x201C: // “
+    case 0x201D: // ”
+        return "\"";
+    case 0x2013: // –
+    case 0x2014: // —
+        return "-";
+    case 0x2026: // …
+        return "...";
+    default:
+        return "?";
+    }
+}
+
+} // namespace
+
+std::string utf8_to_ascii(std::string_view text) {
+    std::string ascii = map_characters(text, [](std::string& out, uint32_t cp) {
+        if (cp < 0x80)
+            out += static_cast<char>(cp);
+        else if (cp >= kFirstLatinCode && cp < kFirstLatinCode + std::size(kLatinInAscii))
+            out += kLatinInAscii[cp - kFirstLatinCode];
+        else
+            out += ascii_punctuation(cp);
+    });
+    for (char& c : ascii) // stray bytes come through as they were
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return ascii;
 }
 
 void trim_text_front(std::string& text, size_t limit, size_t keep) {

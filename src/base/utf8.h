@@ -32,6 +32,10 @@ std::string utf8_to_upper(std::string_view text);
 // which covers every letter the Morse table produces; everything else is copied unchanged.
 std::string utf8_to_lower(std::string_view text);
 
+// The text in ASCII: Latin letters without their accents (ß -> ss, Æ -> AE, Ł -> L),
+// typographic quotes and dashes as their plain forms, "?" for every other character.
+std::string utf8_to_ascii(std::string_view text);
+
 // Keeps only the last part of `text` once it grows past `limit` bytes, so that
 // about `keep` bytes remain and the text starts on a character boundary.
 void trim_text_front(std::string& text, size_t limit, size_t keep);

@@ -247,11 +247,13 @@ std::vector<float> Engine::last_seconds(float seconds) const {
 
 ErrorText Engine::start_capture(const std::filesystem::path& path) {
     stop_capture();
+    std::error_code no_size;
+    const bool appending = std::filesystem::file_size(path, no_size) > 0 && !no_size;
     errno = 0;
     std::FILE* file = open_file(path, "ab");
     if (!file) return system_error(errno != 0 ? errno : EIO);
     std::setvbuf(file, nullptr, _IONBF, 0); // every piece of text reaches the disk at once
-    capture = CaptureFile{file, path, 0};
+    capture = CaptureFile{file, path, 0, appending};
     return std::nullopt;
 }
 

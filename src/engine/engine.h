@@ -51,6 +51,7 @@ struct CaptureFile {
     std::FILE* file = nullptr;
     std::filesystem::path path;
     uint64_t last_minute = 0;
+    bool appending = false; // the file held text before it was opened
 };
 
 struct Recording {

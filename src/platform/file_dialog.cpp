@@ -163,8 +163,8 @@ std::string filter_patterns(const FileFilter& filter) {
 
 std::vector<std::string> zenity_save_arguments(const fs::path& zenity,
                                                const SaveFileRequest& request) {
-    std::vector<std::string> arguments = {zenity.string(), "--file-selection", "--save",
-                                          "--confirm-overwrite"};
+    std::vector<std::string> arguments = {zenity.string(), "--file-selection", "--save"};
+    if (request.confirm_overwrite) arguments.push_back("--confirm-overwrite");
     if (!request.title.empty()) arguments.push_back("--title=" + request.title);
     arguments.push_back("--filename=" + request.proposed_name);
     arguments.push_back("--file-filter=" + request.filter.name + " | " +
@@ -228,7 +228,7 @@ public:
     DialogResult save_file(const SaveFileRequest& request) override {
         if (const auto zenity = find_on_path("zenity"))
             return run_dialog_tool(zenity_save_arguments(*zenity, request));
-        // kdialog asks before overwriting on its own.
+        // kdialog asks before overwriting on its own, and cannot be told not to.
         if (const auto kdialog = find_on_path("kdialog"))
             return run_dialog_tool(kdialog_arguments(*kdialog, request.title, "--getsavefilename",
                                                      kdialog_start(request.proposed_name),

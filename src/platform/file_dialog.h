@@ -19,6 +19,8 @@ struct SaveFileRequest {
     std::string title; // empty: the dialog's own title
     FileFilter filter;
     std::string proposed_name; // e.g. "registro.adi"
+    // Ask before an existing file is chosen; off where the file is added to, not replaced.
+    bool confirm_overwrite = true;
 };
 
 struct OpenFileRequest {
@@ -42,7 +44,7 @@ struct DialogResult {
 // Each call blocks until the user closes the dialog.
 struct FileDialogs {
     virtual ~FileDialogs();
-    // Asks for confirmation before an existing file is chosen.
+    // Asks for confirmation before an existing file is chosen, if the request says so.
     virtual DialogResult save_file(const SaveFileRequest& request) = 0;
     virtual DialogResult open_file(const OpenFileRequest& request) = 0;
 };

@@ -2,6 +2,10 @@
 #include "store/log_export.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "base/utf8.h"
+#include "store/logbook.h"
 
 namespace velkor {
 
@@ -18,19 +22,21 @@ std::string without_char(std::string_view text, char removed) {
     return out;
 }
 
-// "<NAME:length>value " with the length in bytes; nothing for an empty value.
+// "<NAME:length>value " with the value in ASCII, where bytes and characters are one; nothing
+// for an empty value.
 void append_adif_field(std::string& out, std::string_view name, std::string_view value) {
     if (value.empty()) return;
+    const std::string ascii = utf8_to_ascii(value);
     out += '<';
     out += name;
     out += ':';
-    out += std::to_string(value.size());
+    out += std::to_string(ascii.size());
     out += '>';
-    out += value;
+    out += ascii;
     out += ' ';
 }
 
-void append_adif_record(std::string& out, const LogEntry& entry) {
+void append_adif_record(std::string& out, const LogEntry& entry, std::string_view station_call) {
     append_adif_field(out, "CALL", entry.call);
     append_adif_field(out, "QSO_DATE", without_char(entry.date, '-'));
     append_adif_field(out, "TIME_ON", without_char(entry.time, ':'));
@@ -42,27 +48,44 @@ void append_adif_record(std::string& out, const LogEntry& entry) {
     append_adif_field(out, "NAME", entry.name);
     append_adif_field(out, "QTH", entry.qth);
     append_adif_field(out, "COMMENT", entry.note);
+    append_adif_field(out, "STATION_CALLSIGN", station_call);
     out += "<EOR>";
     out += kLineEnd;
 }
 
-void append_csv_line(std::string& out, const LogEntry& entry) {
-    for (const std::string* value : {&entry.date, &entry.time, &entry.call, &entry.rst_s,
-                                     &entry.rst_r, &entry.name, &entry.qth, &entry.band}) {
-        out += *value;
-        out += ';';
+// A field holding the separator, a quotation mark or a line break goes in quotation marks,
+// its own marks doubled; any other field is written as it stands, as older files have it.
+void append_csv_field(std::string& out, std::string_view value) {
+    if (value.find_first_of(";\"\r\n") == std::string_view::npos) {
+        out += value;
+        return;
     }
-    std::string note = entry.note;
-    std::replace(note.begin(), note.end(), ';', ',');
-    out += note;
+    out += '"';
+    for (const char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_csv_line(std::string& out, const LogEntry& entry) {
+    const char* separator = "";
+    for (const std::string* value :
+         {&entry.date, &entry.time, &entry.call, &entry.rst_s, &entry.rst_r, &entry.name,
+          &entry.qth, &entry.band, &entry.note}) {
+        out += separator;
+        append_csv_field(out, *value);
+        separator = ";";
+    }
     out += kLineEnd;
 }
 
 } // namespace
 
-std::string adif_export(std::span<const LogEntry> log) {
+std::string adif_export(std::span<const LogEntry> log, std::string_view station_call) {
     std::string out(kAdifHeader);
-    for (const LogEntry& entry : log) append_adif_record(out, entry);
+    const std::string station = utf8_to_upper(trim_spaces(station_call));
+    for (const LogEntry& entry : log) append_adif_record(out, entry, station);
     return out;
 }
 

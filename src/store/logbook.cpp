@@ -1,6 +1,7 @@
 // Log entries made from the QSO form: the callsign trimmed and upper-cased, UTC date and time.
 #include "store/logbook.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/utc_time.h"
@@ -14,12 +15,6 @@ bool is_ascii_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::string_view trim_spaces(std::string_view text) {
-    while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Dates longer than this, in characters, have the stored YYYY-MM-DD form, whose year the
 // table leaves out.
 constexpr size_t kLongestShownDate = 9;
@@ -27,8 +22,21 @@ constexpr size_t kYearAndHyphen = 5;
 
 } // namespace
 
+std::string_view trim_spaces(std::string_view text) {
+    while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+CallsignProblem callsign_problem(std::string_view call) {
+    const std::string_view trimmed = trim_spaces(call);
+    if (trimmed.empty()) return CallsignProblem::Empty;
+    if (std::ranges::any_of(trimmed, is_ascii_space)) return CallsignProblem::SpaceInside;
+    return CallsignProblem::None;
+}
+
 bool can_add_contact(std::string_view call) {
-    return !trim_spaces(call).empty();
+    return callsign_problem(call) == CallsignProblem::None;
 }
 
 LogEntry make_log_entry(const LogEntry& form, uint64_t utc_seconds) {

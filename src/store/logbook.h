@@ -18,7 +18,19 @@ inline constexpr std::array<std::string_view, 12> kBands = {
 // The report both report fields hold after a reset.
 inline constexpr std::string_view kDefaultReport = "599";
 
-// "+ Add QSO" is enabled only while the callsign holds something other than white space.
+// The text without the white space at its ends.
+std::string_view trim_spaces(std::string_view text);
+
+enum class CallsignProblem {
+    None,
+    Empty,       // nothing but white space
+    SpaceInside, // two words, as "IZ0 XYZ": no callsign, and no ADIF reader would take it
+};
+
+// What keeps the form's callsign from being logged; its ends do not count, they are trimmed.
+CallsignProblem callsign_problem(std::string_view call);
+
+// "+ Add QSO" is enabled only while the callsign has no problem.
 bool can_add_contact(std::string_view call);
 
 // The log entry for a contact added at `utc_seconds` (seconds since 1970): the UTC date as

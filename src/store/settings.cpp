@@ -33,27 +33,32 @@ void copy_earlier_settings(const std::filesystem::path& file,
 
 // The record, or why the file does not give one: the system's error when it cannot be
 // read, InvalidSettings when its content is not valid.
-Result<Settings> read_settings_file(const std::filesystem::path& file) {
+Result<ParsedSettings> read_settings_file(const std::filesystem::path& file) {
     const Result<std::vector<uint8_t>> bytes = read_whole_file(file);
-    if (!bytes.ok()) return Result<Settings>::failure(bytes.error);
+    if (!bytes.ok()) return Result<ParsedSettings>::failure(bytes.error);
     const std::string_view text(reinterpret_cast<const char*>(bytes.value->data()),
                                 bytes.value->size());
-    std::optional<Settings> settings = parse_settings(text);
-    if (!settings) return Result<Settings>::failure(ErrorKind::InvalidSettings);
-    return Result<Settings>::success(std::move(*settings));
+    std::optional<ParsedSettings> parsed = read_settings_json(text);
+    if (!parsed) return Result<ParsedSettings>::failure(ErrorKind::InvalidSettings);
+    return Result<ParsedSettings>::success(std::move(*parsed));
 }
 
 std::string two_digits(unsigned value) {
     return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-// settings.json.unreadable-YYYYMMDD-HHMMSS in UTC, with a counter when that name is taken.
-std::filesystem::path backup_name(const std::filesystem::path& file) {
+// settings.json.unreadable-YYYYMMDD-HHMMSS (with `why` = "unreadable") in UTC, with a
+// counter when that name is taken.
+std::filesystem::path backup_name(const std::filesystem::path& file, std::string_view why) {
     const UtcDateTime now = utc_date_time(utc_seconds_now());
     std::filesystem::path stem = file;
-    stem += ".unreadable-" + std::to_string(now.year) + two_digits(now.month) +
-            two_digits(now.day) + "-" + two_digits(now.hour) + two_digits(now.minute) +
-            two_digits(now.second);
+    std::string suffix = std::to_string(now.year);
+    suffix += two_digits(now.month) + two_digits(now.day) + '-' + two_digits(now.hour) +
+              two_digits(now.minute) + two_digits(now.second);
+    stem += '.';
+    stem += why;
+    stem += '-';
+    stem += suffix;
     std::filesystem::path candidate = stem;
     std::error_code error;
     for (int counter = 2; std::filesystem::exists(candidate, error); ++counter) {
@@ -66,7 +71,7 @@ std::filesystem::path backup_name(const std::filesystem::path& file) {
 
 // Moves an unusable file aside; the new name, or the system's text.
 Result<std::filesystem::path> move_aside(const std::filesystem::path& file) {
-    const std::filesystem::path kept = backup_name(file);
+    const std::filesystem::path kept = backup_name(file, "unreadable");
     std::error_code error;
     std::filesystem::rename(file, kept, error);
     if (error) return Result<std::filesystem::path>::failure(system_failure(error.message()));
@@ -83,6 +88,15 @@ ErrorText keep_unreadable_file(const std::filesystem::path& file) {
     const Result<std::filesystem::path> kept = move_aside(file);
     if (!kept.ok()) return kept.error;
     return std::nullopt;
+}
+
+// Keeps the file as it was beside it, since the next save writes the defaults in place of the
+// values that did not fit; the copy's name, or empty when it could not be made.
+std::filesystem::path copy_before_defaults(const std::filesystem::path& file) {
+    const std::filesystem::path kept = backup_name(file, "before-defaults");
+    std::error_code error;
+    std::filesystem::copy_file(file, kept, error);
+    return error ? std::filesystem::path() : kept;
 }
 
 } // namespace
@@ -111,15 +125,21 @@ LoadedSettings load_settings_from(const std::filesystem::path& link_or_file) {
     const std::filesystem::path file = follow_links(link_or_file);
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return {}; // absent, or cannot tell
-    Result<Settings> read = read_settings_file(file);
-    if (read.ok()) return {std::move(*read.value), std::nullopt};
+    Result<ParsedSettings> read = read_settings_file(file);
+    if (read.ok()) {
+        LoadedSettings loaded{std::move(read.value->settings), std::nullopt, std::nullopt};
+        if (!read.value->defaulted_keys.empty())
+            loaded.defaulted = DefaultedSettings{file, std::move(read.value->defaulted_keys),
+                                                 copy_before_defaults(file)};
+        return loaded;
+    }
     UnreadableSettings unreadable{file, read.error, {}, {}};
     const Result<std::filesystem::path> kept = move_aside(file);
     if (kept.ok())
         unreadable.kept_copy = *kept.value;
     else
         unreadable.move_error = kept.error;
-    return {Settings{}, std::move(unreadable)};
+    return {Settings{}, std::move(unreadable), std::nullopt};
 }
 
 ErrorText save_settings(const Settings& settings) {

@@ -102,9 +102,20 @@ struct UnreadableSettings {
     bool operator==(const UnreadableSettings&) const = default;
 };
 
+// A settings file that was read, but with values of the wrong type or out of range: those
+// keys took their defaults and everything else was read. A copy of the file as it was is
+// kept beside it, as the next save writes the defaults.
+struct DefaultedSettings {
+    std::filesystem::path file;
+    std::vector<std::string> keys;   // as ParsedSettings names them
+    std::filesystem::path kept_copy; // empty when it could not be made
+    bool operator==(const DefaultedSettings&) const = default;
+};
+
 struct LoadedSettings {
     Settings settings; // the defaults when the file was absent or unreadable
     std::optional<UnreadableSettings> unreadable;
+    std::optional<DefaultedSettings> defaulted;
 };
 
 // The settings file in settings_dir(), first copied over from an earlier installation's

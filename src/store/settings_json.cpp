@@ -1,4 +1,5 @@
-// The settings record to and from JSON, one key a field, out-of-range values refused.
+// The settings record to and from JSON, one key a field; a value that does not fit its field
+// leaves that field at its default.
 #include "store/settings_json.h"
 
 #include <algorithm>
@@ -165,67 +166,103 @@ bool read_value(const JsonValue& json, DecoderKind& out) {
     return read_name(json, kDecoderNames, out);
 }
 
-template <class Record, class Member>
-bool read_members(const JsonObject& object, std::span<const NamedField<Member>> fields,
-                  Record& record);
+// The keys whose values did not fit and were left at their defaults, in the order met.
+using DefaultedKeys = std::vector<std::string>;
 
-bool read_value(const JsonValue& json, std::vector<LogEntry>& out) {
-    const JsonArray* entries = std::get_if<JsonArray>(&json.data);
-    if (entries == nullptr) return false;
-    out.clear();
-    for (const JsonValue& entry : *entries) {
-        const JsonObject* object = std::get_if<JsonObject>(&entry.data);
-        if (object == nullptr) return false;
-        LogEntry log_entry;
-        if (!read_members<LogEntry, LogEntryMember>(*object, kLogEntryFields, log_entry))
-            return false;
-        out.push_back(std::move(log_entry));
-    }
-    return true;
-}
-
-bool read_field(Settings& settings, const SettingsMember& member, const JsonValue& json) {
-    return std::visit([&](auto pointer) { return read_value(json, settings.*pointer); }, member);
-}
-
-bool read_field(LogEntry& entry, LogEntryMember member, const JsonValue& json) {
+bool read_entry_field(LogEntry& entry, LogEntryMember member, const JsonValue& json) {
     return read_value(json, entry.*member);
 }
 
-// Keys in any order; unknown keys are skipped, a repeated key spoils the whole record.
-template <class Record, class Member>
+// Keys in any order; unknown keys are skipped; a value that does not fit leaves its field as
+// it was and is named in `defaulted` after `prefix`. A repeated key spoils the whole record.
+template <class Record, class Member, class ReadField>
 bool read_members(const JsonObject& object, std::span<const NamedField<Member>> fields,
-                  Record& record) {
+                  Record& record, std::string_view prefix, DefaultedKeys& defaulted,
+                  ReadField read) {
     std::set<std::string_view> seen;
     for (const auto& [key, value] : object) {
         if (!seen.insert(key).second) return false;
         for (const NamedField<Member>& field : fields) {
-            if (field.name == key && !read_field(record, field.member, value)) return false;
+            if (field.name == key && !read(record, field.member, value))
+                defaulted.push_back(std::string(prefix) + std::string(key));
         }
     }
     return true;
 }
 
+// Entries that are no object are left out and fields that are no text stay empty, each named
+// by its entry's number from 1 ("log 3" or "log 3: rst_s"); the rest of the log is read.
+bool read_log(const JsonValue& json, std::vector<LogEntry>& out, DefaultedKeys& defaulted) {
+    const JsonArray* entries = std::get_if<JsonArray>(&json.data);
+    if (entries == nullptr) {
+        defaulted.emplace_back("log");
+        return true;
+    }
+    out.clear();
+    for (size_t index = 0; index < entries->size(); ++index) {
+        const std::string name = "log " + std::to_string(index + 1);
+        const JsonObject* object = std::get_if<JsonObject>(&(*entries)[index].data);
+        if (object == nullptr) {
+            defaulted.push_back(name);
+            continue;
+        }
+        LogEntry entry;
+        if (!read_members<LogEntry, LogEntryMember>(*object, kLogEntryFields, entry, name + ": ",
+                                                    defaulted, read_entry_field))
+            return false;
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+// One value of the record: false when it does not fit its field, which keeps its default.
+// The log is read entry by entry; a repeated key inside it spoils the whole file, which
+// `spoiled` then says.
+struct SettingsFieldReader {
+    DefaultedKeys& defaulted;
+    bool& spoiled;
+    bool operator()(Settings& settings, const SettingsMember& member, const JsonValue& json) const {
+        return std::visit(
+            [&](auto pointer) {
+                if constexpr (std::is_same_v<decltype(pointer),
+                                             std::vector<LogEntry> Settings::*>) {
+                    if (!read_log(json, settings.*pointer, defaulted)) spoiled = true;
+                    return true;
+                } else {
+                    return read_value(json, settings.*pointer);
+                }
+            },
+            member);
+    }
+};
+
 // The older form: values in key order without the keys; missing trailing values keep their
 // defaults.
-std::optional<Settings> settings_from_array(const JsonArray& values) {
-    Settings settings;
+std::optional<ParsedSettings> settings_from_array(const JsonArray& values) {
+    ParsedSettings parsed;
+    bool spoiled = false;
+    const SettingsFieldReader read{parsed.defaulted_keys, spoiled};
     size_t next = 0;
     for (const NamedField<SettingsMember>& field : kSettingsFields) {
         if (next == values.size()) break;
         if (std::ranges::find(kNewerThanArrayForm, field.name) != kNewerThanArrayForm.end())
             continue;
-        if (!read_field(settings, field.member, values[next++])) return std::nullopt;
+        if (!read(parsed.settings, field.member, values[next++]))
+            parsed.defaulted_keys.emplace_back(field.name);
     }
-    if (next < values.size()) return std::nullopt;
-    return settings;
+    if (next < values.size() || spoiled) return std::nullopt;
+    return parsed;
 }
 
-std::optional<Settings> settings_from_object(const JsonObject& object) {
-    Settings settings;
-    if (!read_members<Settings, SettingsMember>(object, kSettingsFields, settings))
+std::optional<ParsedSettings> settings_from_object(const JsonObject& object) {
+    ParsedSettings parsed;
+    bool spoiled = false;
+    if (!read_members<Settings, SettingsMember>(
+            object, kSettingsFields, parsed.settings, "", parsed.defaulted_keys,
+            SettingsFieldReader{parsed.defaulted_keys, spoiled}) ||
+        spoiled)
         return std::nullopt;
-    return settings;
+    return parsed;
 }
 
 // Writing: each field as JSON text; nested objects need the indentation of their level.
@@ -272,7 +309,7 @@ std::string written_value(const std::vector<LogEntry>& log) {
 
 } // namespace
 
-std::optional<Settings> parse_settings(std::string_view json) {
+std::optional<ParsedSettings> read_settings_json(std::string_view json) {
     const std::optional<JsonValue> document = parse_json(json);
     if (!document) return std::nullopt;
     if (const JsonObject* object = std::get_if<JsonObject>(&document->data))
@@ -280,6 +317,12 @@ std::optional<Settings> parse_settings(std::string_view json) {
     if (const JsonArray* values = std::get_if<JsonArray>(&document->data))
         return settings_from_array(*values);
     return std::nullopt;
+}
+
+std::optional<Settings> parse_settings(std::string_view json) {
+    std::optional<ParsedSettings> parsed = read_settings_json(json);
+    if (!parsed) return std::nullopt;
+    return std::move(parsed->settings);
 }
 
 std::string write_settings_json(const Settings& settings) {

@@ -75,6 +75,9 @@ void form_buttons(AppState& app, const AppFonts& fonts) {
     ImGui::EndDisabled();
     ImGui::SameLine();
     const bool clear = ImGui::Button(tr(app, Text::ClearForm));
+    if (callsign_problem(app.qso_form.call) == CallsignProblem::SpaceInside)
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xF87171)), "%s",
+                           tr(app, Text::CallsignHasSpaces));
     if (add && can_add) add_contact(app);
     if (add || clear) reset_qso_form_to_dial(app);
 }

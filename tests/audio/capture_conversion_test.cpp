@@ -32,18 +32,18 @@ TEST(CaptureConversion, ScalesEachFormatToFullScale) {
               (std::vector<float>{0.25f, -1.5f}));
 }
 
-// A float device can deliver anything; what is not a number becomes silence and the rest
-// is limited so the receive side can square and sum it.
+// A float device can deliver anything; what is not a number, or far beyond full scale, is no
+// sound and becomes silence. A little over full scale is still audio.
 TEST(CaptureConversion, FloatValuesThatAreNotNumbersOrHugeAreMadeSafe) {
     const float infinity = std::numeric_limits<float>::infinity();
     EXPECT_EQ(convert<float>({std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, 1e30f,
-                              -3e38f, 999.5f},
+                              -3e38f, 50.0f, 8.5f, 7.5f, -2.0f},
                              SampleFormat::F32, 1, InputChannel::Mono),
-              (std::vector<float>{0.0f, 0.0f, 0.0f, 1000.0f, -1000.0f, 999.5f}));
+              (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 7.5f, -2.0f}));
     // Two huge channels of one frame must not add up to infinity.
     EXPECT_EQ(
         convert<float>({3e38f, 3e38f, 0.5f, infinity}, SampleFormat::F32, 2, InputChannel::Mono),
-        (std::vector<float>{1000.0f, 0.25f}));
+        (std::vector<float>{0.0f, 0.25f}));
 }
 
 TEST(CaptureConversion, ChoosesTheChannelOnStereoAndMonoDevices) {
@@ -174,9 +174,9 @@ TEST(BlockQueue, ProducerAndConsumerThreadsSeeEverySampleOnce) {
     // lost, repeated or torn block breaks the sequence.
     constexpr size_t kBuffers = 20000;
     constexpr size_t kFrames = 64;
-    // Counts in steps of 1/2048, exact in a float, so the sequence stays inside the range
-    // a float device's samples are limited to.
-    constexpr float kStep = 2048.0f;
+    // Counts in steps of 2^-18, exact in a float, so the sequence (up to about 4.9) stays
+    // inside the range a float device's samples may take.
+    constexpr float kStep = 262144.0f;
     BlockQueue queue(16, kFrames);
     std::thread producer([&] {
         std::vector<float> buffer(kFrames);

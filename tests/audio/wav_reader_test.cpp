@@ -355,8 +355,7 @@ TEST(WavReader, AbsurdlyLowRateFailsInsteadOfCrashing) {
 // One poisoned sample used to turn the spectrum, the filters and the noise floor into NaN
 // for good; the reader must hand on only numbers the receive side can square and sum.
 TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
-    // Five seconds of lead-in: a sample limited to 1000 is still a loud click, which the
-    // keying detector's peak memory holds for about 3 s, so the huge ones come before the text.
+    // Five seconds of lead-in; bad samples inside the traffic have their own test below.
     constexpr size_t kLeadIn = 5 * 11025;
     std::vector<float> clean(kLeadIn, 0.0f);
     const std::vector<float> keyed = test::keyed_text("CQ DE IZ0XYZ K", 25.0f);
@@ -379,7 +378,7 @@ TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
         const Result<WavData> read = read_wav(dir / name);
         EXPECT_TRUE(read.ok()) << read.error;
         if (!read.ok()) return std::string();
-        for (const float x : read.value->samples) EXPECT_TRUE(std::fabs(x) <= 1000.0f);
+        for (const float x : read.value->samples) EXPECT_TRUE(std::fabs(x) <= 8.0f);
         Engine engine(DecoderParams{}, 700.0f);
         std::string text;
         decode_recording(engine, *resample_to_engine_rate(*read.value).value,
@@ -394,6 +393,54 @@ TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
     const std::string clean_text = decode_file("clean.wav", clean);
     EXPECT_TRUE(clean_text.ends_with("CQ DE IZ0XYZ K ")) << clean_text;
     EXPECT_EQ(decode_file("poisoned.wav", poisoned), clean_text);
+}
+
+// A float sample that is no audio at all (not a number, infinite, or far beyond full scale)
+// is a fault of the file, not a click: wherever it falls in the traffic, the text read with
+// either decoder is the text of the clean file.
+TEST(WavReader, ASingleBadFloatSampleInTheTrafficLeavesTheTextUnchanged) {
+    // The demonstration's band: four stations in noise, the one at 700 Hz calling CQ.
+    const std::vector<float> clean = test::demo_audio(20.0);
+    const float bad_values[] = {1e30f,
+                                -3e38f,
+                                50.0f,
+                                -50.0f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    constexpr size_t kPlaces = 7;
+
+    test::TempDir dir;
+    const auto decode_file = [&](std::span<const float> samples, DecoderKind decoder) {
+        const Bytes file = wav({format(3, 1, 11025, 32), data(float_bytes(samples))});
+        std::ofstream(dir / "traffic.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+        const Result<WavData> read = read_wav(dir / "traffic.wav");
+        EXPECT_TRUE(read.ok()) << read.error;
+        if (!read.ok()) return std::string();
+        DecoderParams params;
+        params.decoder = decoder;
+        Engine engine(params, 700.0f);
+        std::string text;
+        decode_recording(engine, *resample_to_engine_rate(*read.value).value,
+                         [&](std::string_view part) { text += part; });
+        return text;
+    };
+    for (const DecoderKind decoder : {DecoderKind::Classic, DecoderKind::Adaptive}) {
+        const std::string clean_text = decode_file(clean, decoder);
+        EXPECT_NE(clean_text.find("CQ DE IZ0XYZ IZ0XYZ PSE K"), std::string::npos) << clean_text;
+        for (const float bad : bad_values) {
+            for (size_t part = 1; part <= kPlaces; ++part) {
+                const size_t place = clean.size() * part / (kPlaces + 1);
+                std::vector<float> poisoned = clean;
+                poisoned[place] = bad;
+                EXPECT_EQ(decode_file(poisoned, decoder), clean_text)
+                    << "decoder " << static_cast<int>(decoder) << ", " << bad << " at sample "
+                    << place;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -103,6 +103,17 @@ TEST_F(FileDialogTool, ZenityGetsAnArgumentVectorAndItsPathComesBackVerbatim) {
     EXPECT_TRUE(nothing_was_run());
 }
 
+// A file that will be appended to is no file replaced: zenity must not ask about overwriting.
+TEST_F(FileDialogTool, ZenityAsksAboutOverwritingOnlyWhereAFileIsReplaced) {
+    install("zenity", "/data/cattura.txt\n");
+    SaveFileRequest appended{"", {"Text", {"txt"}}, "cattura.txt"};
+    appended.confirm_overwrite = false;
+    ASSERT_EQ(make_native_file_dialogs()->save_file(appended).outcome, DialogOutcome::Chosen);
+    EXPECT_EQ(arguments_of("zenity"),
+              (std::vector<std::string>{"--file-selection", "--save", "--filename=cattura.txt",
+                                        "--file-filter=Text | *.txt *.TXT"}));
+}
+
 TEST_F(FileDialogTool, OpenDialogHasFilterAndOptionalTitle) {
     install("zenity", "/data/cw.WAV\n");
     const DialogResult result = make_native_file_dialogs()->open_file({"", {"WAV", {"wav"}}});

@@ -1,6 +1,7 @@
 // The log exports byte for byte, and the file they are written to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -52,13 +53,41 @@ TEST(AdifExport, EmptyLogIsTheHeaderAlone) {
     EXPECT_EQ(adif, kAdifHeader);
 }
 
-TEST(AdifExport, RecordFieldsInOrderWithByteLengths) {
+TEST(AdifExport, RecordFieldsInOrderWithTheStationCallWhenSet) {
     const std::vector<LogEntry> log = {full_entry()};
-    EXPECT_EQ(adif_export(log),
-              kAdifHeader +
-                  "<CALL:6>QQ1QQQ <QSO_DATE:8>20261213 <TIME_ON:4>0815 <MODE:2>CW <BAND:3>40m "
-                  "<RST_SENT:3>599 <RST_RCVD:3>579 <NAME:8>Niccolò <QTH:18>Città di Castello "
-                  "<COMMENT:7>tnx; 73 <EOR>\r\n");
+    const std::string record =
+        "<CALL:6>QQ1QQQ <QSO_DATE:8>20261213 <TIME_ON:4>0815 <MODE:2>CW <BAND:3>40m "
+        "<RST_SENT:3>599 <RST_RCVD:3>579 <NAME:7>Niccolo <QTH:17>Citta di Castello "
+        "<COMMENT:7>tnx; 73 ";
+    EXPECT_EQ(adif_export(log), kAdifHeader + record + "<EOR>\r\n");
+    EXPECT_EQ(adif_export(log, " iz0abc "),
+              kAdifHeader + record + "<STATION_CALLSIGN:6>IZ0ABC <EOR>\r\n");
+}
+
+// ADI text fields hold ASCII only, and readers disagree on how long other text is (bytes, or
+// characters of the decoded text): letters lose their accents, so that every reader takes
+// back the same values; what has no ASCII form becomes "?".
+TEST(AdifExport, TextIsWrittenInAsciiThatEveryReaderCountsAlike) {
+    struct Case {
+        std::string_view stored;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {"Niccolò", "Niccolo"}, {"Jürgen Groß", "Jurgen Gross"},
+        {"Łódź", "Lodz"},       {"Ærøskøbing", "AEroskobing"},
+        {"Иван", "????"},       {"‘73’ — “tnx”", "'73' - \"tnx\""},
+        {"a\xFF", "a?"}, // a stray byte
+    };
+    for (const Case& c : cases) {
+        LogEntry entry;
+        entry.name = c.stored;
+        const std::vector<LogEntry> log = {entry};
+        const std::string expected =
+            "<NAME:" + std::to_string(c.written.size()) + ">" + std::string(c.written) + " ";
+        const std::string adif = adif_export(log);
+        EXPECT_NE(adif.find(expected), std::string::npos) << c.stored << ": " << adif;
+        EXPECT_TRUE(std::ranges::all_of(adif, [](char b) { return (b & 0x80) == 0; })) << c.stored;
+    }
 }
 
 TEST(AdifExport, EmptyFieldsAreLeftOutButModeStays) {
@@ -102,15 +131,23 @@ TEST(CsvExport, EmptyLogIsTheHeaderAlone) {
     EXPECT_EQ(csv, kCsvHeader);
 }
 
-TEST(CsvExport, OnlyTheNoteHasItsSemicolonsReplaced) {
+// A field holding the separator, a quotation mark or a line break is quoted with its marks
+// doubled, so every line keeps its nine columns; any other field is written as it stands.
+TEST(CsvExport, FieldsWithSeparatorsQuotesOrLineBreaksAreQuoted) {
     LogEntry entry = full_entry();
     entry.name = "a;b";
+    entry.qth = "Bar \"Da Gino\"";
     entry.note = ";x;;";
-    const std::vector<LogEntry> log = {entry, LogEntry{}};
-    const std::string csv = csv_export(log);
-    EXPECT_EQ(csv, kCsvHeader + "2026-12-13;08:15;QQ1QQQ;599;579;a;b;Città di Castello;40m;,x,,\r\n"
-                                ";;;;;;;;\r\n");
-    EXPECT_EQ(crlf_lines(csv).size(), 3u);
+    LogEntry broken_note = full_entry();
+    broken_note.note = "riga 1\r\nriga 2";
+    const std::vector<LogEntry> log = {entry, LogEntry{}, full_entry(), broken_note};
+    EXPECT_EQ(csv_export(log),
+              kCsvHeader +
+                  "2026-12-13;08:15;QQ1QQQ;599;579;\"a;b\";\"Bar \"\"Da Gino\"\"\";40m;\";x;;\"\r\n"
+                  ";;;;;;;;\r\n"
+                  "2026-12-13;08:15;QQ1QQQ;599;579;Niccolò;Città di Castello;40m;\"tnx; 73\"\r\n"
+                  "2026-12-13;08:15;QQ1QQQ;599;579;Niccolò;Città di Castello;40m;"
+                  "\"riga 1\r\nriga 2\"\r\n");
 }
 
 TEST(SavedText, LineFeedsBecomeCrLf) {
@@ -150,28 +187,45 @@ TEST(AdifExport, WritesTheFileForTheClientCheck) {
     const LogEntry sparse{"2027-01-01", "00:00", "QQ9/QQ2QQ/P", "", "", "", "", "", ""};
     LogEntry with_radio = full_entry();
     with_radio.freq = "7.012345";
-    const std::vector<LogEntry> log = {with_radio, no_call, sparse};
+    LogEntry far_letters = full_entry();
+    far_letters.name = "Jürgen Groß";
+    far_letters.qth = "Łódź";
+    far_letters.note = "Иван ‘73’";
+    const std::vector<LogEntry> log = {with_radio, no_call, sparse, far_letters};
 
     using Fields = std::vector<JsonMember>;
-    const Fields common = {
-        {"qso_date", json_string("20261213")}, {"time_on", json_string("0815")},
-        {"mode", json_string("CW")},           {"band", json_string("40m")},
-        {"rst_sent", json_string("599")},      {"rst_rcvd", json_string("579")},
-        {"name", json_string("Niccolò")},      {"qth", json_string("Città di Castello")}};
-    Fields first = common;
-    first.emplace_back("call", json_string("QQ1QQQ"));
-    first.emplace_back("comment", json_string("tnx; 73"));
-    first.emplace_back("freq", json_string("7.012345"));
-    Fields second = common;
-    second.emplace_back("comment", json_string("senza nominativo <EOR>"));
+    const Fields common = {{"qso_date", json_string("20261213")},
+                           {"time_on", json_string("0815")},
+                           {"mode", json_string("CW")},
+                           {"band", json_string("40m")},
+                           {"rst_sent", json_string("599")},
+                           {"rst_rcvd", json_string("579")},
+                           {"station_callsign", json_string("IZ0ABC")}};
+    const auto with = [](Fields fields, std::initializer_list<JsonMember> more) {
+        fields.insert(fields.end(), more);
+        return fields;
+    };
+    const Fields ascii_name_and_qth =
+        with(common, {{"name", json_string("Niccolo")}, {"qth", json_string("Citta di Castello")}});
+    const Fields first = with(ascii_name_and_qth, {{"call", json_string("QQ1QQQ")},
+                                                   {"comment", json_string("tnx; 73")},
+                                                   {"freq", json_string("7.012345")}});
+    const Fields second =
+        with(ascii_name_and_qth, {{"comment", json_string("senza nominativo <EOR>")}});
     const Fields third = {{"call", json_string("QQ9/QQ2QQ/P")},
                           {"qso_date", json_string("20270101")},
                           {"time_on", json_string("0000")},
-                          {"mode", json_string("CW")}};
+                          {"mode", json_string("CW")},
+                          {"station_callsign", json_string("IZ0ABC")}};
+    const Fields fourth = with(common, {{"call", json_string("QQ1QQQ")},
+                                        {"name", json_string("Jurgen Gross")},
+                                        {"qth", json_string("Lodz")},
+                                        {"comment", json_string("???? '73'")}});
     const std::vector<std::string> records = {
-        json_object_lines(first, 2), json_object_lines(second, 2), json_object_lines(third, 2)};
+        json_object_lines(first, 2), json_object_lines(second, 2), json_object_lines(third, 2),
+        json_object_lines(fourth, 2)};
 
-    ASSERT_EQ(write_whole_file(out, adif_export(log)), std::nullopt);
+    ASSERT_EQ(write_whole_file(out, adif_export(log, "IZ0ABC")), std::nullopt);
     ASSERT_EQ(
         write_whole_file(std::string(out) + ".expected.json", json_array_lines(records, 0) + "\n"),
         std::nullopt);

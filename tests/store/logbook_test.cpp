@@ -46,10 +46,24 @@ TEST(LogbookEntry, TrimsAndUpperCasesOnlyTheCallsign) {
                                .note = " tnx "}));
 }
 
-TEST(LogbookForm, AddNeedsSomethingBesidesWhiteSpace) {
-    EXPECT_FALSE(can_add_contact(""));
-    EXPECT_FALSE(can_add_contact("  \t\n "));
-    EXPECT_TRUE(can_add_contact(" q "));
+TEST(LogbookForm, AddNeedsOneCallsignWithoutSpacesInside) {
+    struct Case {
+        std::string_view call;
+        CallsignProblem problem;
+    };
+    const Case cases[] = {
+        {"", CallsignProblem::Empty},
+        {"  \t\n ", CallsignProblem::Empty},
+        {" q ", CallsignProblem::None}, // the ends are trimmed when the contact is added
+        {"QQ9/QQ2QQ/P", CallsignProblem::None},
+        {"IZ0 XYZ", CallsignProblem::SpaceInside},
+        {" IZ0\tXYZ ", CallsignProblem::SpaceInside},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(callsign_problem(c.call), c.problem) << "'" << c.call << "'";
+        EXPECT_EQ(can_add_contact(c.call), c.problem == CallsignProblem::None)
+            << "'" << c.call << "'";
+    }
 }
 
 TEST(LogbookForm, ResetKeepsOnlyTheBand) {

@@ -266,9 +266,8 @@ TEST(Settings, DecoderKeyRoundTripsAndDefaultsToClassic) {
     add_to_corpus("decoder adaptive", written);
 }
 
-// A file from before the spot server reads as it did; the new keys round-trip, and a port
-// that is no port spoils the file like any other value out of range.
-TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
+// A file from before the spot server reads as it did, and the new keys round-trip.
+TEST(Settings, SpotServerKeysRoundTripAndDefaultWhenAbsent) {
     std::string old_file = kDefaultsJson;
     const size_t first = old_file.find(R"(  "spot_server")");
     old_file.erase(first, old_file.find(R"(  "log")") - first);
@@ -288,20 +287,6 @@ TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
         << written;
     EXPECT_EQ(parse_settings(written), spots);
     add_to_corpus("spot server on", written);
-
-    const std::pair<std::string, std::string> invalid[] = {
-        {"port beyond 65535", R"({"spot_port": 65536})"},
-        {"negative port", R"({"spot_port": -1})"},
-        {"fractional port", R"({"spot_port": 7300.5})"},
-        {"port as text", R"({"spot_port": "7300"})"},
-        {"server as text", R"({"spot_server": "yes"})"},
-        {"address as number", R"({"spot_address": 127})"},
-        {"call as null", R"({"station_call": null})"},
-    };
-    for (const auto& [name, json] : invalid) {
-        EXPECT_FALSE(parse_settings(json)) << name;
-        add_to_corpus("invalid " + name, json);
-    }
 }
 
 // Files written before the radio could be read have neither its keys nor the QSOs' frequency.
@@ -339,36 +324,11 @@ TEST(Settings, RadioKeysAndTheQsoFrequencyRoundTripAndDefault) {
     EXPECT_EQ(parse_settings(without_pitch), read_back);
 }
 
-TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
+// A file that is no settings record at all gives the defaults; the loader keeps it aside.
+TEST(Settings, AFaultOfFormMakesTheWholeFileInvalid) {
     const std::pair<std::string, std::string> cases[] = {
         {"repeated key", R"({"zoom": 2, "zoom": 2})"},
         {"repeated unknown key", R"({"x": 1, "x": 1})"},
-        {"bool as number", R"({"afc": 1})"},
-        {"string for a float", R"({"rx_freq": "700"})"},
-        {"null for a float", R"({"rx_freq": null})"},
-        {"number for a text", R"({"input_device": 3})"},
-        {"sound in lower case", R"({"sound": "off"})"},
-        {"sound as index", R"({"sound": 1})"},
-        {"decoder capitalised", R"({"decoder": "Adaptive"})"},
-        {"decoder unknown", R"({"decoder": "fast"})"},
-        {"decoder as index", R"({"decoder": 1})"},
-        {"rig as text", R"({"rig": "yes"})"},
-        {"rig_host as number", R"({"rig_host": 4532})"},
-        {"rig_port beyond 65535", R"({"rig_port": 65536})"},
-        {"rig_port negative", R"({"rig_port": -1})"},
-        {"cw_pitch negative", R"({"cw_pitch": -600})"},
-        {"cw_pitch fractional", R"({"cw_pitch": 600.5})"},
-        {"cw_pitch as text", R"({"cw_pitch": "600"})"},
-        {"log entry freq as number", R"({"log": [{"call": "A", "freq": 14.0257}]})"},
-        {"fraction in an integer field", R"({"zoom": 2.0})"},
-        {"exponent in an integer field", R"({"zoom": 2e0})"},
-        {"300 in a u8 field", R"({"input_channel": 300})"},
-        {"256 in a u8 field", R"({"start_source": 256})"},
-        {"u32 overflow", R"({"lock_max": 4294967296})"},
-        {"u64 overflow", R"({"palette": 18446744073709551616})"},
-        {"negative integer", R"({"lock_min": -1})"},
-        {"minus zero integer", R"({"zoom": -0})"},
-        {"float beyond f32", R"({"volume": 1e39})"},
         {"trailing garbage", R"({"zoom": 2} x)"},
         {"two values", R"({} {})"},
         {"empty file", ""},
@@ -377,18 +337,98 @@ TEST(Settings, AnyFaultMakesTheWholeFileInvalid) {
         {"top-level string", R"("settings")"},
         {"top-level null", "null"},
         {"array longer than the record", "[" + kArrayFormValues + ", 0]"},
-        {"array element of the wrong type", R"([false, "700"])"},
-        {"log not an array", R"({"log": {}})"},
-        {"log entry not an object", R"({"log": ["IK2ABC"]})"},
-        {"log entry as array", R"({"log": [["2024-03-09"]]})"},
-        {"log entry with a number", R"({"log": [{"call": "IK2ABC", "rst_s": 599}]})"},
-        {"log entry with null", R"({"log": [{"note": null}]})"},
         {"log entry repeated key", R"({"log": [{"call": "A", "call": "B"}]})"},
-        {"valid record then a broken log", R"({"zoom": 4, "log": [{"call": "A"}, 1]})"},
     };
     for (const auto& [name, json] : cases) {
         EXPECT_FALSE(parse_settings(json)) << name;
         add_to_corpus("invalid " + name, json);
+    }
+}
+
+struct DefaultedCase {
+    std::string name;
+    std::string json;
+    std::vector<std::string> defaulted_keys;
+    std::function<void(Settings&)> expected_changes;
+};
+
+// One value of the wrong type or out of range must not cost the rest of the file, the log
+// above all: that key takes its default and is named, everything else is read as usual.
+TEST(Settings, AValueThatDoesNotFitTakesItsDefaultAndIsNamed) {
+    const auto nothing_else = [](Settings&) {};
+    const auto zoom_4 = [](Settings& s) { s.zoom = 4; };
+    const auto log_of_a = [](Settings& s) { s.log = {{"", "", "A", "", "", "", "", "", ""}}; };
+    const DefaultedCase cases[] = {
+        {"bool as number", R"({"afc": 1, "zoom": 4})", {"afc"}, zoom_4},
+        {"string for a float", R"({"rx_freq": "700"})", {"rx_freq"}, nothing_else},
+        {"null for a float", R"({"rx_freq": null})", {"rx_freq"}, nothing_else},
+        {"number for a text", R"({"input_device": 3})", {"input_device"}, nothing_else},
+        {"sound in lower case", R"({"sound": "off"})", {"sound"}, nothing_else},
+        {"sound as index", R"({"sound": 1})", {"sound"}, nothing_else},
+        {"decoder capitalised", R"({"decoder": "Adaptive"})", {"decoder"}, nothing_else},
+        {"decoder unknown", R"({"decoder": "fast"})", {"decoder"}, nothing_else},
+        {"decoder as index", R"({"decoder": 1})", {"decoder"}, nothing_else},
+        {"rig as text", R"({"rig": "yes"})", {"rig"}, nothing_else},
+        {"rig_host as number", R"({"rig_host": 4532})", {"rig_host"}, nothing_else},
+        {"rig_port beyond 65535", R"({"rig_port": 70000, "zoom": 4})", {"rig_port"}, zoom_4},
+        {"rig_port negative", R"({"rig_port": -1})", {"rig_port"}, nothing_else},
+        {"cw_pitch negative", R"({"cw_pitch": -600})", {"cw_pitch"}, nothing_else},
+        {"cw_pitch fractional", R"({"cw_pitch": 600.5})", {"cw_pitch"}, nothing_else},
+        {"cw_pitch as text", R"({"cw_pitch": "600"})", {"cw_pitch"}, nothing_else},
+        {"spot_port beyond 65535", R"({"spot_port": 65536})", {"spot_port"}, nothing_else},
+        {"fractional port", R"({"spot_port": 7300.5})", {"spot_port"}, nothing_else},
+        {"port as text", R"({"spot_port": "7300"})", {"spot_port"}, nothing_else},
+        {"server as text", R"({"spot_server": "yes"})", {"spot_server"}, nothing_else},
+        {"address as number", R"({"spot_address": 127})", {"spot_address"}, nothing_else},
+        {"call as null", R"({"station_call": null})", {"station_call"}, nothing_else},
+        {"fraction in an integer field", R"({"zoom": 2.0})", {"zoom"}, nothing_else},
+        {"exponent in an integer field", R"({"zoom": 2e0})", {"zoom"}, nothing_else},
+        {"300 in a u8 field", R"({"input_channel": 300})", {"input_channel"}, nothing_else},
+        {"256 in a u8 field", R"({"start_source": 256})", {"start_source"}, nothing_else},
+        {"u32 overflow", R"({"lock_max": 4294967296})", {"lock_max"}, nothing_else},
+        {"u64 overflow", R"({"palette": 18446744073709551616})", {"palette"}, nothing_else},
+        {"negative integer", R"({"lock_min": -1})", {"lock_min"}, nothing_else},
+        {"minus zero integer", R"({"zoom": -0})", {"zoom"}, nothing_else},
+        {"float beyond f32", R"({"volume": 1e39})", {"volume"}, nothing_else},
+        {"two faults",
+         R"({"zoom": "4", "lang_en": true, "afc": 0})",
+         {"zoom", "afc"},
+         [](Settings& s) { s.lang_en = true; }},
+        {"array element of the wrong type",
+         R"([true, "700", 150])",
+         {"rx_freq"},
+         [](Settings& s) { s.lang_en = true, s.bandwidth = 150.0f; }},
+        {"log not an array", R"({"log": {}, "zoom": 4})", {"log"}, zoom_4},
+        {"log entry not an object", R"({"log": ["IK2ABC", {"call": "A"}]})", {"log 1"}, log_of_a},
+        {"log entry as array", R"({"log": [["2024-03-09"]]})", {"log 1"}, nothing_else},
+        {"log entry with a number",
+         R"({"log": [{"call": "IK2ABC", "rst_s": 599}]})",
+         {"log 1: rst_s"},
+         [](Settings& s) {
+             s.log = {{"", "", "IK2ABC", "", "", "", "", "", ""}};
+         }},
+        {"log entry with null",
+         R"({"log": [{"note": null}]})",
+         {"log 1: note"},
+         [](Settings& s) { s.log = {LogEntry{}}; }},
+        {"log entry freq as number",
+         R"({"log": [{"call": "A", "freq": 14.0257}]})",
+         {"log 1: freq"},
+         log_of_a},
+        {"valid record then a broken log entry",
+         R"({"zoom": 4, "log": [{"call": "A"}, 1]})",
+         {"log 2"},
+         [&](Settings& s) { zoom_4(s), log_of_a(s); }},
+    };
+    for (const DefaultedCase& c : cases) {
+        Settings expected;
+        c.expected_changes(expected);
+        const std::optional<ParsedSettings> parsed = read_settings_json(c.json);
+        ASSERT_TRUE(parsed) << c.name;
+        EXPECT_EQ(parsed->settings, expected) << c.name;
+        EXPECT_EQ(parsed->defaulted_keys, c.defaulted_keys) << c.name;
+        EXPECT_EQ(parse_settings(c.json), expected) << c.name;
+        add_to_corpus("defaulted " + c.name, c.json);
     }
 }
 
@@ -472,7 +512,8 @@ TEST_F(SettingsFile, MissingFolderGivesDefaultsAndTheFirstSaveCreatesIt) {
 }
 
 TEST_F(SettingsFile, InvalidFileGivesDefaultsAndIsKeptAsABackupOnce) {
-    const std::string broken = R"({"zoom": 2.0, "log": [{"call": "IK2ABC", "note": "first QSO"}]})";
+    const std::string broken =
+        R"({"zoom": 2, "zoom": 3, "log": [{"call": "IK2ABC", "note": "first QSO"}]})";
     write_file(file, broken);
     EXPECT_EQ(load_settings_from(file).settings, Settings{});
 
@@ -495,6 +536,37 @@ TEST_F(SettingsFile, InvalidFileGivesDefaultsAndIsKeptAsABackupOnce) {
     write_file(file, "not json");
     ASSERT_EQ(save_settings_to(settings, file), std::nullopt);
     EXPECT_EQ(backups().size(), 2u);
+}
+
+// The fault met in use: a port out of range used to hide the whole log and the language.
+TEST_F(SettingsFile, AValueOutOfRangeCostsOnlyThatKeyAndTheFileIsCopiedFirst) {
+    Settings record;
+    record.lang_en = true;
+    record.log = {{"2026-12-13", "08:15", "IK2ABC", "599", "579", "Mario", "", "40m", ""},
+                  {"2026-12-14", "09:00", "OK1AB", "599", "599", "", "", "20m", ""}};
+    std::string json = write_settings_json(record);
+    const std::string port = "\"rig_port\": 4532";
+    json.replace(json.find(port), port.size(), "\"rig_port\": 70000");
+    write_file(file, json);
+
+    const LoadedSettings loaded = load_settings_from(file);
+    EXPECT_EQ(loaded.settings, record);
+    EXPECT_EQ(loaded.unreadable, std::nullopt);
+    ASSERT_TRUE(loaded.defaulted);
+    EXPECT_EQ(loaded.defaulted->file, file);
+    EXPECT_EQ(loaded.defaulted->keys, std::vector<std::string>{"rig_port"});
+    EXPECT_TRUE(loaded.defaulted->kept_copy.filename().string().starts_with(
+        "settings.json.before-defaults-"))
+        << loaded.defaulted->kept_copy;
+    EXPECT_EQ(test::read_text_file(loaded.defaulted->kept_copy), json);
+    EXPECT_EQ(test::read_text_file(file), json); // read in place, not moved aside
+
+    // The next save writes the default in place of the value that did not fit.
+    ASSERT_EQ(save_settings_to(loaded.settings, file), std::nullopt);
+    const LoadedSettings again = load_settings_from(file);
+    EXPECT_EQ(again.settings, record);
+    EXPECT_EQ(again.defaulted, std::nullopt);
+    EXPECT_TRUE(backups().empty());
 }
 
 TEST_F(SettingsFile, LoadingMovesAnUnusableFileAsideAndSaysWhere) {

@@ -80,6 +80,43 @@ TEST_F(CaptureTest, AltLOpensAndClosesTheCaptureFile) {
     }
 }
 
+// A capture adds to the file it is given: the dialog must not offer to overwrite one, and the
+// status line says that the text goes after what the file holds. Files that are written
+// whole still have their overwrite question.
+TEST_F(CaptureTest, AnExistingFileIsAppendedToWithoutAnOverwriteQuestion) {
+    AppState& app = start();
+    std::ofstream(data / "old.txt") << "earlier watch\n";
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        app.settings.lang_en = language.english;
+        for (const char* name : {"old.txt", "new.txt"}) {
+            dialogs->saves.clear();
+            dialogs->choose(data / name);
+            headless->press_key('L', false, true);
+            ASSERT_EQ(dialogs->saves.size(), 1u);
+            EXPECT_FALSE(dialogs->saves[0].confirm_overwrite);
+            ASSERT_TRUE(app.engine->capture);
+            headless->frame();
+            const std::string shown =
+                std::string(name) == "old.txt"
+                    ? (language.english ? "Capture: appending to old.txt"
+                                        : "Cattura: aggiunta a old.txt")
+                    : (language.english ? "Capture: new.txt" : "Cattura: new.txt");
+            EXPECT_TRUE(test::shows(shown, "status")) << test::screen_dump("status");
+            headless->press_key('L', false, true);
+            EXPECT_FALSE(app.engine->capture);
+        }
+        std::filesystem::remove(data / "new.txt");
+    }
+    EXPECT_EQ(test::read_text_file(data / "old.txt"), "earlier watch\n");
+
+    dialogs->saves.clear();
+    dialogs->answer = {DialogOutcome::Cancelled, {}, {}};
+    headless->press_key('S', true, false);
+    ASSERT_EQ(dialogs->saves.size(), 1u);
+    EXPECT_TRUE(dialogs->saves[0].confirm_overwrite);
+}
+
 TEST_F(CaptureTest, CancelDoesNothingAndAnUnopenableFileShowsTheSystemError) {
     AppState& app = start();
     headless->press_key('L', false, true); // cancelled

@@ -118,6 +118,39 @@ TEST_F(SettingsNoticeTest, UnreadableSettingsFileIsReportedWithItsKeptCopy) {
     EXPECT_FALSE(app.unreadable_settings);
 }
 
+// A value that does not fit costs only its key: the log and the language are read, and the
+// notice names the key and where the file as it was is kept.
+TEST_F(SettingsNoticeTest, AValueOutOfRangeIsNamedAndTheLogIsRead) {
+    fs::create_directories(folder());
+    const fs::path file = folder() / "settings.json";
+    std::ofstream(file) << R"({"lang_en": false, "rig_port": 70000, "palette": "blue",
+        "log": [{"call": "IK2ABC", "name": "Mario"}]})";
+    AppState& app = start_normal_run();
+    settle();
+    EXPECT_FALSE(app.unreadable_settings);
+    ASSERT_EQ(app.settings.log.size(), 1u);
+    EXPECT_EQ(app.settings.log[0].call, "IK2ABC");
+    EXPECT_EQ(app.settings.rig_port, 4532);
+    ASSERT_TRUE(app.defaulted_settings);
+    const fs::path kept = app.defaulted_settings->kept_copy;
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(file));
+
+    EXPECT_TRUE(notice_shows("predefinito: rig_port, palette.")) << notice();
+    EXPECT_TRUE(notice_shows("registro compreso, è stato letto")) << notice();
+    EXPECT_TRUE(notice_shows(file.string())) << notice();
+    EXPECT_TRUE(notice_shows("conservato come:" + kept.string())) << notice();
+    app.settings.lang_en = true;
+    headless->frame();
+    EXPECT_TRUE(notice_shows("took their defaults: rig_port, palette.")) << notice();
+    EXPECT_TRUE(notice_shows("the log included, was read")) << notice();
+
+    ASSERT_TRUE(click_text(*headless, "Close", "notice"));
+    settle();
+    EXPECT_FALSE(notice_shows("took their defaults")) << notice();
+    EXPECT_FALSE(app.defaulted_settings);
+}
+
 TEST_F(SettingsNoticeTest, FileThatCouldNotBeSetAsideSaysItStaysInPlace) {
     AppState& app = start_normal_run();
     app.unreadable_settings = UnreadableSettings{

@@ -71,6 +71,30 @@ TEST_F(LogTabTest, AddTrimsTheCallsignKeepsTheBandAndSavesAtOnce) {
     EXPECT_TRUE(test::shows("1 QSO", "side"));
 }
 
+// Two words are no callsign: the form says why it does not add them, in either language.
+TEST_F(LogTabTest, ACallsignWithASpaceInsideIsRefusedWithAReason) {
+    AppState& app = start_normal_run();
+    app.pacing.running = false;
+    ASSERT_TRUE(click_text(*headless, "Registro", "side"));
+    app.qso_form.call = "IZ0 XYZ";
+    ASSERT_TRUE(click_text(*headless, "+ Aggiungi QSO", "side"));
+    EXPECT_TRUE(app.settings.log.empty());
+    EXPECT_EQ(app.qso_form.call, "IZ0 XYZ"); // kept for the user to mend
+    EXPECT_TRUE(test::shows("Il nominativo non può contenere spazi", "side"))
+        << test::screen_dump("side");
+    app.settings.lang_en = true;
+    headless->frame();
+    EXPECT_TRUE(test::shows("A callsign cannot contain spaces", "side"))
+        << test::screen_dump("side");
+
+    app.qso_form.call = "IZ0XYZ";
+    headless->frame();
+    EXPECT_FALSE(test::shows("A callsign cannot contain spaces", "side"));
+    ASSERT_TRUE(click_text(*headless, "+ Add QSO", "side"));
+    ASSERT_EQ(app.settings.log.size(), 1u);
+    EXPECT_EQ(app.settings.log[0].call, "IZ0XYZ");
+}
+
 TEST_F(LogTabTest, TableListsNewestFirstAndDeletesTheRowClicked) {
     AppState& app = start_normal_run();
     app.pacing.running = false;

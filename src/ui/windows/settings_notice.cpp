@@ -1,5 +1,6 @@
-// The notice that stays on screen when the settings file could not be read at start or a save
-// failed: the logbook lives in that file, so neither may pass unseen.
+// The notice that stays on screen when the settings file could not be read at start, some of
+// its values took their defaults, or a save failed: the logbook lives in that file, so none of
+// these may pass unseen.
 #include <cstdio>
 #include <string>
 
@@ -28,6 +29,19 @@ void unreadable_text(const AppState& app, const UnreadableSettings& unreadable) 
     ImGui::TextWrapped("%s", tr(app, Text::HowToRecover));
 }
 
+void defaulted_text(const AppState& app, const DefaultedSettings& defaulted) {
+    std::string keys;
+    for (const std::string& key : defaulted.keys) {
+        if (!keys.empty()) keys += ", ";
+        keys += key;
+    }
+    ImGui::TextWrapped(tr(app, Text::SettingsValuesDefaulted), defaulted.file.string().c_str(),
+                       keys.c_str());
+    if (defaulted.kept_copy.empty()) return;
+    ImGui::TextWrapped("%s", tr(app, Text::FileKeptAs));
+    ImGui::TextWrapped("%s", defaulted.kept_copy.string().c_str());
+}
+
 void failed_save_text(const AppState& app, const Error& error) {
     ImGui::TextWrapped(tr(app, Text::SettingsSaveFailed), settings_file().string().c_str(),
                        error_text(app, error).c_str());
@@ -36,7 +50,7 @@ void failed_save_text(const AppState& app, const Error& error) {
 } // namespace
 
 void show_settings_notice(AppState& app) {
-    if (!app.unreadable_settings && !app.failed_save) return;
+    if (!app.unreadable_settings && !app.defaulted_settings && !app.failed_save) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.3f), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
@@ -46,11 +60,14 @@ void show_settings_notice(AppState& app) {
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
         if (app.unreadable_settings) unreadable_text(app, *app.unreadable_settings);
-        if (app.unreadable_settings && app.failed_save) ImGui::Separator();
+        if (app.defaulted_settings) defaulted_text(app, *app.defaulted_settings);
+        if ((app.unreadable_settings || app.defaulted_settings) && app.failed_save)
+            ImGui::Separator();
         if (app.failed_save) failed_save_text(app, *app.failed_save);
         ImGui::PopStyleColor();
         if (ImGui::Button(tr(app, Text::Close))) {
             app.unreadable_settings.reset();
+            app.defaulted_settings.reset();
             app.failed_save.reset();
         }
     }

@@ -12,7 +12,8 @@ struct DeviceLists;
 struct SettingsRequests;
 
 void show_secondary_windows(AppState& app, const AppFonts& fonts);
-// The notice about an unreadable settings file or a failed save, until the user closes it.
+// The notice about an unreadable settings file, values of it that took their defaults, or a
+// failed save, until the user closes it.
 void show_settings_notice(AppState& app);
 SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices,
                                            const AppFonts& fonts);
