@@ -84,6 +84,14 @@ const char* tr(const AppState& app, Text id) {
     return text(id, app.settings.lang_en);
 }
 
+const char* shown_source_label(const AppState& app) {
+    if (!app.source_label.empty()) return app.source_label.c_str();
+    if (const auto* generator = std::get_if<GeneratorSource>(&app.source))
+        return tr(app,
+                  generator->generator.is_practice ? Text::PracticeSource : Text::DemoGenerator);
+    return tr(app, Text::NoSource);
+}
+
 void set_status(AppState& app, std::string text) {
     app.status_message = StatusMessage{std::move(text), app.services.now()};
 }
@@ -121,7 +129,7 @@ void open_wav_file(AppState& app, const std::string& path) {
 
 void start_demo(AppState& app) {
     app.source = GeneratorSource{make_demo_generator()};
-    app.source_label = tr(app, Text::DemoGenerator);
+    app.source_label.clear();
     app.pacing.restart(app.services.now());
 }
 
@@ -147,7 +155,7 @@ void start_practice(AppState& app) {
     if (current && current->generator.is_practice) return;
     app.source = GeneratorSource{
         make_practice_generator(app.settings.practice_tone, app.settings.practice_wpm)};
-    app.source_label = tr(app, Text::PracticeSource);
+    app.source_label.clear();
     app.pacing.restart(app.services.now());
 }
 
@@ -165,7 +173,7 @@ void pump_source(AppState& app) {
         run_trailing_silence(*app.engine, record_trace);
         set_status(app, tr(app, Text::EndOfFile));
         app.source = IdleSource{};
-        app.source_label = tr(app, Text::NoSource);
+        app.source_label.clear();
     }
 }
 

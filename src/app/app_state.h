@@ -109,6 +109,8 @@ struct AppState {
     Settings settings;
     std::unique_ptr<Engine> engine;
     Source source;
+    // The device or file being read; empty for the generators and no source, which are
+    // named in the language of the moment (shown_source_label).
     std::string source_label;
     QsoForm qso_form;
     PacingClock pacing;
@@ -179,6 +181,8 @@ bool save_settings_now(AppState& app);
 std::string save_failure_text(const AppState& app, const Error& error);
 
 void sync_settings(AppState& app);
+// The source as the status line names it.
+const char* shown_source_label(const AppState& app);
 void set_status(AppState& app, std::string text);
 // An error in the interface's language.
 std::string error_text(const AppState& app, const Error& error);

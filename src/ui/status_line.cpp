@@ -107,9 +107,8 @@ void show_status_bar(AppState& app) {
     else
         std::snprintf(text, sizeof text, "%s —", tr(app, Text::Capture));
     separated(text);
-    const char* label =
-        app.source_label.empty() ? tr(app, Text::NoSource) : app.source_label.c_str();
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s", label);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s",
+                       shown_source_label(app));
     if (const auto* file = std::get_if<WavFileSource>(&app.source)) {
         ImGui::SameLine();
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x464646)), "|");

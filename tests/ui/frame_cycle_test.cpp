@@ -51,7 +51,7 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
 
     app.pacing.speed = 8.0f;
     while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
-    EXPECT_EQ(app.source_label, "Nessuna sorgente");
+    EXPECT_EQ(std::string(shown_source_label(app)), "Nessuna sorgente");
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Fine del file");
     EXPECT_GT(length, 0u);
