@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,15 @@ struct SettingsRequests {
     bool save = false;
     bool settings_changed = false;
     bool rig_changed = false; // the radio was switched or its address edited
+};
+
+// What a file asked for in a dialog is for.
+enum class FileChoice { Recording, CaptureFile, SavedText, AdifExport, CsvExport, WavToDecode };
+
+// The one file dialog that may be open; the frame acts on its answer when it comes.
+struct OpenFileDialog {
+    FileChoice choice;
+    std::unique_ptr<ShownDialog> dialog;
 };
 
 // A texture on the GPU as the GUI toolkit refers to it (0 = none).
@@ -116,6 +126,8 @@ struct AppState {
     PacingClock pacing;
 
     std::optional<StatusMessage> status_message;
+    std::optional<OpenFileDialog> file_dialog;
+    std::filesystem::path dialog_folder; // of the last file chosen; empty: the home folder
     // Shown in a notice until the user closes it.
     std::optional<UnreadableSettings> unreadable_settings; // found at start
     std::optional<Error> failed_save;                      // why the last save failed

@@ -18,4 +18,12 @@ std::optional<std::filesystem::path> environment_path(const char* name) {
     return std::filesystem::path(value);
 }
 
+std::optional<std::filesystem::path> home_folder() {
+#ifdef _WIN32
+    return environment_path("USERPROFILE");
+#else
+    return environment_path("HOME");
+#endif
+}
+
 } // namespace velkor

@@ -10,4 +10,7 @@ namespace velkor {
 // that user folders with non-ASCII names work on Windows. nullopt when unset or empty.
 std::optional<std::filesystem::path> environment_path(const char* name);
 
+// The user's home folder (HOME, or USERPROFILE on Windows); nullopt when unknown.
+std::optional<std::filesystem::path> home_folder();
+
 } // namespace velkor
