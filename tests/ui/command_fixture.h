@@ -102,6 +102,8 @@ struct CommandTest : ::testing::Test {
         ::unsetenv("APPDATA");
         ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
         ::setenv("HOME", (data / "home").c_str(), 1); // where the file dialogs start
+        // A first start speaks the locale's language; these tests read the Italian texts.
+        ::setenv("LC_ALL", "it_IT.UTF-8", 1);
     }
     AppState& start(StartupOptions options = {"unused-screenshot.png", std::nullopt}) {
         headless = std::make_unique<HeadlessApp>(std::move(options));

@@ -20,6 +20,7 @@ struct FrameCycleTest : ::testing::Test {
     void SetUp() override {
         ::unsetenv("APPDATA");
         ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+        ::setenv("LC_ALL", "it_IT.UTF-8", 1); // the first start's language
         wav_path = (data / "keyed.wav").string();
         ASSERT_FALSE(write_wav_file(wav_path, test::keyed_text("VVV CQ DE DL1ABC 5NN K", 30.0f)));
     }
