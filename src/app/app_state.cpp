@@ -93,7 +93,9 @@ const char* shown_source_label(const AppState& app) {
 }
 
 void set_status(AppState& app, std::string text) {
-    app.status_message = StatusMessage{std::move(text), app.services.now()};
+    app.status_message = StatusMessage{std::move(text), app.services.now(), app.services.utc_now()};
+    app.status_history.push_back(*app.status_message);
+    if (app.status_history.size() > kStatusHistoryLength) app.status_history.pop_front();
 }
 
 std::string error_text(const AppState& app, const Error& error) {
@@ -193,9 +195,10 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     const SteadyTime now = app->services.now();
     app->pacing.restart(now);
     app->autosave_time = now;
+    // The output first: a source that fails tells why last, so its reason is the one shown.
+    if (!screenshot_mode(*app)) open_output_if_needed(*app);
     choose_first_source(*app, options);
     if (!screenshot_mode(*app)) {
-        open_output_if_needed(*app);
         apply_rig_settings(*app);
         if (app->settings.always_on_top) app->services.set_always_on_top(true);
     }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/scope_trace.h"
 #include "app/source.h"
 #include "app/strings.h"
+#include "base/utc_time.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
 #include "station/heard_radio.h"
@@ -35,7 +37,11 @@ enum class SideTab { Skimmer, Heard, Log };
 struct StatusMessage {
     std::string text;
     SteadyTime set_at;
+    uint64_t utc_seconds = 0; // when it was set, for the history
 };
+
+// How many messages the status line's history keeps.
+constexpr size_t kStatusHistoryLength = 50;
 
 // The names of the capture and playback devices, as the settings window lists them.
 struct DeviceLists {
@@ -68,6 +74,7 @@ using TextureId = uintptr_t;
 // headless stand-in; the real window gives OpenGL and GLFW.
 struct AppServices {
     std::function<SteadyTime()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<uint64_t()> utc_now = [] { return utc_seconds_now(); };
     // Creates (id 0) or replaces a texture's RGBA contents; returns its id.
     std::function<TextureId(TextureId, const RgbaImage&)> upload_texture =
         [](TextureId, const RgbaImage&) { return TextureId{1}; };
@@ -126,6 +133,8 @@ struct AppState {
     PacingClock pacing;
 
     std::optional<StatusMessage> status_message;
+    std::deque<StatusMessage> status_history; // the last messages, oldest first
+    bool status_history_open = false;
     std::optional<OpenFileDialog> file_dialog;
     std::filesystem::path dialog_folder; // of the last file chosen; empty: the home folder
     // Shown in a notice until the user closes it.

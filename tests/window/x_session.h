@@ -136,15 +136,18 @@ template <typename Predicate> bool poll_until(Predicate ready, Clock::duration t
 // The X session
 
 // The test's own environment: its display, software OpenGL, GTK settings that need no desktop
-// session for the dialog, and HOME and the data folder in the temporary folder, so the user's
-// files are never touched.
+// session for the dialog, HOME and the data folder in the temporary folder, so the user's
+// files are never touched, and an Italian locale, the language a first start then speaks.
 inline std::vector<std::string> session_environment(const std::string& display,
                                                     const fs::path& root) {
-    const std::vector<std::string> replaced = {
-        "DISPLAY",       "WAYLAND_DISPLAY",       "APPDATA",        "HOME",
-        "XDG_DATA_HOME", "XDG_CONFIG_HOME",       "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-        "GDK_BACKEND",   "LIBGL_ALWAYS_SOFTWARE", "NO_AT_BRIDGE",   "GSETTINGS_BACKEND",
-        "VELKOR_SCALE"};
+    const std::vector<std::string> replaced = {"DISPLAY",        "WAYLAND_DISPLAY",
+                                               "APPDATA",        "HOME",
+                                               "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                               "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                                               "GDK_BACKEND",    "LIBGL_ALWAYS_SOFTWARE",
+                                               "NO_AT_BRIDGE",   "GSETTINGS_BACKEND",
+                                               "VELKOR_SCALE",   "LC_ALL",
+                                               "LC_MESSAGES",    "LANG"};
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -157,6 +160,7 @@ inline std::vector<std::string> session_environment(const std::string& display,
     env.push_back("GDK_BACKEND=x11");
     env.push_back("NO_AT_BRIDGE=1");
     env.push_back("GSETTINGS_BACKEND=memory");
+    env.push_back("LANG=it_IT.UTF-8");
     env.push_back("HOME=" + (root / "home").string());
     env.push_back("XDG_DATA_HOME=" + (root / "data").string());
     env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());

@@ -105,6 +105,8 @@ void show_secondary_windows(AppState& app, const AppFonts& fonts) {
                      [&] { show_quick_guide(app); });
     secondary_window(tr(app, Text::About), "about", app.about_open, 0.0f,
                      [&] { show_about(app, fonts); });
+    secondary_window(tr(app, Text::StatusMessages), "messages", app.status_history_open, 520.0f,
+                     [&] { show_status_history(app); });
     show_settings_notice(app);
 }
 
