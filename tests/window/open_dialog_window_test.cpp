@@ -21,12 +21,6 @@ namespace {
 
 using namespace test;
 
-uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<uint32_t>(bytes[offset + 2]) << 16 |
-           static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
-
 // A dialog that appears when started (it leaves "shown") and answers only once the file
 // "release" exists: it prints the path written in "answer" and removes "release".
 void install_waiting_dialog(const fs::path& bin, const fs::path& folder) {
@@ -36,7 +30,11 @@ void install_waiting_dialog(const fs::path& bin, const fs::path& folder) {
     std::ofstream(script) << "#!/bin/sh\n"
                           << "cd '" << folder.string() << "'\n"
                           << ": > shown\n"
-                          << "while [ ! -e release ]; do sleep 0.05; done\n"
+                          // Gives up after a minute, so a failed test leaves nothing behind.
+                          << "waited=0\n"
+                          << "while [ ! -e release ] && [ $waited -lt 1200 ]; do\n"
+                          << "  sleep 0.05; waited=$((waited + 1))\n"
+                          << "done\n"
                           << "rm -f release shown\n"
                           << "cat answer\n";
     chmod(script.c_str(), 0755);
@@ -58,9 +56,7 @@ TEST(OpenDialogWindow, FramesAndTheRecordingGoOnWhileADialogIsOpen) {
     test::TempDir dir;
     XSession session(dir.path);
     ASSERT_TRUE(session.start_desktop());
-    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
-    fs::create_directories(settings_file.parent_path());
-    std::ofstream(settings_file, std::ios::binary) << "{\n  \"start_source\": 1\n}\n";
+    write_demo_start_settings(session);
     const fs::path dialog = session.root() / "dialog";
     install_waiting_dialog(session.root() / "bin", dialog);
 

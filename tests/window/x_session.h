@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -297,6 +298,22 @@ save_through_dialog(XSession& session, const FrameLog& frames, const std::string
         if (result.status != 0) return failed(step[1], result);
     }
     return ::testing::AssertionSuccess();
+}
+
+// A settings file holding only the choice of the demonstration generator as the first source,
+// so the program plays whatever sound hardware the machine has. Returns its path.
+inline fs::path write_demo_start_settings(const XSession& session) {
+    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
+    fs::create_directories(settings_file.parent_path());
+    std::ofstream(settings_file, std::ios::binary) << "{\n  \"start_source\": 1\n}\n";
+    return settings_file;
+}
+
+// A little-endian field of a file's bytes, such as a WAV header's sizes.
+inline uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t offset) {
+    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 inline std::vector<uint8_t> read_bytes(const fs::path& path) {
