@@ -84,8 +84,18 @@ const char* tr(const AppState& app, Text id) {
     return text(id, app.settings.lang_en);
 }
 
+const char* shown_source_label(const AppState& app) {
+    if (!app.source_label.empty()) return app.source_label.c_str();
+    if (const auto* generator = std::get_if<GeneratorSource>(&app.source))
+        return tr(app,
+                  generator->generator.is_practice ? Text::PracticeSource : Text::DemoGenerator);
+    return tr(app, Text::NoSource);
+}
+
 void set_status(AppState& app, std::string text) {
-    app.status_message = StatusMessage{std::move(text), app.services.now()};
+    app.status_message = StatusMessage{std::move(text), app.services.now(), app.services.utc_now()};
+    app.status_history.push_back(*app.status_message);
+    if (app.status_history.size() > kStatusHistoryLength) app.status_history.pop_front();
 }
 
 std::string error_text(const AppState& app, const Error& error) {
@@ -121,7 +131,7 @@ void open_wav_file(AppState& app, const std::string& path) {
 
 void start_demo(AppState& app) {
     app.source = GeneratorSource{make_demo_generator()};
-    app.source_label = tr(app, Text::DemoGenerator);
+    app.source_label.clear();
     app.pacing.restart(app.services.now());
 }
 
@@ -147,7 +157,7 @@ void start_practice(AppState& app) {
     if (current && current->generator.is_practice) return;
     app.source = GeneratorSource{
         make_practice_generator(app.settings.practice_tone, app.settings.practice_wpm)};
-    app.source_label = tr(app, Text::PracticeSource);
+    app.source_label.clear();
     app.pacing.restart(app.services.now());
 }
 
@@ -165,7 +175,7 @@ void pump_source(AppState& app) {
         run_trailing_silence(*app.engine, record_trace);
         set_status(app, tr(app, Text::EndOfFile));
         app.source = IdleSource{};
-        app.source_label = tr(app, Text::NoSource);
+        app.source_label.clear();
     }
 }
 
@@ -186,9 +196,10 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     const SteadyTime now = app->services.now();
     app->pacing.restart(now);
     app->autosave_time = now;
+    // The output first: a source that fails tells why last, so its reason is the one shown.
+    if (!screenshot_mode(*app)) open_output_if_needed(*app);
     choose_first_source(*app, options);
     if (!screenshot_mode(*app)) {
-        open_output_if_needed(*app);
         apply_rig_settings(*app);
         if (app->settings.always_on_top) app->services.set_always_on_top(true);
     }

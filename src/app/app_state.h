@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "app/scope_trace.h"
 #include "app/source.h"
 #include "app/strings.h"
+#include "base/utc_time.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
 #include "station/heard_radio.h"
@@ -34,7 +37,11 @@ enum class SideTab { Skimmer, Heard, Log };
 struct StatusMessage {
     std::string text;
     SteadyTime set_at;
+    uint64_t utc_seconds = 0; // when it was set, for the history
 };
+
+// How many messages the status line's history keeps.
+constexpr size_t kStatusHistoryLength = 50;
 
 // The names of the capture and playback devices, as the settings window lists them.
 struct DeviceLists {
@@ -52,6 +59,15 @@ struct SettingsRequests {
     bool spot_place_changed = false; // the spot server's address or port was edited
 };
 
+// What a file asked for in a dialog is for.
+enum class FileChoice { Recording, CaptureFile, SavedText, AdifExport, CsvExport, WavToDecode };
+
+// The one file dialog that may be open; the frame acts on its answer when it comes.
+struct OpenFileDialog {
+    FileChoice choice;
+    std::unique_ptr<ShownDialog> dialog;
+};
+
 // A texture on the GPU as the GUI toolkit refers to it (0 = none).
 using TextureId = uintptr_t;
 
@@ -59,6 +75,7 @@ using TextureId = uintptr_t;
 // headless stand-in; the real window gives OpenGL and GLFW.
 struct AppServices {
     std::function<SteadyTime()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<uint64_t()> utc_now = [] { return utc_seconds_now(); };
     // Creates (id 0) or replaces a texture's RGBA contents; returns its id.
     std::function<TextureId(TextureId, const RgbaImage&)> upload_texture =
         [](TextureId, const RgbaImage&) { return TextureId{1}; };
@@ -110,11 +127,17 @@ struct AppState {
     Settings settings;
     std::unique_ptr<Engine> engine;
     Source source;
+    // The device or file being read; empty for the generators and no source, which are
+    // named in the language of the moment (shown_source_label).
     std::string source_label;
     QsoForm qso_form;
     PacingClock pacing;
 
     std::optional<StatusMessage> status_message;
+    std::deque<StatusMessage> status_history; // the last messages, oldest first
+    bool status_history_open = false;
+    std::optional<OpenFileDialog> file_dialog;
+    std::filesystem::path dialog_folder; // of the last file chosen; empty: the home folder
     // Shown in a notice until the user closes it.
     std::optional<UnreadableSettings> unreadable_settings; // found at start
     std::optional<DefaultedSettings> defaulted_settings;   // values that took defaults at start
@@ -181,6 +204,8 @@ bool save_settings_now(AppState& app);
 std::string save_failure_text(const AppState& app, const Error& error);
 
 void sync_settings(AppState& app);
+// The source as the status line names it.
+const char* shown_source_label(const AppState& app);
 void set_status(AppState& app, std::string text);
 // An error in the interface's language.
 std::string error_text(const AppState& app, const Error& error);

@@ -22,5 +22,7 @@ void choose_wav_file(AppState& app);
 enum class LogFormat { Adif, Csv };
 void export_log(AppState& app, LogFormat format);
 void open_data_folder(AppState& app);
+// Acts on the answer of the open file dialog once the user has given it; called every frame.
+void follow_file_dialog(AppState& app);
 
 } // namespace velkor

@@ -21,6 +21,11 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::EndOfFile, "Fine del file", "End of file"},
     {Text::NoSource, "Nessuna sorgente", "No source"},
     {Text::LastMinuteSavedTo, "Ultimo minuto salvato in", "Last minute saved to"},
+    // The history of the status line's messages
+    {Text::StatusMessages, "Messaggi", "Messages"},
+    {Text::StatusMessagesTooltip, "Gli ultimi 50 messaggi, con l'ora UTC",
+     "The last 50 messages, with their UTC time"},
+    {Text::NoStatusMessages, "Nessun messaggio", "No messages"},
     // File dialogs and what they report
     {Text::NoFileDialog, "Nessuna finestra di dialogo per i file: installare zenity o kdialog",
      "No file dialog available: install zenity or kdialog"},
@@ -31,6 +36,16 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::SaveReceivedText, "Salva il testo ricevuto", "Save received text"},
     {Text::Saved, "Salvato:", "Saved:"},
     {Text::Exported, "Esportato:", "Exported:"},
+    {Text::ExportAdifTitle, "Esporta il registro in ADIF", "Export the log as ADIF"},
+    {Text::ExportCsvTitle, "Esporta il registro in CSV", "Export the log as CSV"},
+    {Text::DecodeWavTitle, "Decodifica da file WAV", "Decode from WAV file"},
+    {Text::FileDialogAlreadyOpen, "Una finestra di dialogo per i file è già aperta",
+     "A file dialog is already open"},
+    // Names the save dialogs propose, without their extension
+    {Text::ProposedLogName, "registro", "log"},
+    {Text::ProposedReceivedName, "ricevuto", "received"},
+    {Text::ProposedCaptureName, "cattura", "capture"},
+    {Text::ProposedRecordingName, "registrazione", "recording"},
     // Log tab
     {Text::Callsign, "Nominativo", "Callsign"},
     {Text::RstSentReceived, "RST inv. / ric.", "RST sent / rcvd"},
@@ -191,6 +206,8 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::ShortcutSaveText, "Salva testo", "Save text"},
     {Text::ShortcutTxMarker, "Marcatore TX", "TX marker"},
     {Text::ShortcutSquelchLevel, "Livello squelch", "Squelch level"},
+    {Text::ShortcutKeysTxMarker, "Clic destro / Ctrl+clic", "Right click / Ctrl+click"},
+    {Text::ShortcutKeysSquelchLevel, "Shift+trascina", "Shift+drag"},
     // Practice window
     {Text::PracticeHint,
      "Scrivi un testo: il programma lo trasmette in Morse e lo decodifica. Scegli «Filtri → Uscita "

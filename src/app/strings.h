@@ -11,6 +11,10 @@ enum class Text {
     EndOfFile,
     NoSource,
     LastMinuteSavedTo,
+    // The history of the status line's messages
+    StatusMessages,
+    StatusMessagesTooltip,
+    NoStatusMessages,
     // File dialogs and what they report
     NoFileDialog,
     RecordingSaved,
@@ -20,6 +24,15 @@ enum class Text {
     SaveReceivedText,
     Saved,
     Exported,
+    ExportAdifTitle,
+    ExportCsvTitle,
+    DecodeWavTitle,
+    FileDialogAlreadyOpen,
+    // Names the save dialogs propose, without their extension
+    ProposedLogName,
+    ProposedReceivedName,
+    ProposedCaptureName,
+    ProposedRecordingName,
     // Log tab
     Callsign,
     RstSentReceived,
@@ -149,6 +162,8 @@ enum class Text {
     ShortcutSaveText,
     ShortcutTxMarker,
     ShortcutSquelchLevel,
+    ShortcutKeysTxMarker,
+    ShortcutKeysSquelchLevel,
     // Practice window
     PracticeHint,
     Tone,

@@ -5,12 +5,14 @@
 
 #include "app/error_text.h"
 #include "cli/arguments.h"
+#include "platform/environment.h"
 
 namespace velkor::cli {
 
-// The tool reports errors in Italian, the texts it has always printed.
+// The tool reports errors in the language of the user's locale, as the window does at its
+// first start.
 inline std::string cli_text(const Error& error) {
-    return error_text(error, false);
+    return error_text(error, !locale_is_italian());
 }
 
 int run_decode(Arguments& arguments);

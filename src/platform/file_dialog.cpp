@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@ extern char** environ;
 namespace velkor {
 
 FileDialogs::~FileDialogs() = default;
+ShownDialog::~ShownDialog() = default;
 
 namespace {
 
@@ -79,39 +81,6 @@ std::optional<int> wait_for_child(pid_t pid) {
     return std::nullopt;
 }
 
-struct FinishedProgram {
-    std::optional<int> exit_status; // nullopt: ended by a signal
-    std::string standard_output;
-};
-
-// Runs a program to its end, collecting what it writes to its standard output.
-Result<FinishedProgram> run_and_capture(const std::vector<std::string>& arguments) {
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0)
-        return Result<FinishedProgram>::failure(system_error(errno));
-    const int read_end = pipe_ends[0];
-    const int write_end = pipe_ends[1];
-    Result<pid_t> child = spawn_program(arguments, write_end);
-    close(write_end); // only the child holds it now, so the read below ends with the child
-    if (!child.ok()) {
-        close(read_end);
-        return Result<FinishedProgram>::failure(child.error);
-    }
-    FinishedProgram finished;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = read(read_end, buffer, sizeof buffer);
-        if (count > 0) {
-            finished.standard_output.append(buffer, static_cast<size_t>(count));
-        } else if (count == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    close(read_end);
-    finished.exit_status = wait_for_child(*child.value);
-    return Result<FinishedProgram>::success(std::move(finished));
-}
-
 // Reaps the child in the background, so a program that outlives the call leaves no zombie.
 void reap_in_background(pid_t pid) {
     try {
@@ -161,12 +130,22 @@ std::string filter_patterns(const FileFilter& filter) {
     return patterns;
 }
 
+// The folder and proposed name the dialog starts on. Without a folder the current one, as the
+// tools would take; always absolute, so that no name is read as an option.
+std::string start_place(const fs::path& folder, std::string_view name) {
+    std::error_code error;
+    const fs::path base = folder.empty() ? fs::current_path(error) : fs::absolute(folder, error);
+    if (error) return std::string("/").append(name);
+    if (name.empty()) return base.string();
+    return (base / name).string();
+}
+
 std::vector<std::string> zenity_save_arguments(const fs::path& zenity,
                                                const SaveFileRequest& request) {
     std::vector<std::string> arguments = {zenity.string(), "--file-selection", "--save"};
     if (request.confirm_overwrite) arguments.push_back("--confirm-overwrite");
     if (!request.title.empty()) arguments.push_back("--title=" + request.title);
-    arguments.push_back("--filename=" + request.proposed_name);
+    arguments.push_back("--filename=" + start_place(request.folder, request.proposed_name));
     arguments.push_back("--file-filter=" + request.filter.name + " | " +
                         filter_patterns(request.filter));
     return arguments;
@@ -176,17 +155,12 @@ std::vector<std::string> zenity_open_arguments(const fs::path& zenity,
                                                const OpenFileRequest& request) {
     std::vector<std::string> arguments = {zenity.string(), "--file-selection"};
     if (!request.title.empty()) arguments.push_back("--title=" + request.title);
+    // A name ending in the separator opens the folder itself.
+    if (!request.folder.empty())
+        arguments.push_back("--filename=" + start_place(request.folder, "") + "/");
     arguments.push_back("--file-filter=" + request.filter.name + " | " +
                         filter_patterns(request.filter));
     return arguments;
-}
-
-// kdialog wants a starting place; an absolute one, so that no name is read as an option.
-std::string kdialog_start(std::string_view name) {
-    std::error_code error;
-    const fs::path folder = fs::current_path(error);
-    if (error) return std::string("/").append(name);
-    return (folder / name).string();
 }
 
 std::string kdialog_filter(const FileFilter& filter) {
@@ -204,45 +178,114 @@ std::vector<std::string> kdialog_arguments(const fs::path& kdialog, std::string_
 }
 
 // Both tools print the chosen path and one line feed and exit with 0; 1 means cancelled.
-DialogResult run_dialog_tool(const std::vector<std::string>& arguments) {
-    Result<FinishedProgram> run = run_and_capture(arguments);
-    if (!run.ok()) return {DialogOutcome::Failed, {}, run.error};
-    const FinishedProgram& finished = *run.value;
-    const std::string tool = fs::path(arguments.front()).filename().string();
-    if (!finished.exit_status)
+DialogResult dialog_answer(const std::string& tool, std::optional<int> exit_status,
+                           std::string chosen) {
+    if (!exit_status)
         return {DialogOutcome::Failed, {}, {ErrorKind::DialogEndedWithoutAnswer, tool}};
-    if (*finished.exit_status == 1) return {DialogOutcome::Cancelled, {}, {}};
-    if (*finished.exit_status != 0)
+    if (*exit_status == 1) return {DialogOutcome::Cancelled, {}, {}};
+    if (*exit_status != 0)
         return {DialogOutcome::Failed,
                 {},
-                {ErrorKind::DialogEndedWithStatus,
-                 tool + ", " + std::to_string(*finished.exit_status)}};
-    std::string chosen = finished.standard_output;
+                {ErrorKind::DialogEndedWithStatus, tool + ", " + std::to_string(*exit_status)}};
     if (chosen.ends_with('\n')) chosen.pop_back();
     if (chosen.empty()) return {DialogOutcome::Cancelled, {}, {}};
     return {DialogOutcome::Chosen, fs::path(std::move(chosen)), {}};
 }
 
-class ToolFileDialogs final : public FileDialogs {
+// A dialog tool running as a child process, its standard output on a pipe that is read
+// without waiting.
+class ToolDialog final : public ShownDialog {
 public:
-    DialogResult save_file(const SaveFileRequest& request) override {
-        if (const auto zenity = find_on_path("zenity"))
-            return run_dialog_tool(zenity_save_arguments(*zenity, request));
-        // kdialog asks before overwriting on its own, and cannot be told not to.
-        if (const auto kdialog = find_on_path("kdialog"))
-            return run_dialog_tool(kdialog_arguments(*kdialog, request.title, "--getsavefilename",
-                                                     kdialog_start(request.proposed_name),
-                                                     request.filter));
-        return {DialogOutcome::NoDialogTool, {}, {}};
+    ToolDialog(pid_t pid, int read_end, std::string tool)
+        : pid_(pid), read_end_(read_end), tool_(std::move(tool)) {}
+    ToolDialog(const ToolDialog&) = delete;
+    ToolDialog& operator=(const ToolDialog&) = delete;
+    ~ToolDialog() override {
+        if (read_end_ >= 0) close(read_end_);
+        if (result_) return;
+        kill(pid_, SIGTERM);
+        reap_in_background(pid_);
     }
 
-    DialogResult open_file(const OpenFileRequest& request) override {
+    std::optional<DialogResult> answer() override {
+        if (result_) return result_;
+        read_waiting_output();
+        int status = 0;
+        pid_t reaped = waitpid(pid_, &status, WNOHANG);
+        while (reaped < 0 && errno == EINTR) reaped = waitpid(pid_, &status, WNOHANG);
+        if (reaped == 0) return std::nullopt; // still open
+        std::optional<int> exit_status;
+        if (reaped == pid_ && WIFEXITED(status)) exit_status = WEXITSTATUS(status);
+        read_waiting_output(); // what it wrote just before it ended
+        result_ = dialog_answer(tool_, exit_status, std::move(output_));
+        return result_;
+    }
+
+private:
+    void read_waiting_output() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = read(read_end_, buffer, sizeof buffer);
+            if (count > 0) {
+                output_.append(buffer, static_cast<size_t>(count));
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else {
+                return; // nothing more for now, or the end
+            }
+        }
+    }
+
+    pid_t pid_;
+    int read_end_;
+    std::string tool_;
+    std::string output_;
+    std::optional<DialogResult> result_;
+};
+
+std::unique_ptr<ShownDialog> answered(DialogResult result) {
+    return std::make_unique<AnsweredDialog>(std::move(result));
+}
+
+std::unique_ptr<ShownDialog> show_tool_dialog(const std::vector<std::string>& arguments) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return answered({DialogOutcome::Failed, {}, system_error(errno)});
+    const int read_end = pipe_ends[0];
+    const int write_end = pipe_ends[1];
+    // The tool's end blocks as any standard output does; only ours must not.
+    fcntl(write_end, F_SETFL, 0);
+    Result<pid_t> child = spawn_program(arguments, write_end);
+    close(write_end); // only the child holds it now, so the pipe ends with the child
+    if (!child.ok()) {
+        close(read_end);
+        return answered({DialogOutcome::Failed, {}, child.error});
+    }
+    return std::make_unique<ToolDialog>(*child.value, read_end,
+                                        fs::path(arguments.front()).filename().string());
+}
+
+class ToolFileDialogs final : public FileDialogs {
+public:
+    std::unique_ptr<ShownDialog> show_save(const SaveFileRequest& request) override {
         if (const auto zenity = find_on_path("zenity"))
-            return run_dialog_tool(zenity_open_arguments(*zenity, request));
+            return show_tool_dialog(zenity_save_arguments(*zenity, request));
+        // kdialog asks before overwriting on its own, and cannot be told not to.
         if (const auto kdialog = find_on_path("kdialog"))
-            return run_dialog_tool(kdialog_arguments(*kdialog, request.title, "--getopenfilename",
-                                                     kdialog_start(""), request.filter));
-        return {DialogOutcome::NoDialogTool, {}, {}};
+            return show_tool_dialog(kdialog_arguments(
+                *kdialog, request.title, "--getsavefilename",
+                start_place(request.folder, request.proposed_name), request.filter));
+        return answered({DialogOutcome::NoDialogTool, {}, {}});
+    }
+
+    std::unique_ptr<ShownDialog> show_open(const OpenFileRequest& request) override {
+        if (const auto zenity = find_on_path("zenity"))
+            return show_tool_dialog(zenity_open_arguments(*zenity, request));
+        if (const auto kdialog = find_on_path("kdialog"))
+            return show_tool_dialog(kdialog_arguments(*kdialog, request.title, "--getopenfilename",
+                                                      start_place(request.folder, ""),
+                                                      request.filter));
+        return answered({DialogOutcome::NoDialogTool, {}, {}});
     }
 };
 
@@ -251,11 +294,11 @@ public:
 // The common item dialog belongs here; until then the caller reports that there is no dialog.
 class ToolFileDialogs final : public FileDialogs {
 public:
-    DialogResult save_file(const SaveFileRequest&) override {
-        return {DialogOutcome::NoDialogTool, {}, {}};
+    std::unique_ptr<ShownDialog> show_save(const SaveFileRequest&) override {
+        return std::make_unique<AnsweredDialog>(DialogResult{DialogOutcome::NoDialogTool, {}, {}});
     }
-    DialogResult open_file(const OpenFileRequest&) override {
-        return {DialogOutcome::NoDialogTool, {}, {}};
+    std::unique_ptr<ShownDialog> show_open(const OpenFileRequest&) override {
+        return std::make_unique<AnsweredDialog>(DialogResult{DialogOutcome::NoDialogTool, {}, {}});
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,16 @@ struct FileFilter {
 struct SaveFileRequest {
     std::string title; // empty: the dialog's own title
     FileFilter filter;
-    std::string proposed_name; // e.g. "registro.adi"
+    std::string proposed_name; // e.g. "log.adi"
     // Ask before an existing file is chosen; off where the file is added to, not replaced.
     bool confirm_overwrite = true;
+    std::filesystem::path folder = {}; // where the dialog starts; empty: the current one
 };
 
 struct OpenFileRequest {
     std::string title; // empty: the dialog's own title
     FileFilter filter;
+    std::filesystem::path folder = {}; // where the dialog starts; empty: the current one
 };
 
 enum class DialogOutcome {
@@ -41,12 +44,27 @@ struct DialogResult {
     Error error;
 };
 
-// Each call blocks until the user closes the dialog.
+// A dialog on the screen. Asking for its answer never waits, so the program goes on while the
+// user takes their time; destroying it before it has answered closes it.
+struct ShownDialog {
+    virtual ~ShownDialog();
+    // The answer once the user has closed the dialog; nullopt while it is still open.
+    virtual std::optional<DialogResult> answer() = 0;
+};
+
+// Each call shows a dialog and returns at once.
 struct FileDialogs {
     virtual ~FileDialogs();
     // Asks for confirmation before an existing file is chosen, if the request says so.
-    virtual DialogResult save_file(const SaveFileRequest& request) = 0;
-    virtual DialogResult open_file(const OpenFileRequest& request) = 0;
+    virtual std::unique_ptr<ShownDialog> show_save(const SaveFileRequest& request) = 0;
+    virtual std::unique_ptr<ShownDialog> show_open(const OpenFileRequest& request) = 0;
+};
+
+// A dialog whose answer is known before anything is shown (no tool, or it failed to start).
+struct AnsweredDialog final : ShownDialog {
+    explicit AnsweredDialog(DialogResult known) : result(std::move(known)) {}
+    std::optional<DialogResult> answer() override { return result; }
+    DialogResult result;
 };
 
 // The platform's dialogs. On Linux each call runs zenity, else kdialog, whichever the PATH

@@ -118,7 +118,12 @@ std::filesystem::path settings_file() {
 LoadedSettings load_settings() {
     const std::filesystem::path file = settings_file();
     if (const auto appdata = environment_path("APPDATA")) copy_earlier_settings(file, *appdata);
-    return load_settings_from(file);
+    std::error_code error;
+    const bool first_start = !std::filesystem::exists(file, error) && !error;
+    LoadedSettings loaded = load_settings_from(file);
+    // A first start speaks the user's language; from then on the file keeps the choice.
+    if (first_start) loaded.settings.lang_en = !locale_is_italian();
+    return loaded;
 }
 
 LoadedSettings load_settings_from(const std::filesystem::path& link_or_file) {

@@ -12,6 +12,7 @@ namespace velkor {
 
 void update(AppState& app, UiState& ui) {
     take_input(app);
+    follow_file_dialog(app);
     handle_screenshot(app);
     const ShortcutKeys keys = read_shortcuts(ui.queued_presses);
     const bool setting_changed = apply_shortcuts(app, keys);
@@ -26,6 +27,7 @@ void update(AppState& app, UiState& ui) {
 
 void update_unseen(AppState& app) {
     take_input(app);
+    follow_file_dialog(app);
     autosave(app);
 }
 

@@ -46,6 +46,33 @@ void separated(const char* text, ImU32 colour = rgb(0xDCDCDC)) {
     ImGui::SameLine();
 }
 
+// The last message while it is fresh, then the button that opens the history, at the right end
+// of the row. A click on the message opens the history too.
+void show_status_message(AppState& app) {
+    const char* button = tr(app, Text::StatusMessages);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float button_x = ImGui::GetWindowContentRegionMax().x -
+                           (ImGui::CalcTextSize(button).x + 2.0f * style.FramePadding.x);
+    ImGui::SameLine();
+    float next_x = ImGui::GetCursorPosX() + 16.0f; // the gap after the items on the left
+    const bool fresh = app.status_message && std::chrono::duration_cast<std::chrono::seconds>(
+                                                 app.services.now() - app.status_message->set_at)
+                                                     .count() <= 5;
+    if (fresh) {
+        const char* message = app.status_message->text.c_str();
+        const float width = ImGui::CalcTextSize(message).x;
+        ImGui::SameLine(std::max(button_x - style.ItemSpacing.x - width, next_x));
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s", message);
+        if (ImGui::IsItemClicked()) app.status_history_open = true;
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(app, Text::StatusMessagesTooltip));
+        ImGui::SameLine();
+        next_x = ImGui::GetCursorPosX();
+    }
+    ImGui::SameLine(std::max(button_x, next_x));
+    if (ImGui::SmallButton(button)) app.status_history_open = true;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(app, Text::StatusMessagesTooltip));
+}
+
 } // namespace
 
 void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial, TextureId logo,
@@ -108,9 +135,8 @@ void show_status_bar(AppState& app) {
     else
         std::snprintf(text, sizeof text, "%s —", tr(app, Text::Capture));
     separated(text);
-    const char* label =
-        app.source_label.empty() ? tr(app, Text::NoSource) : app.source_label.c_str();
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s", label);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s",
+                       shown_source_label(app));
     if (const auto* file = std::get_if<WavFileSource>(&app.source)) {
         ImGui::SameLine();
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x464646)), "|");
@@ -120,16 +146,7 @@ void show_status_bar(AppState& app) {
                                static_cast<float>(std::max<uint64_t>(file->length, 1));
         ImGui::ProgressBar(fraction, ImVec2(140.0f, 0.0f), file->file_name.c_str());
     }
-    if (app.status_message) {
-        const auto age = app.services.now() - app.status_message->set_at;
-        if (std::chrono::duration_cast<std::chrono::seconds>(age).count() <= 5) {
-            const float width = ImGui::CalcTextSize(app.status_message->text.c_str()).x;
-            ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - width,
-                                     ImGui::GetCursorPosX() + 16.0f));
-            ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s",
-                               app.status_message->text.c_str());
-        }
-    }
+    show_status_message(app);
 }
 
 } // namespace velkor

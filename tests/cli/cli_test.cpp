@@ -28,6 +28,9 @@ struct CommandResult {
 struct CliTest : ::testing::Test {
     test::TempDir dir;
 
+    // Errors speak the locale's language; these tests read the Italian ones unless they say.
+    void SetUp() override { ::setenv("LC_ALL", "it_IT.UTF-8", 1); }
+
     // `shell_prefix` runs before the tool in the same shell, e.g. to set a limit.
     CommandResult run(const std::string& arguments, const std::string& shell_prefix = "") {
         const auto out_path = dir / "stdout.txt";
@@ -274,6 +277,28 @@ TEST_F(CliTest, EveryCommandsHelpDescribesEachOfItsOptions) {
                     << result.out;
             }
             EXPECT_GT(options, 0u) << usage_line;
+        }
+    }
+}
+
+TEST_F(CliTest, FileErrorsFollowTheLocale) {
+    { std::ofstream(dir / "notes.wav") << "this is not audio at all"; }
+    const struct {
+        const char* variables;
+        const char* message;
+    } cases[] = {
+        {"LC_ALL=C.UTF-8", "notes.wav: Not a WAV file"},
+        {"LC_ALL= LC_MESSAGES= LANG=en_GB.UTF-8", "notes.wav: Not a WAV file"},
+        {"LC_ALL= LC_MESSAGES=it_IT.UTF-8 LANG=en_GB.UTF-8", "notes.wav: Non è un file WAV"},
+        {"LC_ALL= LC_MESSAGES= LANG=it", "notes.wav: Non è un file WAV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variables);
+        for (const char* command : {"decode ", "skim "}) {
+            const CommandResult result =
+                run(command + path("notes.wav"), c.variables + std::string(" "));
+            EXPECT_EQ(result.exit_code, 1);
+            EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialog_answer.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "test_support.h"
@@ -92,14 +93,15 @@ using FileDialogTool = FakeTools;
 TEST_F(FileDialogTool, ZenityGetsAnArgumentVectorAndItsPathComesBackVerbatim) {
     const std::string chosen = (dir_ / kHostileName).string();
     install("zenity", chosen + "\n");
-    const DialogResult result = make_native_file_dialogs()->save_file(kSaveRequest);
+    const DialogResult result = test::saved_file(kSaveRequest);
     ASSERT_EQ(result.outcome, DialogOutcome::Chosen) << result.error;
     EXPECT_EQ(result.path.string(), chosen);
     EXPECT_EQ(
         arguments_of("zenity"),
         (std::vector<std::string>{"--file-selection", "--save", "--confirm-overwrite",
                                   "--title=Salva il testo ricevuto; $(touch pwned)",
-                                  "--filename=registro.adi", "--file-filter=adi | *.adi *.ADI"}));
+                                  "--filename=" + (fs::current_path() / "registro.adi").string(),
+                                  "--file-filter=adi | *.adi *.ADI"}));
     EXPECT_TRUE(nothing_was_run());
 }
 
@@ -108,19 +110,71 @@ TEST_F(FileDialogTool, ZenityAsksAboutOverwritingOnlyWhereAFileIsReplaced) {
     install("zenity", "/data/cattura.txt\n");
     SaveFileRequest appended{"", {"Text", {"txt"}}, "cattura.txt"};
     appended.confirm_overwrite = false;
-    ASSERT_EQ(make_native_file_dialogs()->save_file(appended).outcome, DialogOutcome::Chosen);
-    EXPECT_EQ(arguments_of("zenity"),
-              (std::vector<std::string>{"--file-selection", "--save", "--filename=cattura.txt",
-                                        "--file-filter=Text | *.txt *.TXT"}));
+    ASSERT_EQ(test::saved_file(appended).outcome, DialogOutcome::Chosen);
+    EXPECT_EQ(
+        arguments_of("zenity"),
+        (std::vector<std::string>{"--file-selection", "--save",
+                                  "--filename=" + (fs::current_path() / "cattura.txt").string(),
+                                  "--file-filter=Text | *.txt *.TXT"}));
 }
 
 TEST_F(FileDialogTool, OpenDialogHasFilterAndOptionalTitle) {
     install("zenity", "/data/cw.WAV\n");
-    const DialogResult result = make_native_file_dialogs()->open_file({"", {"WAV", {"wav"}}});
+    const DialogResult result = test::opened_file({"", {"WAV", {"wav"}}});
     ASSERT_EQ(result.outcome, DialogOutcome::Chosen) << result.error;
     EXPECT_EQ(result.path, fs::path("/data/cw.WAV"));
     EXPECT_EQ(arguments_of("zenity"),
               (std::vector<std::string>{"--file-selection", "--file-filter=WAV | *.wav *.WAV"}));
+}
+
+TEST_F(FileDialogTool, DialogsStartInTheFolderAsked) {
+    install("zenity", "");
+    SaveFileRequest save = kSaveRequest;
+    save.folder = "/home/op/logs";
+    (void)test::saved_file(save);
+    EXPECT_EQ(arguments_of("zenity")[4], "--filename=/home/op/logs/registro.adi");
+    (void)test::opened_file({"", {"WAV", {"wav"}}, "/home/op"});
+    EXPECT_EQ(arguments_of("zenity"),
+              (std::vector<std::string>{"--file-selection", "--filename=/home/op/",
+                                        "--file-filter=WAV | *.wav *.WAV"}));
+}
+
+// The dialog runs beside the program: showing it returns at once, it answers only once the
+// user has closed it, and one the program gives up on is closed.
+TEST_F(FileDialogTool, AnOpenDialogDoesNotHoldTheCallerUp) {
+    const fs::path release = dir_ / "release";
+    install("zenity", "/data/cw.wav\n",
+            "while [ ! -e " + single_quoted(release.string()) + " ]; do /bin/sleep 0.05; done");
+    const auto dialogs = make_native_file_dialogs();
+    std::unique_ptr<ShownDialog> dialog = dialogs->show_open({"", {"WAV", {"wav"}}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!has_run("zenity") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(has_run("zenity"));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(dialog->answer().has_value());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ofstream(release) << "";
+    const DialogResult result = test::wait_for_answer(*dialog);
+    ASSERT_EQ(result.outcome, DialogOutcome::Chosen) << result.error;
+    EXPECT_EQ(result.path, fs::path("/data/cw.wav"));
+
+    // Given up on: the stand-in is ended, so it never writes the file it would at the end.
+    fs::remove(release);
+    const fs::path late = dir_ / "late";
+    install("zenity", "/x\n",
+            "while [ ! -e " + single_quoted(release.string()) +
+                " ]; do /bin/sleep 0.05; done; : > " + single_quoted(late.string()));
+    fs::remove(dir_ / "zenity.done");
+    dialog = dialogs->show_save(kSaveRequest);
+    while (!has_run("zenity") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(has_run("zenity"));
+    dialog.reset();
+    std::ofstream(release) << "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(late));
 }
 
 TEST_F(FileDialogTool, OutcomeFollowsTheExitStatus) {
@@ -142,7 +196,7 @@ TEST_F(FileDialogTool, OutcomeFollowsTheExitStatus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ending) + " after \"" + c.answer + "\"");
         install("zenity", c.answer, c.ending);
-        const DialogResult result = make_native_file_dialogs()->save_file(kSaveRequest);
+        const DialogResult result = test::saved_file(kSaveRequest);
         EXPECT_EQ(result.outcome, c.outcome);
         const std::string detail = c.outcome == DialogOutcome::Failed
                                        ? error_text(result.error, true)
@@ -154,7 +208,7 @@ TEST_F(FileDialogTool, OutcomeFollowsTheExitStatus) {
 TEST_F(FileDialogTool, KdialogServesWhenZenityIsMissing) {
     const std::string chosen = (dir_ / kHostileName).string();
     install("kdialog", chosen + "\n");
-    const DialogResult result = make_native_file_dialogs()->save_file(kSaveRequest);
+    const DialogResult result = test::saved_file(kSaveRequest);
     ASSERT_EQ(result.outcome, DialogOutcome::Chosen) << result.error;
     EXPECT_EQ(result.path.string(), chosen);
     EXPECT_EQ(arguments_of("kdialog"),
@@ -164,13 +218,12 @@ TEST_F(FileDialogTool, KdialogServesWhenZenityIsMissing) {
     EXPECT_TRUE(nothing_was_run());
 
     install("zenity", "/from/zenity\n");
-    EXPECT_EQ(make_native_file_dialogs()->save_file(kSaveRequest).path, "/from/zenity");
+    EXPECT_EQ(test::saved_file(kSaveRequest).path, "/from/zenity");
 }
 
 TEST_F(FileDialogTool, NoToolOnThePathIsReportedAsSuch) {
-    const auto dialogs = make_native_file_dialogs();
-    EXPECT_EQ(dialogs->save_file(kSaveRequest).outcome, DialogOutcome::NoDialogTool);
-    EXPECT_EQ(dialogs->open_file({"", {"WAV", {"wav"}}}).outcome, DialogOutcome::NoDialogTool);
+    EXPECT_EQ(test::saved_file(kSaveRequest).outcome, DialogOutcome::NoDialogTool);
+    EXPECT_EQ(test::opened_file({"", {"WAV", {"wav"}}}).outcome, DialogOutcome::NoDialogTool);
 }
 
 using FileManagerLaunch = FakeTools;

@@ -711,7 +711,7 @@ public:
     void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 private:
-    static constexpr const char* kNames[] = {"APPDATA", "XDG_DATA_HOME", "HOME"};
+    static constexpr const char* kNames[] = {"APPDATA", "XDG_DATA_HOME", "HOME", "LC_ALL"};
     std::vector<std::optional<std::string>> saved_;
 };
 
@@ -761,6 +761,7 @@ TEST(SettingsDir, WithoutAnyFileGivesDefaults) {
     const test::TempDir data_home;
     ScopedEnvironment environment;
     environment.set("XDG_DATA_HOME", data_home.path.string());
+    environment.set("LC_ALL", "it_IT.UTF-8"); // the language of a first start
     EXPECT_EQ(load_settings().settings, Settings{});
     EXPECT_FALSE(fs::exists(data_home / "VELKOR"));
     ASSERT_EQ(save_settings(Settings{}), std::nullopt);

@@ -19,20 +19,42 @@
 
 namespace velkor::test {
 
-// Answers every dialog with `answer` and keeps the requests.
+// Answers every dialog with `answer` and keeps the requests. With `hold` set, a dialog stays
+// open until `release` gives it the answer, as a user who takes their time would.
 struct ScriptedDialogs : FileDialogs {
+    using Reply = std::shared_ptr<std::optional<DialogResult>>;
+    struct Dialog : ShownDialog {
+        Reply reply;
+        explicit Dialog(Reply given) : reply(std::move(given)) {}
+        std::optional<DialogResult> answer() override { return *reply; }
+    };
+
     DialogResult answer{DialogOutcome::Cancelled, {}, {}};
+    bool hold = false;
     std::vector<SaveFileRequest> saves;
     std::vector<OpenFileRequest> opens;
+    std::vector<Reply> held; // the replies of the dialogs shown while holding
 
     void choose(const std::filesystem::path& path) { answer = {DialogOutcome::Chosen, path, {}}; }
-    DialogResult save_file(const SaveFileRequest& request) override {
-        saves.push_back(request);
-        return answer;
+    void release() {
+        for (Reply& reply : held) *reply = answer;
+        held.clear();
     }
-    DialogResult open_file(const OpenFileRequest& request) override {
+    std::unique_ptr<ShownDialog> show() {
+        auto reply = std::make_shared<std::optional<DialogResult>>();
+        if (hold)
+            held.push_back(reply);
+        else
+            *reply = answer;
+        return std::make_unique<Dialog>(reply);
+    }
+    std::unique_ptr<ShownDialog> show_save(const SaveFileRequest& request) override {
+        saves.push_back(request);
+        return show();
+    }
+    std::unique_ptr<ShownDialog> show_open(const OpenFileRequest& request) override {
         opens.push_back(request);
-        return answer;
+        return show();
     }
 };
 
@@ -79,6 +101,9 @@ struct CommandTest : ::testing::Test {
     void SetUp() override {
         ::unsetenv("APPDATA");
         ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+        ::setenv("HOME", (data / "home").c_str(), 1); // where the file dialogs start
+        // A first start speaks the locale's language; these tests read the Italian texts.
+        ::setenv("LC_ALL", "it_IT.UTF-8", 1);
     }
     AppState& start(StartupOptions options = {"unused-screenshot.png", std::nullopt}) {
         headless = std::make_unique<HeadlessApp>(std::move(options));

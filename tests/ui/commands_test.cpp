@@ -378,7 +378,7 @@ TEST_F(HelpWindowsTest, GuideAndAboutSpeakTheChosenLanguage) {
           "2. Click the signal on the waterfall: the yellow line is the decoded frequency.",
           "3. Text appears below. Callsigns are yellow: click them to put them in the log.",
           "Alt+AAFC on/off", "Alt+1…5Spectrum zoom", "Ctrl+FFiltered sound output on/off",
-          "Clic destro / Ctrl+clicTX marker", "Shift+trascinaSquelch level"},
+          "Right click / Ctrl+clickTX marker", "Shift+dragSquelch level"},
          {"VELKOR 1.0", "Morse code decoder from the sound card, with DSP filter, multi-channel "
                         "skimmer, QSO log and practice."}},
     };
@@ -392,6 +392,39 @@ TEST_F(HelpWindowsTest, GuideAndAboutSpeakTheChosenLanguage) {
         for (const char* text : c.about)
             EXPECT_TRUE(shows(text, "###about")) << text << "\n" << test::screen_dump("###about");
         EXPECT_TRUE(shows(c.english ? "Quick guide" : "Guida rapida", "###guide"));
+    }
+}
+
+// The label names the source in the language of the moment, not in the one it started in.
+TEST_F(HelpWindowsTest, TheSourceLabelFollowsALanguageSwitch) {
+    AppState& app = start();
+    const auto shown_in = [&](bool english, const char* label) {
+        app.settings.lang_en = english;
+        headless->frame();
+        return shows(label, "status");
+    };
+    const struct {
+        const char* italian;
+        const char* english;
+        std::function<void()> start_source;
+    } cases[] = {
+        {"Generatore dimostrativo", "Demo generator", [&] { start_demo(app); }},
+        {"Esercitazione", "Practice", [&] { start_practice(app); }},
+        {"Nessuna sorgente", "No source",
+         [&] {
+             const std::string wav = (data / "short.wav").string();
+             ASSERT_FALSE(write_wav_file(wav, std::vector<float>(100, 0.0f)));
+             open_wav_file(app, wav);
+             headless->frame(); // the file ends at once
+             ASSERT_TRUE(std::holds_alternative<IdleSource>(app.source));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        app.settings.lang_en = false;
+        c.start_source();
+        EXPECT_TRUE(shown_in(true, c.english)) << test::screen_dump("status");
+        EXPECT_TRUE(shown_in(false, c.italian)) << test::screen_dump("status");
     }
 }
 

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <regex>
 
 #include "app/commands.h"
 #include "audio/wav_writer.h"
 #include "platform/file_io.h"
+#include "store/saved_text.h"
 #include "ui/command_fixture.h"
 
 namespace velkor {
@@ -46,6 +48,104 @@ struct Language {
 };
 constexpr Language kLanguages[] = {{false, "it"}, {true, "en"}};
 
+using FileDialogTest = CommandTest;
+
+// Every dialog is titled and proposes names in the interface's language; it starts in the
+// home folder, then in the folder of the last file chosen.
+TEST_F(FileDialogTest, TitlesNamesAndStartingFolderFollowTheUser) {
+    const std::filesystem::path home = data / "home";
+    AppState& app = start();
+    app.pacing.running = false;
+    const struct {
+        std::function<void()> command;
+        const char* italian_title;
+        const char* english_title;
+        const char* italian_name; // nullptr: an open dialog
+        const char* english_name;
+    } cases[] = {
+        {[&] { export_log(app, LogFormat::Adif); }, "Esporta il registro in ADIF",
+         "Export the log as ADIF", "registro.adi", "log.adi"},
+        {[&] { export_log(app, LogFormat::Csv); }, "Esporta il registro in CSV",
+         "Export the log as CSV", "registro.csv", "log.csv"},
+        {[&] { save_received_text(app); }, "Salva il testo ricevuto", "Save received text",
+         "ricevuto.txt", "received.txt"},
+        {[&] { toggle_capture(app); }, "File di cattura del testo", "Text capture file",
+         "cattura.txt", "capture.txt"},
+        {[&] { toggle_recording(app); }, "Registra l'audio ricevuto", "Record received audio",
+         "registrazione.wav", "recording.wav"},
+        {[&] { choose_wav_file(app); }, "Decodifica da file WAV", "Decode from WAV file", nullptr,
+         nullptr},
+    };
+    for (const Language& language : kLanguages) {
+        app.settings.lang_en = language.english;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.english_title) + " " + language.name);
+            dialogs->saves.clear();
+            dialogs->opens.clear();
+            c.command(); // cancelled
+            std::string title;
+            std::filesystem::path folder;
+            if (c.italian_name) {
+                ASSERT_EQ(dialogs->saves.size(), 1u);
+                title = dialogs->saves[0].title;
+                folder = dialogs->saves[0].folder;
+                EXPECT_EQ(dialogs->saves[0].proposed_name,
+                          language.english ? c.english_name : c.italian_name);
+            } else {
+                ASSERT_EQ(dialogs->opens.size(), 1u);
+                title = dialogs->opens[0].title;
+                folder = dialogs->opens[0].folder;
+            }
+            EXPECT_EQ(title, language.english ? c.english_title : c.italian_title);
+            EXPECT_EQ(folder, home);
+        }
+    }
+
+    const std::filesystem::path elsewhere = data / "logs";
+    std::filesystem::create_directories(elsewhere);
+    dialogs->choose(elsewhere / "field-day.adi");
+    export_log(app, LogFormat::Adif);
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "field-day.adi"));
+    dialogs->answer = {DialogOutcome::Cancelled, {}, {}};
+    dialogs->opens.clear();
+    choose_wav_file(app);
+    ASSERT_EQ(dialogs->opens.size(), 1u);
+    EXPECT_EQ(dialogs->opens[0].folder, elsewhere);
+}
+
+// While a dialog is open the frames go on; a second request is refused with a message, and the
+// answer is acted on when it comes, with the text received meanwhile.
+TEST_F(FileDialogTest, OneDialogAtATimeAndItsAnswerIsActedOnWhenItComes) {
+    AppState& app = start();
+    dialogs->hold = true;
+    const std::filesystem::path path = data / "text.txt";
+    dialogs->choose(path);
+    headless->press_key('S', true, false);
+    ASSERT_EQ(dialogs->saves.size(), 1u);
+    const uint64_t consumed = app.pacing.samples_consumed;
+    for (int i = 0; i < 100; ++i) headless->frame();
+    EXPECT_NEAR(static_cast<double>(app.pacing.samples_consumed - consumed), 100 * 330.75, 400.0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    for (const Language& language : kLanguages) {
+        app.settings.lang_en = language.english;
+        headless->press_key('L', false, true);
+        EXPECT_EQ(status(), language.english ? "A file dialog is already open"
+                                             : "Una finestra di dialogo per i file è già aperta");
+    }
+    EXPECT_EQ(dialogs->saves.size(), 1u);
+    EXPECT_FALSE(app.engine->capture);
+
+    dialogs->release();
+    headless->frame();
+    EXPECT_EQ(test::read_text_file(path), text_with_crlf(app.engine->text));
+    EXPECT_FALSE(app.engine->text.empty());
+    EXPECT_EQ(status(), "Saved: " + path.string());
+    dialogs->hold = false;
+    headless->press_key('L', false, true); // the next dialog may open
+    EXPECT_EQ(dialogs->saves.size(), 2u);
+}
+
 using CaptureTest = CommandTest;
 
 TEST_F(CaptureTest, AltLOpensAndClosesTheCaptureFile) {
@@ -63,7 +163,7 @@ TEST_F(CaptureTest, AltLOpensAndClosesTheCaptureFile) {
                   language.english ? "Text capture file" : "File di cattura del testo");
         EXPECT_EQ(request.filter.name, "Text");
         EXPECT_EQ(request.filter.extensions, std::vector<std::string>{"txt"});
-        EXPECT_EQ(request.proposed_name, "cattura.txt");
+        EXPECT_EQ(request.proposed_name, language.english ? "capture.txt" : "cattura.txt");
         ASSERT_TRUE(app.engine->capture);
         EXPECT_EQ(app.engine->capture->path, path);
         EXPECT_TRUE(std::filesystem::exists(path));
@@ -160,7 +260,7 @@ TEST_F(SaveTextTest, WritesTheTextWithCrLfAndReportsThePath) {
                   c.english ? "Save received text" : "Salva il testo ricevuto");
         EXPECT_EQ(dialogs->saves[0].filter.name, "Text");
         EXPECT_EQ(dialogs->saves[0].filter.extensions, std::vector<std::string>{"txt"});
-        EXPECT_EQ(dialogs->saves[0].proposed_name, "ricevuto.txt");
+        EXPECT_EQ(dialogs->saves[0].proposed_name, c.english ? "received.txt" : "ricevuto.txt");
         EXPECT_EQ(test::read_text_file(path), c.file);
         EXPECT_EQ(status(), std::string(c.label) + " " + path.string());
         EXPECT_EQ(app.engine->text, c.text);
@@ -180,7 +280,8 @@ TEST_F(SaveTextTest, TheSaveButtonOfTheTextPanelSavesLikeCtrlS) {
         headless->frame();
         ASSERT_TRUE(click_text(*headless, language.english ? "Save…" : "Salva…", "central"));
         ASSERT_EQ(dialogs->saves.size(), 1u);
-        EXPECT_EQ(dialogs->saves[0].proposed_name, "ricevuto.txt");
+        EXPECT_EQ(dialogs->saves[0].proposed_name,
+                  language.english ? "received.txt" : "ricevuto.txt");
         EXPECT_EQ(test::read_text_file(path), "CQ DE QQ0QQQ\r\nK");
         EXPECT_EQ(status(),
                   std::string(language.english ? "Saved:" : "Salvato:") + " " + path.string());
@@ -222,7 +323,8 @@ TEST_F(RecordingTest, AltVStartsAndStopsACompleteRecording) {
                   language.english ? "Record received audio" : "Registra l'audio ricevuto");
         EXPECT_EQ(dialogs->saves[0].filter.name, "WAV");
         EXPECT_EQ(dialogs->saves[0].filter.extensions, std::vector<std::string>{"wav"});
-        EXPECT_EQ(dialogs->saves[0].proposed_name, "registrazione.wav");
+        EXPECT_EQ(dialogs->saves[0].proposed_name,
+                  language.english ? "recording.wav" : "registrazione.wav");
         ASSERT_TRUE(app.engine->recording);
         EXPECT_TRUE(test::shows(language.english ? "Recording" : "REC in corso", "toolbar"));
         ASSERT_TRUE(open_menu(*headless, "File"));

@@ -20,6 +20,7 @@ struct FrameCycleTest : ::testing::Test {
     void SetUp() override {
         ::unsetenv("APPDATA");
         ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+        ::setenv("LC_ALL", "it_IT.UTF-8", 1); // the first start's language
         wav_path = (data / "keyed.wav").string();
         ASSERT_FALSE(write_wav_file(wav_path, test::keyed_text("VVV CQ DE DL1ABC 5NN K", 30.0f)));
     }
@@ -51,7 +52,7 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
 
     app.pacing.speed = 8.0f;
     while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
-    EXPECT_EQ(app.source_label, "Nessuna sorgente");
+    EXPECT_EQ(std::string(shown_source_label(app)), "Nessuna sorgente");
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Fine del file");
     EXPECT_GT(length, 0u);

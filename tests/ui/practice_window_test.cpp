@@ -21,7 +21,7 @@ TEST(PracticeSend, RetunesOnlyBeyondThirtyHertz) {
         EXPECT_FLOAT_EQ(app.engine->rx_freq, c.expected_rx);
         ASSERT_TRUE(std::holds_alternative<GeneratorSource>(app.source));
         EXPECT_TRUE(std::get<GeneratorSource>(app.source).generator.is_practice);
-        EXPECT_EQ(app.source_label, "Esercitazione");
+        EXPECT_EQ(std::string(shown_source_label(app)), "Esercitazione");
     }
 }
 

@@ -50,6 +50,7 @@ struct SettingsWindowTest : ::testing::Test {
     void SetUp() override {
         ::unsetenv("APPDATA");
         ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+        ::setenv("LC_ALL", "it_IT.UTF-8", 1); // the first start's language
         headless = std::make_unique<test::HeadlessApp>(
             StartupOptions{}, [this](AppServices& services) { devices.install(services); });
         devices.calls.clear(); // the start-up card

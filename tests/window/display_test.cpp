@@ -129,9 +129,7 @@ TEST(WindowIconified, DrawsNothingWhileIconifiedButKeepsRecording) {
     XSession session(dir.path);
     ASSERT_TRUE(session.start_desktop());
 
-    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
-    fs::create_directories(settings_file.parent_path());
-    std::ofstream(settings_file, std::ios::binary) << "{\n  \"start_source\": 1\n}\n";
+    write_demo_start_settings(session);
 
     const FrameLog frames(session.root() / "frames");
     ChildProcess velkor({VELKOR_PATH}, frames.environment(session.env()),

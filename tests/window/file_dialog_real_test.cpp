@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialog_answer.h"
 #include "platform/file_dialog.h"
 #include "test_support.h"
 
@@ -196,8 +197,8 @@ protected:
 TEST_F(DialogSession, RealZenitySaveDialogReturnsTheTypedPath) {
     const SaveFileRequest request{"Esporta ADIF di prova", {"adi", {"adi"}}, "registro.adi"};
     const fs::path chosen = temp_ / "registro di prova $(x); & 'y'.adi";
-    std::future<DialogResult> pending = std::async(
-        std::launch::async, [&] { return make_native_file_dialogs()->save_file(request); });
+    std::future<DialogResult> pending =
+        std::async(std::launch::async, [&] { return test::saved_file(request); });
     answer_dialog(request.title, chosen.string());
     const DialogResult result = answer_of(pending);
     ASSERT_EQ(result.outcome, DialogOutcome::Chosen) << result.error;
@@ -208,8 +209,8 @@ TEST_F(DialogSession, RealZenityAsksBeforeReplacingAFile) {
     const SaveFileRequest request{"Salva il testo di prova", {"Text", {"txt"}}, "ricevuto.txt"};
     const fs::path existing = temp_ / "ricevuto.txt";
     std::ofstream(existing) << "CQ";
-    std::future<DialogResult> pending = std::async(
-        std::launch::async, [&] { return make_native_file_dialogs()->save_file(request); });
+    std::future<DialogResult> pending =
+        std::async(std::launch::async, [&] { return test::saved_file(request); });
     answer_dialog(request.title, existing.string());
     // The confirmation holds the answer back until it is accepted too.
     EXPECT_EQ(pending.wait_for(1500ms), std::future_status::timeout);

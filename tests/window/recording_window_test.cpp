@@ -36,12 +36,6 @@ using namespace test;
 // ---------------------------------------------------------------------------------------
 // WAV header fields
 
-uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<uint32_t>(bytes[offset + 2]) << 16 |
-           static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
-
 uint16_t u16_at(const std::vector<uint8_t>& bytes, size_t offset) {
     return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
@@ -62,9 +56,7 @@ TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSe
 
     // Start on the demonstration generator whatever sound hardware the machine has. The file
     // holds only this key, so a save shows as a file with every key.
-    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
-    fs::create_directories(settings_file.parent_path());
-    std::ofstream(settings_file, std::ios::binary) << "{\n  \"start_source\": 1\n}\n";
+    const fs::path settings_file = write_demo_start_settings(session);
 
     const FrameLog frames(session.root() / "frames");
     ChildProcess velkor({VELKOR_PATH}, frames.environment(session.env()),

@@ -259,7 +259,7 @@ TEST(WindowScreenshot, PaintsEachBackgroundOnItsOwnAreaUnderTheDrawing) {
         {"menu bar, right end", 1300, 10, panel},
         {"toolbar, right end", 1300, 95, panel},
         {"toolbar past the last button", 960, 95, panel},
-        {"status bar, right end", 1300, 825, panel},
+        {"status bar, left of the messages button", 1100, 825, panel},
         {"side panel below the cards", 1150, 780, panel},
         {"central panel, left margin", 3, 400, central},
         {"central panel, left margin at the bottom", 3, 800, central},

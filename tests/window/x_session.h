@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,15 +137,18 @@ template <typename Predicate> bool poll_until(Predicate ready, Clock::duration t
 // The X session
 
 // The test's own environment: its display, software OpenGL, GTK settings that need no desktop
-// session for the dialog, and HOME and the data folder in the temporary folder, so the user's
-// files are never touched.
+// session for the dialog, HOME and the data folder in the temporary folder, so the user's
+// files are never touched, and an Italian locale, the language a first start then speaks.
 inline std::vector<std::string> session_environment(const std::string& display,
                                                     const fs::path& root) {
-    const std::vector<std::string> replaced = {
-        "DISPLAY",       "WAYLAND_DISPLAY",       "APPDATA",        "HOME",
-        "XDG_DATA_HOME", "XDG_CONFIG_HOME",       "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-        "GDK_BACKEND",   "LIBGL_ALWAYS_SOFTWARE", "NO_AT_BRIDGE",   "GSETTINGS_BACKEND",
-        "VELKOR_SCALE"};
+    const std::vector<std::string> replaced = {"DISPLAY",        "WAYLAND_DISPLAY",
+                                               "APPDATA",        "HOME",
+                                               "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                               "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                                               "GDK_BACKEND",    "LIBGL_ALWAYS_SOFTWARE",
+                                               "NO_AT_BRIDGE",   "GSETTINGS_BACKEND",
+                                               "VELKOR_SCALE",   "LC_ALL",
+                                               "LC_MESSAGES",    "LANG"};
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -157,6 +161,7 @@ inline std::vector<std::string> session_environment(const std::string& display,
     env.push_back("GDK_BACKEND=x11");
     env.push_back("NO_AT_BRIDGE=1");
     env.push_back("GSETTINGS_BACKEND=memory");
+    env.push_back("LANG=it_IT.UTF-8");
     env.push_back("HOME=" + (root / "home").string());
     env.push_back("XDG_DATA_HOME=" + (root / "data").string());
     env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
@@ -293,6 +298,22 @@ save_through_dialog(XSession& session, const FrameLog& frames, const std::string
         if (result.status != 0) return failed(step[1], result);
     }
     return ::testing::AssertionSuccess();
+}
+
+// A settings file holding only the choice of the demonstration generator as the first source,
+// so the program plays whatever sound hardware the machine has. Returns its path.
+inline fs::path write_demo_start_settings(const XSession& session) {
+    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
+    fs::create_directories(settings_file.parent_path());
+    std::ofstream(settings_file, std::ios::binary) << "{\n  \"start_source\": 1\n}\n";
+    return settings_file;
+}
+
+// A little-endian field of a file's bytes, such as a WAV header's sizes.
+inline uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t offset) {
+    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 inline std::vector<uint8_t> read_bytes(const fs::path& path) {

@@ -13,8 +13,9 @@ namespace velkor {
 namespace {
 
 struct ShortcutRow {
-    const char* keys;
+    const char* keys; // the same in both languages, unless `keys_in_words` names them
     Text action;
+    std::optional<Text> keys_in_words = std::nullopt;
 };
 
 constexpr ShortcutRow kShortcuts[] = {
@@ -28,8 +29,8 @@ constexpr ShortcutRow kShortcuts[] = {
     {"Alt+1…5", Text::ShortcutSpectrumZoom},
     {"Ctrl+F", Text::ShortcutFilteredOutput},
     {"Ctrl+S", Text::ShortcutSaveText},
-    {"Clic destro / Ctrl+clic", Text::ShortcutTxMarker},
-    {"Shift+trascina", Text::ShortcutSquelchLevel},
+    {"", Text::ShortcutTxMarker, Text::ShortcutKeysTxMarker},
+    {"", Text::ShortcutSquelchLevel, Text::ShortcutKeysSquelchLevel},
 };
 
 void show_quick_guide(AppState& app) {
@@ -40,7 +41,8 @@ void show_quick_guide(AppState& app) {
     if (!ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingFixedFit)) return;
     for (const ShortcutRow& row : kShortcuts) {
         ImGui::TableNextColumn();
-        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x38BDF8)), "%s", row.keys);
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x38BDF8)), "%s",
+                           row.keys_in_words ? tr(app, *row.keys_in_words) : row.keys);
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(tr(app, row.action));
     }
@@ -104,6 +106,8 @@ void show_secondary_windows(AppState& app, const AppFonts& fonts) {
                      [&] { show_quick_guide(app); });
     secondary_window(tr(app, Text::About), "about", app.about_open, 0.0f,
                      [&] { show_about(app, fonts); });
+    secondary_window(tr(app, Text::StatusMessages), "messages", app.status_history_open, 520.0f,
+                     [&] { show_status_history(app); });
     show_settings_notice(app);
 }
 

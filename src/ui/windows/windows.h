@@ -1,4 +1,4 @@
-// The secondary windows: settings, practice, quick guide and About.
+// The secondary windows: settings, practice, quick guide, About and the status messages.
 #pragma once
 
 #include <optional>
@@ -19,6 +19,8 @@ SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& dev
                                            const AppFonts& fonts);
 // After the settings window: restart the input, reopen the output, save, then sync.
 void apply_settings_requests(AppState& app, const SettingsRequests& requests);
+// The last messages of the status line with their UTC times, newest first.
+void show_status_history(const AppState& app);
 // The practice window's body; returns the text to send when a button asked for it.
 std::optional<std::string> show_practice_window_body(AppState& app);
 
