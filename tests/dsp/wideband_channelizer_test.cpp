@@ -158,9 +158,11 @@ TEST(Channelizer, SettledProcessingAllocatesNothing) {
         band.fill(block);
         channelizer.process(block);
     }
-    // A channel leaving and another arriving is routine while skimming.
+    // A channel leaving and others arriving is routine while skimming; the second takes a
+    // new place.
     channelizer.remove_channel(5);
     channelizer.add_channel(1234.0f);
+    channelizer.add_channel(-4321.0f);
     const long before = test::allocations_so_far();
     double level = 0.0;
     for (int i = 0; i < 50; ++i) {
