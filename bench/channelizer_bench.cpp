@@ -1,13 +1,11 @@
 // The wideband channelizer's speed, in multiples of real time (x_realtime), at the two band
-// widths the skimmer is built for, against one made of the DSP library's blocks.
+// widths the skimmer is built for.
 #include <benchmark/benchmark.h>
 
 #include <complex>
 #include <random>
 #include <span>
 #include <vector>
-
-#include <liquid/liquid.h>
 
 #include "dsp/wideband_channelizer.h"
 
@@ -16,82 +14,9 @@ namespace {
 
 using Sample = std::complex<float>;
 
-// Each channel with the library's blocks: an oscillator at the input rate, a decimating
-// low-pass that keeps aliases off the channel, then the sharp channel filter at the
-// output rate.
-class LibraryChannelizer {
-public:
-    explicit LibraryChannelizer(float input_rate_hz)
-        : rate_hz_(input_rate_hz), decimation_(static_cast<unsigned>(input_rate_hz / 11025.0f)) {
-        const float output_rate = rate_hz_ / static_cast<float>(decimation_);
-        const float transition = 0.8f * (kChannelStopHz - kChannelPassHz) / output_rate;
-        taps_.resize(estimate_req_filter_len(transition, kChannelRejectionDb));
-        liquid_firdes_kaiser(static_cast<unsigned>(taps_.size()),
-                             0.5f * (kChannelPassHz + kChannelStopHz) / output_rate,
-                             kChannelRejectionDb, 0.0f, taps_.data());
-        float sum = 0.0f;
-        for (float tap : taps_) sum += tap;
-        for (float& tap : taps_) tap /= sum;
-    }
-    ~LibraryChannelizer() {
-        for (Channel& channel : channels_) {
-            nco_crcf_destroy(channel.oscillator);
-            firdecim_crcf_destroy(channel.decimator);
-            firfilt_crcf_destroy(channel.filter);
-        }
-    }
-    LibraryChannelizer(const LibraryChannelizer&) = delete;
-    LibraryChannelizer& operator=(const LibraryChannelizer&) = delete;
-
-    size_t decimation() const { return decimation_; }
-
-    size_t add_channel(float offset_hz) {
-        Channel channel;
-        channel.oscillator = nco_crcf_create(LIQUID_NCO);
-        nco_crcf_set_frequency(channel.oscillator, 2.0f * 3.14159265f * offset_hz / rate_hz_);
-        channel.decimator = firdecim_crcf_create_kaiser(decimation_, 4, kChannelRejectionDb);
-        firdecim_crcf_set_scale(channel.decimator, 1.0f / static_cast<float>(decimation_));
-        channel.filter = firfilt_crcf_create(taps_.data(), static_cast<unsigned>(taps_.size()));
-        channels_.push_back(channel);
-        return channels_.size() - 1;
-    }
-
-    // `input` must hold a whole number of decimation steps.
-    void process(std::span<const Sample> input) {
-        mixed_.resize(input.size());
-        decimated_.resize(input.size() / decimation_);
-        for (Channel& channel : channels_) {
-            channel.output.resize(decimated_.size());
-            nco_crcf_mix_block_down(channel.oscillator, const_cast<Sample*>(input.data()),
-                                    mixed_.data(), static_cast<unsigned>(input.size()));
-            firdecim_crcf_execute_block(channel.decimator, mixed_.data(),
-                                        static_cast<unsigned>(decimated_.size()),
-                                        decimated_.data());
-            firfilt_crcf_execute_block(channel.filter, decimated_.data(),
-                                       static_cast<unsigned>(decimated_.size()),
-                                       channel.output.data());
-        }
-    }
-    std::span<const Sample> output(size_t id) const { return channels_[id].output; }
-
-private:
-    struct Channel {
-        nco_crcf oscillator = nullptr;
-        firdecim_crcf decimator = nullptr;
-        firfilt_crcf filter = nullptr;
-        std::vector<Sample> output;
-    };
-    float rate_hz_;
-    unsigned decimation_;
-    std::vector<float> taps_;
-    std::vector<Sample> mixed_, decimated_;
-    std::vector<Channel> channels_;
-};
-
 // Noise with a tone on every channel, `channels` channels spread over 90 % of the band.
-template <class Channelizer>
 void run_channelizer(benchmark::State& state, float rate_hz, int channels) {
-    Channelizer channelizer(rate_hz);
+    WidebandChannelizer channelizer(rate_hz);
     std::vector<float> offsets;
     for (int i = 0; i < channels; ++i)
         offsets.push_back(rate_hz * (-0.45f + 0.9f * static_cast<float>(i) / channels) + 3.7f);
@@ -110,7 +35,7 @@ void run_channelizer(benchmark::State& state, float rate_hz, int channels) {
                                                                       2.0 * 3.141592653589793)));
     }
     const std::span<const Sample> all(band);
-    // Both must bring the first channel's tone down at its own level.
+    // The first channel's tone must come down at its own level (0.05).
     double level = 0.0;
     for (auto _ : state) {
         for (size_t start = 0; start < all.size(); start += block) {
@@ -129,22 +54,13 @@ void run_channelizer(benchmark::State& state, float rate_hz, int channels) {
 }
 
 void BM_Channelizer192k100(benchmark::State& state) {
-    run_channelizer<WidebandChannelizer>(state, 192000.0f, 100);
+    run_channelizer(state, 192000.0f, 100);
 }
 void BM_Channelizer48k20(benchmark::State& state) {
-    run_channelizer<WidebandChannelizer>(state, 48000.0f, 20);
+    run_channelizer(state, 48000.0f, 20);
 }
-void BM_LibraryChannelizer192k100(benchmark::State& state) {
-    run_channelizer<LibraryChannelizer>(state, 192000.0f, 100);
-}
-void BM_LibraryChannelizer48k20(benchmark::State& state) {
-    run_channelizer<LibraryChannelizer>(state, 48000.0f, 20);
-}
-
 BENCHMARK(BM_Channelizer192k100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Channelizer48k20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibraryChannelizer192k100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibraryChannelizer48k20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace velkor
