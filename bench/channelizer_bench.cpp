@@ -22,7 +22,7 @@ void run_channelizer(benchmark::State& state, float rate_hz, int channels) {
         offsets.push_back(rate_hz * (-0.45f + 0.9f * static_cast<float>(i) / channels) + 3.7f);
     for (float offset : offsets) channelizer.add_channel(offset);
 
-    const size_t block = channelizer.decimation() * 1024;
+    const size_t block = 8192;
     const size_t seconds = 4;
     std::vector<Sample> band(static_cast<size_t>(seconds * rate_hz) / block * block);
     std::mt19937 random(1);
@@ -45,8 +45,8 @@ void run_channelizer(benchmark::State& state, float rate_hz, int channels) {
         benchmark::ClobberMemory();
     }
     const double outputs = static_cast<double>(state.iterations()) *
-                           static_cast<double>(band.size()) /
-                           static_cast<double>(channelizer.decimation());
+                           static_cast<double>(band.size()) * channelizer.output_rate_hz() /
+                           rate_hz;
     state.counters["tone_level"] = std::sqrt(level / outputs);
     state.counters["x_realtime"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(band.size()) / rate_hz,

@@ -1,11 +1,12 @@
 // Overlap-save fast convolution with a Kaiser-windowed low-pass, one forward FFT shared by
-// all channels and one small inverse FFT per channel, which also decimates.
+// all channels and one small inverse FFT per channel, which also changes the rate.
 #include "dsp/wideband_channelizer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <numeric>
 
 #include <fftw3.h>
 
@@ -20,10 +21,15 @@ namespace {
 // sample, a shorter one wastes more of each block on the overlap.
 constexpr size_t kFftPerOverlap = 2;
 
-size_t next_power_of_two(size_t n) {
-    size_t power = 1;
-    while (power < n) power *= 2;
-    return power;
+// The FFT library is fastest on sizes made of small primes.
+bool has_small_factors_only(size_t n) {
+    for (const size_t prime : {2, 3, 5, 7})
+        while (n % prime == 0) n /= prime;
+    return n == 1;
+}
+
+size_t round_up(size_t n, size_t step) {
+    return (n + step - 1) / step * step;
 }
 
 // Kaiser's estimate of the taps for the attenuation over the transition band. The estimate
@@ -101,15 +107,26 @@ struct ChannelizerFfts {
     ChannelizerFfts& operator=(const ChannelizerFfts&) = delete;
 };
 
-WidebandChannelizer::WidebandChannelizer(float input_rate_hz)
-    : input_rate_hz_(input_rate_hz),
-      decimation_(std::max<size_t>(1, static_cast<size_t>(input_rate_hz / kSampleRate))) {
-    const size_t overlap_step = 2 * decimation_; // keeps the tap count odd
-    const size_t overlap =
-        (kaiser_taps(input_rate_hz) - 1 + overlap_step - 1) / overlap_step * overlap_step;
+WidebandChannelizer::WidebandChannelizer(float input_rate_hz) {
+    const uint32_t input_rate =
+        std::isfinite(input_rate_hz)
+            ? static_cast<uint32_t>(std::clamp(std::lround(input_rate_hz), 1L, 1L << 30))
+            : kSampleRateHz;
+    const uint32_t output_rate = std::min(input_rate, kSampleRateHz);
+    const uint32_t common = std::gcd(input_rate, output_rate);
+    input_rate_hz_ = static_cast<float>(input_rate);
+    output_rate_hz_ = static_cast<float>(output_rate);
+    group_in_ = input_rate / common;
+    group_out_ = output_rate / common;
+
+    // Whole groups in the overlap and the FFT, so every block yields whole output samples.
+    const size_t overlap_step = group_in_ % 2 == 0 ? group_in_ : 2 * group_in_; // odd taps
+    const size_t overlap = round_up(kaiser_taps(input_rate_hz_) - 1, overlap_step);
     filter_taps_ = overlap + 1;
-    small_size_ = next_power_of_two((kFftPerOverlap * overlap + decimation_ - 1) / decimation_);
-    fft_size_ = small_size_ * decimation_;
+    size_t groups = round_up(kFftPerOverlap * overlap, group_in_) / group_in_;
+    while (!has_small_factors_only(groups)) ++groups;
+    fft_size_ = groups * group_in_;
+    small_size_ = groups * group_out_;
     block_samples_ = fft_size_ - overlap;
     ffts_ = std::make_unique<ChannelizerFfts>(fft_size_, small_size_);
 
@@ -171,8 +188,7 @@ void WidebandChannelizer::set_offset_hz(ChannelId id, float offset_hz) {
     channel.offset_hz = offset_hz;
     channel.center_bin = static_cast<int64_t>(wrap_bin(nearest, fft_size_));
     const double rest_hz = offset_hz - static_cast<double>(nearest) * bin_width;
-    channel.fine_step = -2.0 * std::numbers::pi * rest_hz * static_cast<double>(decimation_) /
-                        static_cast<double>(input_rate_hz_);
+    channel.fine_step = -2.0 * std::numbers::pi * rest_hz / static_cast<double>(output_rate_hz_);
 }
 
 float WidebandChannelizer::offset_hz(ChannelId id) const {
@@ -241,7 +257,7 @@ void WidebandChannelizer::filter_channel(Channel& channel) {
     Sample rotation(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
     const Sample step(static_cast<float>(std::cos(channel.fine_step)),
                       static_cast<float>(std::sin(channel.fine_step)));
-    const size_t first = (filter_taps_ - 1) / decimation_;
+    const size_t first = (filter_taps_ - 1) / group_in_ * group_out_;
     for (size_t m = first; m < small_size_; ++m) {
         channel.output.push_back(Sample(ffts_->small_out[m][0], ffts_->small_out[m][1]) * rotation);
         rotation *= step;

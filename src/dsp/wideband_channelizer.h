@@ -1,6 +1,7 @@
 // Many narrow channels out of one wideband I/Q stream: each moved to 0 Hz, filtered to
-// ±200 Hz and decimated to about the decoders' rate, by fast convolution: one large FFT of
-// the band per block, then for each channel a small inverse FFT of the bins around it.
+// ±200 Hz and brought to the decoders' rate, by fast convolution: one large FFT of the band
+// per block, then for each channel a small inverse FFT of the bins around it, whose size
+// sets the output rate.
 #pragma once
 
 #include <complex>
@@ -25,16 +26,16 @@ public:
     using Sample = std::complex<float>;
     using ChannelId = size_t;
 
-    // The input rate sets the decimation: the largest whole factor that keeps the output at
-    // 11025 Hz or above: 12000 Hz from 24 or 48 kHz, 11294 Hz from 192 kHz.
+    // The output comes at exactly the decoders' rate (11025 Hz) from any whole input rate
+    // above it; a rate with few factors in common with it (say 192001 Hz) makes the FFTs
+    // longer and slower. Lower rates pass at their own rate. The rate is rounded to whole Hz.
     explicit WidebandChannelizer(float input_rate_hz);
     ~WidebandChannelizer();
     WidebandChannelizer(WidebandChannelizer&&) noexcept;
     WidebandChannelizer& operator=(WidebandChannelizer&&) noexcept;
 
     float input_rate_hz() const { return input_rate_hz_; }
-    float output_rate_hz() const { return input_rate_hz_ / static_cast<float>(decimation_); }
-    size_t decimation() const { return decimation_; }
+    float output_rate_hz() const { return output_rate_hz_; }
     // Input samples taken in per block; outputs appear a block at a time.
     size_t block_samples() const { return block_samples_; }
     // Length of the filter in input samples; it delays each channel by half of it.
@@ -72,10 +73,13 @@ private:
     void filter_channel(Channel& channel);
 
     float input_rate_hz_ = 0.0f;
-    size_t decimation_ = 1;
-    size_t fft_size_ = 0;      // the band's FFT, a multiple of the decimation
-    size_t small_size_ = 0;    // each channel's inverse FFT: fft_size_ / decimation_
-    size_t filter_taps_ = 0;   // odd; filter_taps_ - 1 is a multiple of the decimation
+    float output_rate_hz_ = 0.0f;
+    // The rates' ratio in lowest terms: every `group_in` input samples make `group_out`.
+    size_t group_in_ = 1;
+    size_t group_out_ = 1;
+    size_t fft_size_ = 0;      // the band's FFT, a multiple of group_in_
+    size_t small_size_ = 0;    // each channel's inverse FFT, fft_size_ / group_in_ * group_out_
+    size_t filter_taps_ = 0;   // odd; filter_taps_ - 1 is a multiple of group_in_
     size_t block_samples_ = 0; // fft_size_ - (filter_taps_ - 1)
     // The filter's spectrum at bins -reach..reach, scaled for the two FFTs; beyond that it
     // is below the rejection.

@@ -1,5 +1,6 @@
 #include "dsp/wideband_channelizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -54,6 +55,12 @@ double rms(std::span<const Sample> samples) {
     return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
+// Outputs before the filter has seen a whole length of input.
+size_t settled_outputs(const WidebandChannelizer& channelizer) {
+    return static_cast<size_t>(static_cast<float>(channelizer.filter_taps()) *
+                               channelizer.output_rate_hz() / channelizer.input_rate_hz());
+}
+
 struct ToneCase {
     float rate_hz;
     float channel_hz;
@@ -65,15 +72,14 @@ class ChannelizerTone : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(ChannelizerTone, BringsATonePastTheChannelDownWithItsAmplitudeAndFrequency) {
     const ToneCase& c = GetParam();
     WidebandChannelizer channelizer(c.rate_hz);
-    EXPECT_GE(channelizer.output_rate_hz(), 11025.0f);
-    EXPECT_LT(channelizer.output_rate_hz(), 12100.0f);
+    EXPECT_EQ(channelizer.output_rate_hz(), std::min(c.rate_hz, 11025.0f));
     const auto id = channelizer.add_channel(c.channel_hz);
     Band band{c.rate_hz, {{c.channel_hz + c.tone_from_channel_hz, 0.3f}}};
     const std::vector<Sample> out = run(channelizer, band, id, 3.0f);
     ASSERT_GT(out.size(), static_cast<size_t>(2.5f * channelizer.output_rate_hz()));
 
     // Past the filter's delay, every sample turns by the same step: no jump between blocks.
-    const size_t settled = channelizer.filter_taps() / channelizer.decimation();
+    const size_t settled = settled_outputs(channelizer);
     const double expected_step =
         2.0 * std::numbers::pi * c.tone_from_channel_hz / channelizer.output_rate_hz();
     double worst_step_error = 0.0, step_sum = 0.0;
@@ -94,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     RatesAndOffsets, ChannelizerTone,
     ::testing::Values(ToneCase{192000.0f, 14321.7f, 0.0f}, ToneCase{192000.0f, -71234.4f, 150.0f},
                       ToneCase{192000.0f, 90000.0f, -195.0f}, ToneCase{48000.0f, -2001.3f, 37.5f},
-                      ToneCase{24000.0f, 10500.0f, -120.0f}, ToneCase{44100.0f, 700.0f, 0.0f}));
+                      ToneCase{24000.0f, 10500.0f, -120.0f}, ToneCase{44100.0f, 700.0f, 0.0f},
+                      ToneCase{250000.0f, 100000.0f, 80.0f}, ToneCase{8000.0f, 1000.0f, 50.0f}));
 
 class ChannelizerNeighbour : public ::testing::TestWithParam<float> {};
 
@@ -108,7 +115,7 @@ TEST_P(ChannelizerNeighbour, RejectsSignalsBeyondTheStopEdgeByTheStatedFigure) {
         const auto id = channelizer.add_channel(channel_hz);
         Band band{rate_hz, {{channel_hz + distance_hz, 1.0f}}};
         const std::vector<Sample> out = run(channelizer, band, id, 2.0f);
-        const size_t settled = channelizer.filter_taps() / channelizer.decimation();
+        const size_t settled = settled_outputs(channelizer);
         const double level_db = 20.0 * std::log10(rms(std::span(out).subspan(settled)));
         EXPECT_LT(level_db, -kChannelRejectionDb) << distance_hz << " Hz away";
     }
