@@ -132,7 +132,7 @@ WidebandChannelizer::WidebandChannelizer(float input_rate_hz) {
 
     // The filter's spectrum, through the band FFT once. Scaling by 1 / fft_size_ makes a
     // tone at a channel's offset come out with its own amplitude.
-    const std::vector<double> taps = low_pass_taps(filter_taps_, input_rate_hz);
+    const std::vector<double> taps = low_pass_taps(filter_taps_, input_rate_hz_);
     std::memset(ffts_->band, 0, fft_size_ * sizeof(fftwf_complex));
     for (size_t n = 0; n < taps.size(); ++n) ffts_->band[n][0] = static_cast<float>(taps[n]);
     fftwf_execute(ffts_->forward);
