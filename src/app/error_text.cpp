@@ -58,6 +58,8 @@ std::optional<Wording> wording(ErrorKind kind) {
         return Wording{Text::ErrorRigRefused, std::nullopt};
     case ErrorKind::RigUnreadableReply:
         return Wording{Text::ErrorRigUnreadableReply, std::nullopt};
+    case ErrorKind::IqWavNotStereo:
+        return Wording{Text::ErrorIqWavNotStereo, Text::ErrorIqWavNotStereoClosing};
     }
     return std::nullopt;
 }

@@ -323,8 +323,11 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::ErrorRigClosed, "connessione chiusa", "connection closed"},
     {Text::ErrorRigRefused, "errore della radio ", "radio error "},
     {Text::ErrorRigUnreadableReply, "risposta incomprensibile: ", "unreadable answer: "},
+    {Text::ErrorIqWavNotStereo, "Un file I/Q deve avere due canali, I e Q (questo ne ha ",
+     "An I/Q file needs two channels, I and Q (this one has "},
     {Text::ErrorUnsupportedWavClosing, " bit)", " bit)"},
     {Text::ErrorDialogEndedWithStatusClosing, ")", ")"},
+    {Text::ErrorIqWavNotStereoClosing, ")", ")"},
 });
 
 // A row out of place would show one text under another's name; the compiler checks it.

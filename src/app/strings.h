@@ -244,8 +244,10 @@ enum class Text {
     ErrorRigClosed,
     ErrorRigRefused,
     ErrorRigUnreadableReply,
+    ErrorIqWavNotStereo,
     ErrorUnsupportedWavClosing,
     ErrorDialogEndedWithStatusClosing,
+    ErrorIqWavNotStereoClosing,
     Count // not a text: the number of texts
 };
 

@@ -91,6 +91,9 @@ ChunkSummary walk_chunks(uint64_t end, const ByteReader& read) {
             summary.has_data = true;
             summary.format.data_start = body_start;
             summary.format.data_length = usable;
+        } else if (has_tag(head.data(), "auxi")) {
+            summary.format.auxiliary_start = body_start;
+            summary.format.auxiliary_length = usable;
         }
         const uint64_t next = after_chunk(end, read, body_start + declared, declared);
         if (next >= end) break;
@@ -223,21 +226,30 @@ Result<WavStream> open_wav_stream(const std::filesystem::path& path) {
     return StreamResult::success(WavStream{std::move(file), *format.value, 0, {}});
 }
 
-size_t read_wav_frames(WavStream& stream, size_t max_frames, std::vector<float>& out) {
+std::span<const uint8_t> read_raw_frames(WavStream& stream, size_t max_frames) {
     const WavFormat& format = stream.format;
     const size_t block_size = format.block_size();
     const uint64_t left = format.frame_count() - stream.frames_read;
     const size_t wanted = static_cast<size_t>(
         std::min<uint64_t>({left, max_frames, std::max<size_t>(kMaxBlockBytes / block_size, 1)}));
-    if (wanted == 0) return 0;
+    if (wanted == 0) return {};
     stream.bytes.resize(wanted * block_size);
     const size_t got = std::fread(stream.bytes.data(), 1, stream.bytes.size(), stream.file.get());
     const size_t frames = got / block_size;
-    mix_down(std::span<const uint8_t>(stream.bytes).first(frames * block_size), format,
-             channel_value_for(format.format_tag, format.bits_per_sample), out);
     // Shorter than at opening: what was there is all there is.
     stream.frames_read = frames < wanted ? format.frame_count() : stream.frames_read + frames;
-    return frames;
+    return std::span<const uint8_t>(stream.bytes).first(frames * block_size);
+}
+
+float channel_value(const WavFormat& format, const uint8_t* p) {
+    return channel_value_for(format.format_tag, format.bits_per_sample)(p);
+}
+
+size_t read_wav_frames(WavStream& stream, size_t max_frames, std::vector<float>& out) {
+    const std::span<const uint8_t> frames = read_raw_frames(stream, max_frames);
+    const WavFormat& format = stream.format;
+    mix_down(frames, format, channel_value_for(format.format_tag, format.bits_per_sample), out);
+    return frames.size() / format.block_size();
 }
 
 Result<WavData> parse_wav(std::span<const uint8_t> bytes) {

@@ -31,6 +31,7 @@ enum class ErrorKind {
     RigClosed,                // the radio's daemon closed the connection
     RigRefused,               // detail: the daemon's error code, e.g. "-11"
     RigUnreadableReply,       // detail: the line that is no answer
+    IqWavNotStereo,           // detail: the file's channel count
 };
 
 struct Error {

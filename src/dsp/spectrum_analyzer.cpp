@@ -9,19 +9,9 @@
 #include <fftw3.h>
 
 #include "dsp/biquad.h"
+#include "dsp/fft_planner.h"
 
 namespace velkor {
-
-namespace {
-
-// Only fftwf_execute is thread-safe: planning and destroying plans must not run in two
-// threads at once, and several recordings are skimmed on threads of their own.
-std::mutex& planner_mutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-} // namespace
 
 struct FftPlan {
     fftwf_complex* input = nullptr;
@@ -29,14 +19,14 @@ struct FftPlan {
     fftwf_plan plan = nullptr;
 
     FftPlan() {
-        const std::lock_guard lock(planner_mutex());
+        const std::lock_guard lock(fft_planner_mutex());
         input = fftwf_alloc_complex(kFftSize);
         output = fftwf_alloc_complex(kFftSize);
         // FFTW_ESTIMATE plans without measuring and without touching wisdom files.
         plan = fftwf_plan_dft_1d(kFftSize, input, output, FFTW_FORWARD, FFTW_ESTIMATE);
     }
     ~FftPlan() {
-        const std::lock_guard lock(planner_mutex());
+        const std::lock_guard lock(fft_planner_mutex());
         fftwf_destroy_plan(plan);
         fftwf_free(input);
         fftwf_free(output);

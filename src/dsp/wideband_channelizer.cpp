@@ -1,0 +1,270 @@
+// Overlap-save fast convolution with a Kaiser-windowed low-pass, one forward FFT shared by
+// all channels and one small inverse FFT per channel, which also changes the rate.
+#include "dsp/wideband_channelizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <numeric>
+
+#include <fftw3.h>
+
+#include "base/sample_rate.h"
+#include "dsp/fft_planner.h"
+
+namespace velkor {
+
+namespace {
+
+// The overlap is at most this fraction of the FFT: a longer FFT costs a little more per
+// sample, a shorter one wastes more of each block on the overlap.
+constexpr size_t kFftPerOverlap = 2;
+
+// The FFT library is fastest on sizes made of small primes.
+bool has_small_factors_only(size_t n) {
+    for (const size_t prime : {2, 3, 5, 7})
+        while (n % prime == 0) n /= prime;
+    return n == 1;
+}
+
+size_t round_up(size_t n, size_t step) {
+    return (n + step - 1) / step * step;
+}
+
+// Kaiser's estimate of the taps for the attenuation over the transition band. The estimate
+// falls short at the band's very edge, so it is asked for a narrower band.
+constexpr double kTransitionMargin = 0.8;
+
+size_t kaiser_taps(float rate_hz) {
+    const double transition =
+        kTransitionMargin * 2.0 * std::numbers::pi * (kChannelStopHz - kChannelPassHz) / rate_hz;
+    return static_cast<size_t>(std::ceil((kChannelRejectionDb - 7.95) / (2.285 * transition))) + 1;
+}
+
+double kaiser_beta() {
+    return 0.1102 * (kChannelRejectionDb - 8.7);
+}
+
+// The windowed-sinc low-pass cut midway through the transition, summing to 1.
+std::vector<double> low_pass_taps(size_t taps, float rate_hz) {
+    const double cutoff = 0.5 * (kChannelPassHz + kChannelStopHz) / rate_hz; // cycles/sample
+    const double middle = 0.5 * static_cast<double>(taps - 1);
+    const double beta = kaiser_beta();
+    const double window_scale = 1.0 / std::cyl_bessel_i(0.0, beta);
+    std::vector<double> h(taps);
+    double sum = 0.0;
+    for (size_t n = 0; n < taps; ++n) {
+        const double t = static_cast<double>(n) - middle;
+        const double sinc =
+            t == 0.0 ? 2.0 * cutoff
+                     : std::sin(2.0 * std::numbers::pi * cutoff * t) / (std::numbers::pi * t);
+        const double ratio = t / middle;
+        const double window =
+            std::cyl_bessel_i(0.0, beta * std::sqrt(std::max(0.0, 1.0 - ratio * ratio))) *
+            window_scale;
+        h[n] = sinc * window;
+        sum += h[n];
+    }
+    for (double& tap : h) tap /= sum;
+    return h;
+}
+
+size_t wrap_bin(int64_t bin, size_t size) {
+    const int64_t n = static_cast<int64_t>(size);
+    return static_cast<size_t>(((bin % n) + n) % n);
+}
+
+} // namespace
+
+struct ChannelizerFfts {
+    fftwf_complex* band = nullptr; // forward FFT in place
+    fftwf_complex* small_in = nullptr;
+    fftwf_complex* small_out = nullptr;
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+
+    ChannelizerFfts(size_t fft_size, size_t small_size) {
+        const std::lock_guard lock(fft_planner_mutex());
+        band = fftwf_alloc_complex(fft_size);
+        small_in = fftwf_alloc_complex(small_size);
+        small_out = fftwf_alloc_complex(small_size);
+        // FFTW_ESTIMATE plans without measuring and without touching wisdom files.
+        forward =
+            fftwf_plan_dft_1d(static_cast<int>(fft_size), band, band, FFTW_FORWARD, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_1d(static_cast<int>(small_size), small_in, small_out,
+                                    FFTW_BACKWARD, FFTW_ESTIMATE);
+    }
+    ~ChannelizerFfts() {
+        const std::lock_guard lock(fft_planner_mutex());
+        fftwf_destroy_plan(forward);
+        fftwf_destroy_plan(inverse);
+        fftwf_free(band);
+        fftwf_free(small_in);
+        fftwf_free(small_out);
+    }
+    ChannelizerFfts(const ChannelizerFfts&) = delete;
+    ChannelizerFfts& operator=(const ChannelizerFfts&) = delete;
+};
+
+WidebandChannelizer::WidebandChannelizer(float input_rate_hz) {
+    const uint32_t input_rate =
+        std::isfinite(input_rate_hz)
+            ? static_cast<uint32_t>(std::clamp(std::lround(input_rate_hz), 1L, 1L << 30))
+            : kSampleRateHz;
+    const uint32_t output_rate = std::min(input_rate, kSampleRateHz);
+    const uint32_t common = std::gcd(input_rate, output_rate);
+    input_rate_hz_ = static_cast<float>(input_rate);
+    output_rate_hz_ = static_cast<float>(output_rate);
+    group_in_ = input_rate / common;
+    group_out_ = output_rate / common;
+
+    // Whole groups in the overlap and the FFT, so every block yields whole output samples.
+    const size_t overlap_step = group_in_ % 2 == 0 ? group_in_ : 2 * group_in_; // odd taps
+    const size_t overlap = round_up(kaiser_taps(input_rate_hz_) - 1, overlap_step);
+    filter_taps_ = overlap + 1;
+    size_t groups = round_up(kFftPerOverlap * overlap, group_in_) / group_in_;
+    while (!has_small_factors_only(groups)) ++groups;
+    fft_size_ = groups * group_in_;
+    small_size_ = groups * group_out_;
+    block_samples_ = fft_size_ - overlap;
+    ffts_ = std::make_unique<ChannelizerFfts>(fft_size_, small_size_);
+
+    // The filter's spectrum, through the band FFT once. Scaling by 1 / fft_size_ makes a
+    // tone at a channel's offset come out with its own amplitude.
+    const std::vector<double> taps = low_pass_taps(filter_taps_, input_rate_hz_);
+    std::memset(ffts_->band, 0, fft_size_ * sizeof(fftwf_complex));
+    for (size_t n = 0; n < taps.size(); ++n) ffts_->band[n][0] = static_cast<float>(taps[n]);
+    fftwf_execute(ffts_->forward);
+    const auto bin_value = [&](int64_t j) {
+        const fftwf_complex& value = ffts_->band[wrap_bin(j, fft_size_)];
+        return Sample(value[0], value[1]) / static_cast<float>(fft_size_);
+    };
+    const float negligible = std::pow(10.0f, -(kChannelRejectionDb + 20.0f) / 20.0f);
+    const int64_t limit = static_cast<int64_t>(small_size_ / 2) - 1;
+    int64_t reach = 0;
+    for (int64_t j = 1; j <= limit; ++j)
+        if (std::abs(bin_value(j)) * static_cast<float>(fft_size_) > negligible) reach = j;
+    reach_ = static_cast<size_t>(reach);
+    for (int64_t j = -reach; j <= reach; ++j) filter_bins_.push_back(bin_value(j));
+    history_.assign(fft_size_, Sample{});
+    reset();
+}
+
+WidebandChannelizer::~WidebandChannelizer() = default;
+WidebandChannelizer::WidebandChannelizer(WidebandChannelizer&&) noexcept = default;
+WidebandChannelizer& WidebandChannelizer::operator=(WidebandChannelizer&&) noexcept = default;
+
+WidebandChannelizer::ChannelId WidebandChannelizer::add_channel(float offset_hz) {
+    auto free = std::find_if(channels_.begin(), channels_.end(),
+                             [](const Channel& channel) { return !channel.active; });
+    if (free == channels_.end()) free = channels_.insert(channels_.end(), Channel{});
+    free->active = true;
+    free->fine_phase = 0.0;
+    free->output.clear();
+    // Room for the outputs of the largest block seen so far.
+    const size_t capacity = std::max_element(channels_.begin(), channels_.end(),
+                                             [](const Channel& a, const Channel& b) {
+                                                 return a.output.capacity() < b.output.capacity();
+                                             })
+                                ->output.capacity();
+    free->output.reserve(capacity);
+    const ChannelId id = static_cast<ChannelId>(free - channels_.begin());
+    set_offset_hz(id, offset_hz);
+    return id;
+}
+
+void WidebandChannelizer::remove_channel(ChannelId id) {
+    if (!has_channel(id)) return;
+    channels_[id].active = false;
+    channels_[id].output.clear();
+}
+
+void WidebandChannelizer::set_offset_hz(ChannelId id, float offset_hz) {
+    if (!has_channel(id)) return;
+    Channel& channel = channels_[id];
+    const double bin_width = static_cast<double>(input_rate_hz_) / static_cast<double>(fft_size_);
+    const int64_t nearest = std::llround(offset_hz / bin_width);
+    channel.offset_hz = offset_hz;
+    channel.center_bin = static_cast<int64_t>(wrap_bin(nearest, fft_size_));
+    const double rest_hz = offset_hz - static_cast<double>(nearest) * bin_width;
+    channel.fine_step = -2.0 * std::numbers::pi * rest_hz / static_cast<double>(output_rate_hz_);
+}
+
+float WidebandChannelizer::offset_hz(ChannelId id) const {
+    return has_channel(id) ? channels_[id].offset_hz : 0.0f;
+}
+
+bool WidebandChannelizer::has_channel(ChannelId id) const {
+    return id < channels_.size() && channels_[id].active;
+}
+
+std::span<const WidebandChannelizer::Sample> WidebandChannelizer::output(ChannelId id) const {
+    if (!has_channel(id)) return {};
+    return channels_[id].output;
+}
+
+void WidebandChannelizer::reset() {
+    std::fill(history_.begin(), history_.end(), Sample{});
+    filled_ = filter_taps_ - 1; // silence before the first sample
+    blocks_done_ = 0;
+    for (Channel& channel : channels_) channel.output.clear();
+}
+
+void WidebandChannelizer::process(std::span<const Sample> input) {
+    for (Channel& channel : channels_) channel.output.clear();
+    while (!input.empty()) {
+        const size_t take = std::min(input.size(), fft_size_ - filled_);
+        std::copy_n(input.begin(), take, history_.begin() + static_cast<ptrdiff_t>(filled_));
+        filled_ += take;
+        input = input.subspan(take);
+        if (filled_ == fft_size_) run_block();
+    }
+}
+
+void WidebandChannelizer::run_block() {
+    std::memcpy(ffts_->band, history_.data(), fft_size_ * sizeof(fftwf_complex));
+    fftwf_execute(ffts_->forward);
+    for (Channel& channel : channels_)
+        if (channel.active) filter_channel(channel);
+    // The last taps - 1 samples are the next block's overlap.
+    const size_t overlap = filter_taps_ - 1;
+    std::copy(history_.end() - static_cast<ptrdiff_t>(overlap), history_.end(), history_.begin());
+    filled_ = overlap;
+    ++blocks_done_;
+}
+
+void WidebandChannelizer::filter_channel(Channel& channel) {
+    std::memset(ffts_->small_in, 0, small_size_ * sizeof(fftwf_complex));
+    const int64_t reach = static_cast<int64_t>(reach_);
+    for (int64_t j = -reach; j <= reach; ++j) {
+        const fftwf_complex& bin = ffts_->band[wrap_bin(channel.center_bin + j, fft_size_)];
+        const Sample product =
+            Sample(bin[0], bin[1]) * filter_bins_[static_cast<size_t>(j + reach)];
+        fftwf_complex& slot = ffts_->small_in[wrap_bin(j, small_size_)];
+        slot[0] = product.real();
+        slot[1] = product.imag();
+    }
+    fftwf_execute(ffts_->inverse);
+
+    // Moving the spectrum by whole bins leaves each block's output turned by the centre
+    // bin's phase at the block's first sample; the fine rotation takes the rest of the offset.
+    const uint64_t block_start = (blocks_done_ * block_samples_) % fft_size_;
+    const uint64_t turn = (static_cast<uint64_t>(channel.center_bin) * block_start) % fft_size_;
+    const double angle =
+        -2.0 * std::numbers::pi * static_cast<double>(turn) / static_cast<double>(fft_size_) +
+        channel.fine_phase;
+    Sample rotation(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+    const Sample step(static_cast<float>(std::cos(channel.fine_step)),
+                      static_cast<float>(std::sin(channel.fine_step)));
+    const size_t first = (filter_taps_ - 1) / group_in_ * group_out_;
+    for (size_t m = first; m < small_size_; ++m) {
+        channel.output.push_back(Sample(ffts_->small_out[m][0], ffts_->small_out[m][1]) * rotation);
+        rotation *= step;
+    }
+    channel.fine_phase = std::remainder(
+        channel.fine_phase + channel.fine_step * static_cast<double>(small_size_ - first),
+        2.0 * std::numbers::pi);
+}
+
+} // namespace velkor
