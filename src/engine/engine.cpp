@@ -34,7 +34,7 @@ std::string time_mark_line(uint64_t secs) {
 Engine::Engine(const DecoderParams& params, float frequency_hz)
     : main_decoder(frequency_hz, params), utc_clock(utc_seconds_now) {
     settings.params = params;
-    retune(frequency_hz);
+    rx_freq = frequency_hz;
     afc_center = frequency_hz;
     main_decisions.reserve(kMaxBlock);
     main_scratch_.reserve(64);
@@ -58,12 +58,8 @@ void Engine::process_block(std::span<const float> samples) {
     for (const float x : samples) {
         input_history.push(x);
         if (spectrum.push(x) && spectrum.row_count % 4 == 0) analysis_step();
-
-        main_scratch_.clear();
-        const ChannelOutput main = main_decoder.process(x, settings.params, main_scratch_);
+        const ChannelOutput main = decode_main_sample(x);
         main_decisions.push_back(main.decision);
-        if (!main_scratch_.empty()) take_main_text(main_scratch_);
-
         run_skimmer_channels(x);
         peak = std::max(peak, std::fabs(x));
         monitor_block_.push_back(monitor_sample(x, main.baseband) * settings.volume);
@@ -76,6 +72,22 @@ void Engine::process_block(std::span<const float> samples) {
                          std::any_of(monitor_block_.begin(), monitor_block_.end(),
                                      [](float y) { return y != 0.0f; });
     if (audible && output_sink) output_sink->push_monitor(monitor_block_);
+}
+
+void Engine::flush_decoders(size_t count) {
+    block_text.clear();
+    main_decisions.clear();
+    for (size_t i = 0; i < count; ++i) {
+        main_decisions.push_back(decode_main_sample(0.0f).decision);
+        run_skimmer_channels(0.0f);
+    }
+}
+
+ChannelOutput Engine::decode_main_sample(float sample) {
+    main_scratch_.clear();
+    const ChannelOutput main = main_decoder.process(sample, settings.params, main_scratch_);
+    if (!main_scratch_.empty()) take_main_text(main_scratch_);
+    return main;
 }
 
 void Engine::take_main_text(const std::string& new_text) {
@@ -155,8 +167,17 @@ void Engine::analysis_step() {
 }
 
 void Engine::retune(float hz) {
+    if (std::fabs(hz - rx_freq) > 0.5f * main_decoder.bandwidth_hz()) restart_main_decoder(hz);
     rx_freq = hz;
     main_decoder.set_frequency_hz(hz);
+}
+
+void Engine::restart_main_decoder(float hz) {
+    // The pause goes on: a jump after a long pause must not count as its end.
+    const float silence_dots = main_decoder.silence_dots();
+    // Still on the old frequency: its last characters and words are credited to it.
+    for (size_t i = 0; i < kDecoderFlushSamples; ++i) decode_main_sample(0.0f);
+    main_decoder.restart(hz, settings.params, silence_dots);
 }
 
 void Engine::tune_to_bin(int bin) {

@@ -96,7 +96,8 @@ TEST(Recording, ReadBackDecodesToTheSameText) {
     EXPECT_EQ(wav.value->sample_rate, 11025.0f);
     const Result<std::vector<float>> converted = resample_to_engine_rate(*wav.value);
     ASSERT_TRUE(converted.ok());
-    EXPECT_EQ(converted.value->size(), audio.size() + kTrailingSilence + 1);
+    // The silence that ends the decoding is not recorded.
+    EXPECT_EQ(converted.value->size(), audio.size() + 1);
 
     Engine replayed(DecoderParams{}, 700.0f);
     EXPECT_EQ(decode_all(replayed, *converted.value), live_text);
