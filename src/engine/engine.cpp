@@ -114,17 +114,25 @@ void Engine::run_skimmer_channels(float sample) {
     for (SkimmerChannel& channel : skimmer_channels) {
         channel_scratch_.clear();
         channel.decoder.process(sample, settings.params, channel_scratch_);
-        if (channel_scratch_.empty()) continue;
-        channel.text += channel_scratch_;
-        trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
-        if (channel_scratch_.find(' ') != std::string::npos)
-            noted_words_.push_back({std::string(last_word(channel.text)),
-                                    channel.decoder.frequency_hz(), channel.decoder.wpm()});
+        if (!channel_scratch_.empty()) take_channel_text(channel, channel_scratch_);
     }
+    record_noted_callsigns();
+}
+
+void Engine::take_channel_text(SkimmerChannel& channel, const std::string& new_text) {
+    channel.text += new_text;
+    trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
+    if (new_text.find(' ') != std::string::npos)
+        noted_words_.push_back({std::string(last_word(channel.text)),
+                                channel.decoder.frequency_hz(), channel.decoder.wpm()});
+}
+
+void Engine::record_noted_callsigns() {
     if (noted_words_.empty()) return;
     const uint64_t secs = utc_clock();
     for (const NotedWord& noted : noted_words_)
         if (is_callsign(noted.word)) record_word(noted.word, noted.freq, noted.wpm, secs);
+    noted_words_.clear();
 }
 
 float Engine::monitor_sample(float input, ComplexSample baseband) {
@@ -150,20 +158,36 @@ void Engine::analysis_step() {
     ++analysis_counter;
     if (settings.afc) afc_step();
     update_squelch();
-    if (settings.skimmer) {
-        SkimmerScan scan;
-        scan.peak_hold = spectrum.peak_hold;
-        scan.noise_floor_db = spectrum.noise_floor_db();
-        centre_band(scan, rx_freq);
-        scan.skim_snr_db = settings.skim_snr_db;
-        scan.squelch_on = settings.squelch_on;
-        scan.squelch_db = settings.squelch_db;
-        scan.analysis_counter = analysis_counter;
-        update_skimmer(skimmer_channels, next_channel_id, scan, settings.params);
-    } else {
+    if (settings.skimmer)
+        update_skimmer_channels();
+    else
         skimmer_channels.clear();
-    }
     pause_jump();
+}
+
+void Engine::update_skimmer_channels() {
+    SkimmerScan scan;
+    scan.peak_hold = spectrum.peak_hold;
+    scan.noise_floor_db = spectrum.noise_floor_db();
+    centre_band(scan, rx_freq);
+    scan.skim_snr_db = settings.skim_snr_db;
+    scan.squelch_on = settings.squelch_on;
+    scan.squelch_db = settings.squelch_db;
+    scan.analysis_counter = analysis_counter;
+    const uint64_t first_new_id = next_channel_id;
+    update_skimmer(skimmer_channels, next_channel_id, scan, settings.params);
+    if (next_channel_id == first_new_id) return;
+
+    // The history already holds the sample being processed, which the channels hear next.
+    std::vector<float> recent = input_history.last(kChannelRewindSamples + 1);
+    if (!recent.empty()) recent.pop_back();
+    noted_words_.clear();
+    for (SkimmerChannel& channel : skimmer_channels)
+        if (channel.id >= first_new_id)
+            rewind_channel(
+                channel, recent, settings.params, channel_scratch_,
+                [&](size_t, const std::string& piece) { take_channel_text(channel, piece); });
+    record_noted_callsigns();
 }
 
 void Engine::retune(float hz) {

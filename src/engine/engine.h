@@ -148,7 +148,10 @@ private:
     ChannelOutput decode_main_sample(float sample);
     void tune_to_bin(int bin);
     void take_main_text(const std::string& new_text);
+    void update_skimmer_channels();
     void run_skimmer_channels(float sample);
+    void take_channel_text(SkimmerChannel& channel, const std::string& new_text);
+    void record_noted_callsigns();
     float monitor_sample(float input, ComplexSample baseband);
 
     std::string main_scratch_;

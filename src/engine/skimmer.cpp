@@ -114,6 +114,16 @@ std::vector<int> select_skimmer_peaks(const SkimmerScan& scan) {
     return bins;
 }
 
+void rewind_channel(SkimmerChannel& channel, std::span<const float> recent,
+                    const DecoderParams& params, std::string& scratch,
+                    const std::function<void(size_t, const std::string&)>& on_text) {
+    for (size_t i = 0; i < recent.size(); ++i) {
+        scratch.clear();
+        channel.decoder.process(recent[i], params, scratch);
+        if (!scratch.empty()) on_text(i, scratch);
+    }
+}
+
 void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id,
                     const SkimmerScan& scan, const DecoderParams& params) {
     SelectedList selected;
