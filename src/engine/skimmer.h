@@ -45,8 +45,11 @@ struct SkimmerScan {
 // The window's search band: ±800 Hz around the receive frequency.
 void centre_band(SkimmerScan& scan, float rx_freq_hz);
 
-// Peaks standing out from the noise, strongest first, thinned around stronger neighbours.
-std::vector<int> select_skimmer_peaks(const SkimmerScan& scan);
+// Peaks standing out from the noise, strongest first, thinned around stronger neighbours and
+// without the keying sidebands of stronger signals (those reach farther at the speed a
+// channel on them has measured).
+std::vector<int> select_skimmer_peaks(const SkimmerScan& scan,
+                                      const std::vector<SkimmerChannel>& channels = {});
 
 // Matches peaks to channels, creates, expires and thins channels; keeps them sorted.
 void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id,
