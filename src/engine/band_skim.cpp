@@ -98,18 +98,16 @@ const SkimmerChannel* channel_of(const BandSkim& skim, uint64_t id) {
     return nullptr;
 }
 
-// Runs a new channel over the recent samples, so it is where it would be had it existed then.
-void rewind_channel(BandSkim& skim, SkimmerChannel& channel) {
+// Runs a new channel over the recent samples; its text is dated where it was keyed.
+void start_on_recent(BandSkim& skim, SkimmerChannel& channel) {
     // A copy: new channels are rare, and text found here moves sample_index.
     const std::vector<float> recent = skim.recent.last(skim.recent.count);
     const uint64_t now = skim.sample_index;
-    for (size_t i = 0; i < recent.size(); ++i) {
-        skim.scratch.clear();
-        channel.decoder.process(recent[i], skim.options.params, skim.scratch);
-        if (skim.scratch.empty()) continue;
-        skim.sample_index = now - recent.size() + i;
-        take_channel_text(skim, channel, skim.scratch);
-    }
+    rewind_channel(channel, recent, skim.options.params, skim.scratch,
+                   [&](size_t index, const std::string& text) {
+                       skim.sample_index = now - recent.size() + index;
+                       take_channel_text(skim, channel, text);
+                   });
     skim.sample_index = now;
 }
 
@@ -130,7 +128,7 @@ void analysis_step(BandSkim& skim) {
     const uint64_t first_new_id = skim.next_channel_id;
     update_skimmer(skim.channels, skim.next_channel_id, scan, skim.options.params);
     for (SkimmerChannel& channel : skim.channels)
-        if (channel.id >= first_new_id) rewind_channel(skim, channel);
+        if (channel.id >= first_new_id) start_on_recent(skim, channel);
     end_stretches(skim, [&](const OpenStretch& stretch) {
         return channel_of(skim, stretch.channel_id) == nullptr ||
                skim.sample_index - stretch.last_text_sample >= kQuietSamples;

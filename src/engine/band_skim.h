@@ -52,10 +52,6 @@ struct OpenStretch {
     SkimLine line;
 };
 
-// How far back a new channel starts: longer than a channel takes to appear after its signal
-// does, shorter than the time a dropped channel's signal has been gone.
-constexpr size_t kChannelRewindSamples = 2 * kSampleRateHz;
-
 struct BandSkim {
     BandSkimOptions options;
     SpectrumAnalyzer spectrum;

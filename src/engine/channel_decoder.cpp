@@ -54,6 +54,14 @@ void ChannelDecoder::apply_params(const DecoderParams& params) {
         timing.speed_lock.reset();
 }
 
+void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, float silence_dots) {
+    const bool squelch_open = detector.squelch_open;
+    *this = ChannelDecoder(frequency_hz, params);
+    detector.squelch_open = squelch_open;
+    timing.silence_dots = silence_dots;
+    adaptive.timing.silence_dots = silence_dots;
+}
+
 ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
                                       std::string& text) {
     const ComplexSample mixed = mixer.process(sample);

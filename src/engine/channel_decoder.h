@@ -56,6 +56,9 @@ struct ChannelDecoder {
     float silence_dots() const {
         return adaptive_ ? adaptive.timing.silence_dots : timing.silence_dots;
     }
+    // Starts afresh on another signal: all that was learned from the old one goes, but the
+    // squelch state and the length of the pause (`silence_dots`, nothing keyed since) stay.
+    void restart(float frequency_hz, const DecoderParams& params, float silence_dots);
     // A new skimmer channel starts without the lock; the next settings sync applies it.
     void clear_speed_lock() {
         timing.speed_lock.reset();

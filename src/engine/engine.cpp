@@ -45,7 +45,7 @@ std::string time_mark_line(uint64_t secs) {
 Engine::Engine(const DecoderParams& params, float frequency_hz)
     : main_decoder(frequency_hz, params), utc_clock(utc_seconds_now) {
     settings.params = params;
-    retune(frequency_hz);
+    rx_freq = frequency_hz;
     afc_center = frequency_hz;
     main_decisions.reserve(kMaxBlock);
     main_scratch_.reserve(64);
@@ -69,12 +69,8 @@ void Engine::process_block(std::span<const float> samples) {
     for (const float x : samples) {
         input_history.push(x);
         if (spectrum.push(x) && spectrum.row_count % 4 == 0) analysis_step();
-
-        main_scratch_.clear();
-        const ChannelOutput main = main_decoder.process(x, settings.params, main_scratch_);
+        const ChannelOutput main = decode_main_sample(x);
         main_decisions.push_back(main.decision);
-        if (!main_scratch_.empty()) take_main_text(main_scratch_);
-
         run_skimmer_channels(x);
         peak = std::max(peak, std::fabs(x));
         monitor_block_.push_back(monitor_sample(x, main.baseband) * settings.volume);
@@ -88,6 +84,22 @@ void Engine::process_block(std::span<const float> samples) {
                          std::any_of(monitor_block_.begin(), monitor_block_.end(),
                                      [](float y) { return y != 0.0f; });
     if (audible && output_sink) output_sink->push_monitor(monitor_block_);
+}
+
+void Engine::flush_decoders(size_t count) {
+    block_text.clear();
+    main_decisions.clear();
+    for (size_t i = 0; i < count; ++i) {
+        main_decisions.push_back(decode_main_sample(0.0f).decision);
+        run_skimmer_channels(0.0f);
+    }
+}
+
+ChannelOutput Engine::decode_main_sample(float sample) {
+    main_scratch_.clear();
+    const ChannelOutput main = main_decoder.process(sample, settings.params, main_scratch_);
+    if (!main_scratch_.empty()) take_main_text(main_scratch_);
+    return main;
 }
 
 void Engine::take_main_text(const std::string& new_text) {
@@ -114,18 +126,26 @@ void Engine::run_skimmer_channels(float sample) {
     for (SkimmerChannel& channel : skimmer_channels) {
         channel_scratch_.clear();
         channel.decoder.process(sample, settings.params, channel_scratch_);
-        if (channel_scratch_.empty()) continue;
-        channel.text += channel_scratch_;
-        trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
-        if (channel_scratch_.find(' ') != std::string::npos)
-            noted_words_.push_back({std::string(last_word(channel.text)),
-                                    channel.decoder.frequency_hz(), channel.decoder.wpm()});
+        if (!channel_scratch_.empty()) take_channel_text(channel, channel_scratch_);
     }
+    record_noted_callsigns();
+}
+
+void Engine::take_channel_text(SkimmerChannel& channel, const std::string& new_text) {
+    channel.text += new_text;
+    trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
+    if (new_text.find(' ') != std::string::npos)
+        noted_words_.push_back({std::string(last_word(channel.text)),
+                                channel.decoder.frequency_hz(), channel.decoder.wpm()});
+}
+
+void Engine::record_noted_callsigns() {
     if (noted_words_.empty()) return;
     const uint64_t secs = utc_clock();
     for (const NotedWord& noted : noted_words_)
         if (is_callsign(noted.word))
             record_word(noted.word, noted.freq, noted.wpm, secs, Hearer::SkimmerChannel);
+    noted_words_.clear();
 }
 
 float Engine::monitor_sample(float input, ComplexSample baseband) {
@@ -151,25 +171,50 @@ void Engine::analysis_step() {
     ++analysis_counter;
     if (settings.afc) afc_step();
     update_squelch();
-    if (settings.skimmer) {
-        SkimmerScan scan;
-        scan.peak_hold = spectrum.peak_hold;
-        scan.noise_floor_db = spectrum.noise_floor_db();
-        centre_band(scan, rx_freq);
-        scan.skim_snr_db = settings.skim_snr_db;
-        scan.squelch_on = settings.squelch_on;
-        scan.squelch_db = settings.squelch_db;
-        scan.analysis_counter = analysis_counter;
-        update_skimmer(skimmer_channels, next_channel_id, scan, settings.params);
-    } else {
+    if (settings.skimmer)
+        update_skimmer_channels();
+    else
         skimmer_channels.clear();
-    }
     pause_jump();
 }
 
+void Engine::update_skimmer_channels() {
+    SkimmerScan scan;
+    scan.peak_hold = spectrum.peak_hold;
+    scan.noise_floor_db = spectrum.noise_floor_db();
+    centre_band(scan, rx_freq);
+    scan.skim_snr_db = settings.skim_snr_db;
+    scan.squelch_on = settings.squelch_on;
+    scan.squelch_db = settings.squelch_db;
+    scan.analysis_counter = analysis_counter;
+    const uint64_t first_new_id = next_channel_id;
+    update_skimmer(skimmer_channels, next_channel_id, scan, settings.params);
+    if (next_channel_id == first_new_id) return;
+
+    // The history already holds the sample being processed, which the channels hear next.
+    std::vector<float> recent = input_history.last(kChannelRewindSamples + 1);
+    if (!recent.empty()) recent.pop_back();
+    noted_words_.clear();
+    for (SkimmerChannel& channel : skimmer_channels)
+        if (channel.id >= first_new_id)
+            rewind_channel(
+                channel, recent, settings.params, channel_scratch_,
+                [&](size_t, const std::string& piece) { take_channel_text(channel, piece); });
+    record_noted_callsigns();
+}
+
 void Engine::retune(float hz) {
+    if (std::fabs(hz - rx_freq) > 0.5f * main_decoder.bandwidth_hz()) restart_main_decoder(hz);
     rx_freq = hz;
     main_decoder.set_frequency_hz(hz);
+}
+
+void Engine::restart_main_decoder(float hz) {
+    // The pause goes on: a jump after a long pause must not count as its end.
+    const float silence_dots = main_decoder.silence_dots();
+    // Still on the old frequency: its last characters and words are credited to it.
+    for (size_t i = 0; i < kDecoderFlushSamples; ++i) decode_main_sample(0.0f);
+    main_decoder.restart(hz, settings.params, silence_dots);
 }
 
 void Engine::tune_to_bin(int bin) {

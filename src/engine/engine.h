@@ -66,6 +66,9 @@ constexpr size_t kTextKeep = 300000;
 constexpr size_t kChannelTextLimit = 4000;
 constexpr size_t kChannelTextKeep = 3000;
 constexpr float kSkimSpanHz = 1600.0f;
+// Silence that brings out what a decoder still holds: its decision delay, then the letter
+// and word gaps of the slowest speed (2 s).
+constexpr size_t kDecoderFlushSamples = 2 * kSampleRateHz;
 
 struct Engine {
     std::unique_ptr<OutputSink> output_sink;
@@ -103,6 +106,11 @@ struct Engine {
 
     // Runs the pipeline over one slice of input (the caller slices at 2048 samples).
     void process_block(std::span<const float> samples);
+    // Runs `count` (at most kMaxBlock) samples of silence through the main decoder and the
+    // skimmer channels alone, as process_block would, so what they hold comes out after a
+    // recording has ended; history, spectrum, skimmer search, recording and monitor never
+    // hear it.
+    void flush_decoders(size_t count);
 
     // Copies changed settings in and hands them to every decoder. Returns true when the
     // monitor output is wanted but not open, so the caller should open it.
@@ -137,10 +145,17 @@ private:
     void update_squelch();
     void pause_jump();
     // The only writer of the receive frequency: the engine's copy and the main decoder's.
+    // A jump out of the pass band lands on another signal: the main decoder then ends the
+    // old one's text and starts afresh.
     void retune(float hz);
+    void restart_main_decoder(float hz);
+    ChannelOutput decode_main_sample(float sample);
     void tune_to_bin(int bin);
     void take_main_text(const std::string& new_text);
+    void update_skimmer_channels();
     void run_skimmer_channels(float sample);
+    void take_channel_text(SkimmerChannel& channel, const std::string& new_text);
+    void record_noted_callsigns();
     float monitor_sample(float input, ComplexSample baseband);
 
     std::string main_scratch_;

@@ -64,9 +64,12 @@ void feed_silence(size_t count, const std::function<void(std::span<const float>)
 }
 
 void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& after_slice) {
-    feed_silence(kTrailingSilence, [&](std::span<const float> silence) {
-        feed_in_slices(engine, silence, after_slice);
-    });
+    for (size_t left = kTrailingSilence; left > 0;) {
+        const size_t slice = std::min(left, kMaxBlock);
+        engine.flush_decoders(slice);
+        if (after_slice) after_slice(slice);
+        left -= slice;
+    }
 }
 
 namespace {

@@ -13,6 +13,15 @@ namespace velkor {
 namespace {
 
 constexpr uint64_t kExpirySteps = 40;
+// Keying sidebands: reached beyond the thinning rule's 22 bins, out to where even the strongest
+// carrier's sidebands sink into the noise (377 Hz).
+constexpr int kSidebandReachBins = 70;
+// The slowest keying assumed for a carrier's sidebands: a fast one, whose sidebands reach
+// farther. A measured speed only ever raises it: a channel that hears two signals at once
+// reads its speed far too low.
+constexpr float kSlowestSidebandWpm = 40.0f;
+constexpr float kFastestSidebandWpm = 60.0f;
+constexpr float kMatchHz = 16.0f;
 
 struct Peak {
     int bin;
@@ -68,11 +77,50 @@ bool shadowed(const Peak& candidate, const SelectedList& selected) {
     return false;
 }
 
-void select_peaks(const SkimmerScan& scan, SelectedList& selected) {
+// The keying speed that sets the reach of a peak's sidebands.
+float keying_wpm_at(const std::vector<SkimmerChannel>& channels, int bin) {
+    const float f = static_cast<float>(bin) * kBinWidth;
+    for (const SkimmerChannel& channel : channels)
+        if (std::fabs(channel.decoder.frequency_hz() - f) < kMatchHz)
+            return std::clamp(channel.decoder.wpm(), kSlowestSidebandWpm, kFastestSidebandWpm);
+    return kSlowestSidebandWpm;
+}
+
+// How far below a keyed carrier its keying sidebands reach in the peak hold, `distance` bins
+// away: about 0.85 dB less a bin at 20 WPM, down to the skirts of the key edges' own spectrum;
+// twice the speed keys twice as many edges, which lifts the sidebands by 6 dB. A signal within
+// 12 dB of its neighbour is a signal, as the thinning rule has it.
+float sideband_depth_db(int distance, float wpm) {
+    const float depth = std::min(6.5f + 0.85f * static_cast<float>(distance), 54.0f) -
+                        20.0f * std::log10(wpm / 20.0f);
+    return std::max(depth, 12.0f);
+}
+
+// A peak beyond the thinning rule's reach, or next to a signal left out for standing too close
+// to another, can still be a keying sideband of a stronger signal.
+bool on_keying_sideband(const Peak& candidate, std::span<const Peak> stronger,
+                        const std::vector<SkimmerChannel>& channels) {
+    for (const Peak& carrier : stronger) {
+        const int distance = std::abs(carrier.bin - candidate.bin);
+        if (distance <= 11 || distance > kSidebandReachBins) continue;
+        const float below = carrier.level_db - candidate.level_db;
+        // Only between the reach at the slowest and at the fastest speed does the speed
+        // measured on the carrier decide; the look-up is left out elsewhere.
+        if (below < sideband_depth_db(distance, kFastestSidebandWpm)) continue;
+        if (below >= sideband_depth_db(distance, kSlowestSidebandWpm)) return true;
+        if (below >= sideband_depth_db(distance, keying_wpm_at(channels, carrier.bin))) return true;
+    }
+    return false;
+}
+
+void select_peaks(const SkimmerScan& scan, const std::vector<SkimmerChannel>& channels,
+                  SelectedList& selected) {
     CandidateList candidates;
     find_candidates(scan, candidates);
-    for (const Peak& candidate : candidates) {
+    for (size_t i = 0; i < candidates.count; ++i) {
+        const Peak& candidate = candidates.items[i];
         if (shadowed(candidate, selected)) continue;
+        if (on_keying_sideband(candidate, {candidates.items.data(), i}, channels)) continue;
         selected.push(candidate);
         if (selected.count == scan.max_peaks) break;
     }
@@ -84,7 +132,7 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
     const float snr = peak.level_db - scan.noise_floor_db;
     for (SkimmerChannel& channel : channels) {
         const float frequency = channel.decoder.frequency_hz();
-        if (std::fabs(frequency - f) < 16.0f) {
+        if (std::fabs(frequency - f) < kMatchHz) {
             channel.last_seen = scan.analysis_counter;
             channel.snr = snr;
             channel.decoder.set_frequency_hz(frequency +
@@ -109,18 +157,29 @@ void centre_band(SkimmerScan& scan, float rx_freq_hz) {
     scan.band_high_hz = rx_freq_hz + kSkimmerHalfSpanHz;
 }
 
-std::vector<int> select_skimmer_peaks(const SkimmerScan& scan) {
+std::vector<int> select_skimmer_peaks(const SkimmerScan& scan,
+                                      const std::vector<SkimmerChannel>& channels) {
     SelectedList selected;
-    select_peaks(scan, selected);
+    select_peaks(scan, channels, selected);
     std::vector<int> bins;
     for (const Peak& peak : selected) bins.push_back(peak.bin);
     return bins;
 }
 
+void rewind_channel(SkimmerChannel& channel, std::span<const float> recent,
+                    const DecoderParams& params, std::string& scratch,
+                    const std::function<void(size_t, const std::string&)>& on_text) {
+    for (size_t i = 0; i < recent.size(); ++i) {
+        scratch.clear();
+        channel.decoder.process(recent[i], params, scratch);
+        if (!scratch.empty()) on_text(i, scratch);
+    }
+}
+
 void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id,
                     const SkimmerScan& scan, const DecoderParams& params) {
     SelectedList selected;
-    select_peaks(scan, selected);
+    select_peaks(scan, channels, selected);
     for (const Peak& peak : selected) match_peak(channels, next_channel_id, peak, scan, params);
 
     std::erase_if(channels, [&](const SkimmerChannel& channel) {

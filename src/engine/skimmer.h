@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "engine/channel_decoder.h"
 
 namespace velkor {
@@ -21,6 +23,9 @@ struct SkimmerChannel {
 constexpr size_t kMaxSkimmerChannels = 5;
 constexpr size_t kMaxSkimmerPeaks = 8;
 constexpr float kSkimmerHalfSpanHz = 800.0f;
+// How far back a new channel starts: longer than a channel takes to appear after its signal
+// does, shorter than the time a dropped channel's signal has been gone.
+constexpr size_t kChannelRewindSamples = 2 * kSampleRateHz;
 
 // What one skimmer update looks at. The window searches ±800 Hz around its receive
 // frequency for five channels; a whole-band skim lifts both limits.
@@ -40,11 +45,21 @@ struct SkimmerScan {
 // The window's search band: ±800 Hz around the receive frequency.
 void centre_band(SkimmerScan& scan, float rx_freq_hz);
 
-// Peaks standing out from the noise, strongest first, thinned around stronger neighbours.
-std::vector<int> select_skimmer_peaks(const SkimmerScan& scan);
+// Peaks standing out from the noise, strongest first, thinned around stronger neighbours and
+// without the keying sidebands of stronger signals (those reach farther at the speed a
+// channel on them has measured).
+std::vector<int> select_skimmer_peaks(const SkimmerScan& scan,
+                                      const std::vector<SkimmerChannel>& channels = {});
 
 // Matches peaks to channels, creates, expires and thins channels; keeps them sorted.
 void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id,
                     const SkimmerScan& scan, const DecoderParams& params);
+
+// Runs a new channel over `recent`, the samples just before it was made (oldest first), so
+// it is where it would be had it existed then and its signal's first characters come out.
+// `on_text` hears the text of each sample with that sample's index in `recent`.
+void rewind_channel(SkimmerChannel& channel, std::span<const float> recent,
+                    const DecoderParams& params, std::string& scratch,
+                    const std::function<void(size_t, const std::string&)>& on_text);
 
 } // namespace velkor

@@ -58,6 +58,39 @@ TEST_F(DemoMinute, SkimmerReadsTheStationsBesideTheReceiveFrequency) {
     EXPECT_LE(engine->skimmer_channels.size(), kMaxSkimmerChannels);
 }
 
+// A channel appears some tenths of a second after its signal but starts on the audio before:
+// its text is what a decoder on its frequency from the first sample reads, and the cards
+// begin with their stations' first characters.
+TEST(DemoStart, SkimmerChannelsStartOnTheAudioBeforeThem) {
+    const std::vector<float> audio = test::demo_audio(12.0);
+    for (const DecoderKind decoder : {DecoderKind::Classic, DecoderKind::Adaptive}) {
+        SCOPED_TRACE(decoder == DecoderKind::Classic ? "classic" : "adaptive");
+        DecoderParams params;
+        params.decoder = decoder;
+        Engine engine(params, 700.0f);
+        test::feed(engine, audio);
+        ASSERT_EQ(engine.skimmer_channels.size(), 4u);
+        for (const SkimmerChannel& channel : engine.skimmer_channels) {
+            ChannelDecoder from_the_start(channel.decoder.frequency_hz(), params);
+            from_the_start.clear_speed_lock();
+            std::string text;
+            for (const float x : audio) from_the_start.process(x, params, text);
+            EXPECT_EQ(channel.text, text) << channel.decoder.frequency_hz();
+        }
+        if (decoder != DecoderKind::Classic) continue;
+        struct Start {
+            float hz;
+            const char* text;
+        };
+        for (const Start start : {Start{1040.0f, "CQ TEST F5AAA"}, Start{460.0f, "QRL? DE EA3QQ"},
+                                  Start{1420.0f, "VVV VVV DE"}}) {
+            const SkimmerChannel* channel = channel_near(engine, start.hz);
+            ASSERT_NE(channel, nullptr) << start.hz;
+            EXPECT_TRUE(channel->text.starts_with(start.text)) << channel->text;
+        }
+    }
+}
+
 TEST_F(DemoMinute, CallsignsHeardAreCollected) {
     for (const char* call : {"IZ0XYZ", "DL0ABC", "F5AAA", "EA3QQ"}) {
         SCOPED_TRACE(call);
@@ -96,7 +129,8 @@ TEST(Recording, ReadBackDecodesToTheSameText) {
     EXPECT_EQ(wav.value->sample_rate, 11025.0f);
     const Result<std::vector<float>> converted = resample_to_engine_rate(*wav.value);
     ASSERT_TRUE(converted.ok());
-    EXPECT_EQ(converted.value->size(), audio.size() + kTrailingSilence + 1);
+    // The silence that ends the decoding is not recorded.
+    EXPECT_EQ(converted.value->size(), audio.size() + 1);
 
     Engine replayed(DecoderParams{}, 700.0f);
     EXPECT_EQ(decode_all(replayed, *converted.value), live_text);

@@ -75,6 +75,23 @@ TEST_F(FrameCycleTest, EndOfFileBringsOutTheLastCharacterAndTheLastWord) {
     EXPECT_EQ(app.engine->input_level_db, kSilenceLevelDb); // no source: the level of silence
 }
 
+// The silence that brings the last word out is no part of the file: the recording, the last
+// minute, the waterfall and the skimmer's cards hold the file alone.
+TEST_F(FrameCycleTest, EndOfFileSilenceReachesOnlyTheDecoders) {
+    AppState& app = start(wav_path);
+    const size_t length = std::get<WavFileSource>(app.source).length;
+    ASSERT_FALSE(app.engine->start_recording(data / "during.wav"));
+    app.pacing.speed = 8.0f;
+    while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
+    for (int i = 0; i < 5; ++i) headless->frame();
+    EXPECT_EQ(app.engine->text, "VVV CQ DE DL1ABC 5NN K ");
+    EXPECT_EQ(app.engine->samples_written(), length);
+    EXPECT_EQ(app.engine->last_seconds(60.0f).size(), length);
+    EXPECT_EQ(app.engine->spectrum.row_count, (length - 2048) / 512 + 1);
+    for (const SkimmerChannel& channel : app.engine->skimmer_channels)
+        EXPECT_LT(channel.snr, 90.0f) << channel.decoder.frequency_hz();
+}
+
 TEST_F(FrameCycleTest, FileErrorNamesTheFileAndTheWindowRunsOn) {
     { std::ofstream(data / "notes.wav") << "this is not audio at all"; }
     AppState& app = start((data / "notes.wav").string());
