@@ -108,6 +108,9 @@ TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOn
     Result<TcpSocket> taken = listen_tcp("127.0.0.1", 0);
     ASSERT_TRUE(taken.ok()) << taken.error;
     app.settings.spot_port = local_port(*taken.value);
+    // The section is the window's last: scroll its sections down to it.
+    ImGui::SetScrollY(test::window_named_like("###settings/sections"), 1.0e6f);
+    headless->frame();
     ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
     EXPECT_TRUE(app.settings.spot_server);
     headless->frame();
@@ -125,8 +128,8 @@ TEST_F(SettingsWindowTest, SpotServerFollowsItsCheckboxAndAPortInUseIsReportedOn
     ASSERT_TRUE(app.spot_feed.server);
     const unsigned port = app.spot_feed.server->port();
     EXPECT_NE(port, 0u);
-    // The section is the window's last: scroll down to it.
-    ImGui::SetScrollY(ImGui::FindWindowByName("###settings"), 1.0e6f);
+    // The listening line makes the section longer: down to its end again.
+    ImGui::SetScrollY(test::window_named_like("###settings/sections"), 1.0e6f);
     headless->frame();
     const std::string listening =
         "In ascolto sulla porta " + std::to_string(port) + ", programmi di log collegati: 0";
