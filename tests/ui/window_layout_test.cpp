@@ -72,6 +72,9 @@ struct LayoutCase {
     }
 };
 
+const LayoutCase kLayoutCases[] = {
+    {kInitialSize, false}, {kInitialSize, true}, {kMinimumSize, false}, {kMinimumSize, true}};
+
 std::string case_name(const ::testing::TestParamInfo<LayoutCase>& info) {
     return std::to_string(static_cast<int>(info.param.size.width)) + "x" +
            std::to_string(static_cast<int>(info.param.size.height)) +
@@ -160,11 +163,7 @@ TEST_P(SettingsWindowLayout, EverySliderMovesAndTheSaveButtonIsInReach) {
     EXPECT_EQ(status(), text("Impostazioni salvate", "Settings saved"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, SettingsWindowLayout,
-                         ::testing::Values(LayoutCase{kInitialSize, false},
-                                           LayoutCase{kInitialSize, true},
-                                           LayoutCase{kMinimumSize, false},
-                                           LayoutCase{kMinimumSize, true}),
+INSTANTIATE_TEST_SUITE_P(Window, SettingsWindowLayout, ::testing::ValuesIn(kLayoutCases),
                          case_name);
 
 using MainWindowLayout = WindowLayoutTest;
@@ -210,12 +209,7 @@ TEST_P(MainWindowLayout, ToolbarAndTextPanelFitWithRoomForText) {
     EXPECT_TRUE(whole_in_view("Zoom 1:1", "central")) << test::screen_dump("central");
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, MainWindowLayout,
-                         ::testing::Values(LayoutCase{kInitialSize, false},
-                                           LayoutCase{kInitialSize, true},
-                                           LayoutCase{kMinimumSize, false},
-                                           LayoutCase{kMinimumSize, true}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Window, MainWindowLayout, ::testing::ValuesIn(kLayoutCases), case_name);
 
 using WindowKeysTest = CommandTest;
 
