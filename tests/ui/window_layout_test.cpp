@@ -156,6 +156,22 @@ TEST_P(SettingsWindowLayout, EverySliderMovesAndTheSaveButtonIsInReach) {
         EXPECT_GT(value, before) << "a click 60 px right of the value did not move it";
     }
 
+    // The longest checkbox label wraps inside the window, and a click on it toggles the box.
+    const char* limit_label =
+        text("Limite manuale della soglia automatica (clic sull'oscillogramma)",
+             "Manual auto-threshold limit (click the oscillogram)");
+    std::optional<ImRect> limit_box = whole_in_view(limit_label, "###settings");
+    for (int notch = 0; notch < 60 && !limit_box; ++notch) {
+        headless->move_to(over_settings);
+        ImGui::GetIO().MouseWheel = 1.0f;
+        headless->frame();
+        limit_box = whole_in_view(limit_label, "###settings");
+    }
+    ASSERT_TRUE(limit_box) << "cut or out of reach\n" << test::screen_dump("###settings");
+    const bool limit_on = app.settings.noise_limit_on;
+    ASSERT_TRUE(click_text(*headless, text("automatica", "auto-threshold"), "###settings"));
+    EXPECT_NE(app.settings.noise_limit_on, limit_on);
+
     // Still in view after the scrolling, and it saves.
     const std::optional<ImRect> save_after = whole_in_view(save_label, "###settings");
     ASSERT_TRUE(save_after) << test::screen_dump("###settings");

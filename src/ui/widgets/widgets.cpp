@@ -40,6 +40,21 @@ float button_width(const char* label, float minimum) {
     return std::max(text + 2.0f * ImGui::GetStyle().FramePadding.x, minimum);
 }
 
+bool wrapping_checkbox(const char* label, bool& value) {
+    ImGui::PushID(label);
+    bool changed = ImGui::Checkbox("##box", &value);
+    ImGui::PopID();
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(label);
+    ImGui::PopTextWrapPos();
+    if (ImGui::IsItemClicked()) {
+        value = !value;
+        changed = true;
+    }
+    return changed;
+}
+
 void label_cell(const char* label) {
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();

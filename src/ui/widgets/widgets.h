@@ -32,6 +32,10 @@ void wrap_before(float width);
 // The width of a button showing `label`, at least `minimum`.
 float button_width(const char* label, float minimum = 0.0f);
 
+// A checkbox whose label wraps at the edge of its column instead of running past it; a click
+// on the label toggles it too. True when the value changed.
+bool wrapping_checkbox(const char* label, bool& value);
+
 // The label of a two-column form row, level with the field beside it; leaves the table in
 // the field's column.
 void label_cell(const char* label);

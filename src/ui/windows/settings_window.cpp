@@ -110,7 +110,7 @@ void detector_section(AppState& app, SettingsRequests& requests, const AppFonts&
     Settings& s = app.settings;
     label_cell("");
     requests.settings_changed |=
-        ImGui::Checkbox(tr(app, Text::ManualAutoThresholdLimit), &s.noise_limit_on);
+        wrapping_checkbox(tr(app, Text::ManualAutoThresholdLimit), s.noise_limit_on);
     label_cell("Squelch");
     requests.settings_changed |= ImGui::SliderFloat("##squelch_db", &s.squelch_db, -120.0f, 0.0f,
                                                     "%.0f dB", ImGuiSliderFlags_AlwaysClamp);
