@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app_state.h"
 #include "ui/views/views.h"
@@ -45,6 +46,8 @@ ShortcutKeys read_shortcuts(std::vector<KeyPress>& queued_presses) {
     keys.save_text = pressed('S', true, false);
     keys.toggle_capture = pressed('L', false, true);
     keys.toggle_recording = pressed('V', false, true);
+    keys.open_guide = pressed(kKeyF1, false, false);
+    keys.close_popups = pressed(kKeyEscape, false, false);
     queued_presses.clear();
     return keys;
 }
@@ -67,6 +70,11 @@ bool apply_shortcuts(AppState& app, const ShortcutKeys& keys) {
     if (keys.clear_text) clear_text(app);
     if (keys.go_to_strongest) app.engine->go_to_strongest();
     if (keys.zoom) settings.zoom = *keys.zoom;
+    if (keys.open_guide) app.guide_open = true;
+    // Menus, drop-down lists and the word menu are all popups; the toolkit leaves Escape to
+    // keyboard navigation, which is off.
+    if (keys.close_popups && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+        ImGui::ClosePopupToLevel(0, true);
     return changed;
 }
 

@@ -24,6 +24,8 @@ struct ShortcutKeys {
     bool save_text = false;             // Ctrl+S
     bool toggle_capture = false;        // Alt+L
     bool toggle_recording = false;      // Alt+V
+    bool open_guide = false;            // F1
+    bool close_popups = false;          // Escape
 };
 
 // A key press seen by the window's own key callback: short presses can fall between two

@@ -49,9 +49,13 @@ float end_panel() {
     return height;
 }
 
-// The toolkit's item spacing (6 px vertically) makes the gaps between the three views.
+// The toolkit's item spacing (6 px vertically) makes the gaps between the three views. In a
+// short window the waterfall gives up height before the received text drops below its minimum.
 void show_central_panel(AppState& app, const AppFonts& fonts) {
-    show_waterfall_view(app, fonts);
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float below = spacing + text_panel_minimum_height(app, fonts);
+    if (app.settings.show_osc) below += kOscillogramHeight + spacing;
+    show_waterfall_view(app, fonts, ImGui::GetContentRegionAvail().y - below);
     if (app.settings.show_osc) show_oscillogram(app, fonts);
     show_text_panel(app, fonts);
 }

@@ -25,6 +25,7 @@ void tooltip(const char* text) {
 
 // A pill-shaped switch: filled when on.
 void toggle(const char* label, bool& value, const char* hint, ToolbarRequests& requests) {
+    wrap_before(button_width(label));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 14.0f);
     ImGui::PushStyleColor(ImGuiCol_Button, value ? rgb(0x0E7490) : rgb(0x20293A));
     ImGui::PushStyleColor(ImGuiCol_Text, value ? rgb(0xFFFFFF) : rgb(0xC8C8C8));
@@ -39,25 +40,30 @@ void toggle(const char* label, bool& value, const char* hint, ToolbarRequests& r
 }
 
 void separator() {
+    wrap_before(ImGui::CalcTextSize("|").x);
     ImGui::TextDisabled("|");
     ImGui::SameLine();
 }
 
 void speed_lock_limits(AppState& app, ToolbarRequests& requests) {
     Settings& s = app.settings;
+    wrap_before(90.0f);
     ImGui::SetNextItemWidth(90.0f);
     requests.setting_changed |= ImGui::DragScalar("##lock_min", ImGuiDataType_U32, &s.lock_min,
                                                   1.0f, nullptr, nullptr, "%u LPM");
     s.lock_min = std::clamp<uint32_t>(s.lock_min, 10, 1000);
     ImGui::SameLine();
+    wrap_before(ImGui::CalcTextSize("–").x);
     ImGui::TextUnformatted("–");
     ImGui::SameLine();
+    wrap_before(90.0f);
     ImGui::SetNextItemWidth(90.0f);
     requests.setting_changed |= ImGui::DragScalar("##lock_max", ImGuiDataType_U32, &s.lock_max,
                                                   1.0f, nullptr, nullptr, "%u LPM");
     s.lock_max = std::clamp<uint32_t>(s.lock_max, 15, 1500);
     keep_lock_limits_apart(s);
     ImGui::SameLine();
+    wrap_before(button_width("centra"));
     if (ImGui::Button("centra")) {
         center_lock_limits(s, app.engine->main_decoder.wpm());
         requests.setting_changed = true;
@@ -79,6 +85,7 @@ void show_control_row(AppState& app) {
     ImGui::SameLine();
     separator();
     toggle("AFC", s.afc, tr(app, Text::AfcTooltip), requests);
+    wrap_before(button_width("GTM", 44.0f));
     if (ImGui::Button("GTM", ImVec2(44.0f, 28.0f))) requests.go_to_strongest = true;
     tooltip(tr(app, Text::GoToStrongestTooltip));
     ImGui::SameLine();
@@ -90,17 +97,20 @@ void show_control_row(AppState& app) {
     toggle(tr(app, Text::SpeedLock), s.lock, tr(app, Text::SpeedLockTooltip), requests);
     if (s.lock) speed_lock_limits(app, requests);
     separator();
+    wrap_before(button_width(tr(app, Text::ReplayTenSeconds)));
     if (ImGui::Button(tr(app, Text::ReplayTenSeconds), ImVec2(0.0f, 28.0f))) requests.replay = true;
     ImGui::SameLine();
+    wrap_before(button_width(tr(app, Text::SaveLastMinute)));
     if (ImGui::Button(tr(app, Text::SaveLastMinute), ImVec2(0.0f, 28.0f)))
         requests.save_last_minute = true;
     tooltip(tr(app, Text::SaveLastMinuteTooltip));
     ImGui::SameLine();
     const bool recording = app.engine->recording.has_value();
+    const char* record_label =
+        recording ? tr(app, Text::RecordingInProgress) : tr(app, Text::Record);
+    wrap_before(button_width(record_label));
     if (recording) ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xF87171));
-    if (ImGui::Button(recording ? tr(app, Text::RecordingInProgress) : tr(app, Text::Record),
-                      ImVec2(0.0f, 28.0f)))
-        requests.toggle_recording = true;
+    if (ImGui::Button(record_label, ImVec2(0.0f, 28.0f))) requests.toggle_recording = true;
     if (recording) ImGui::PopStyleColor();
     tooltip("Alt+V");
     ImGui::PopStyleVar();

@@ -9,7 +9,10 @@
 namespace velkor {
 
 // A key press seen by the window's own key callback. Key codes of letters and digits are
-// their ASCII codes in the window's key numbering.
+// their ASCII codes in the window's key numbering; the others are that numbering's own.
+constexpr int kKeyEscape = 256;
+constexpr int kKeyF1 = 290;
+
 struct KeyPress {
     int key;
     bool ctrl;

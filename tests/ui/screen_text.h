@@ -104,6 +104,15 @@ inline bool shows(std::string_view text, std::string_view window = {}) {
     return find_text(text, window).has_value();
 }
 
+// The first window drawn in the last frame whose name contains `part`; a child window's name
+// begins with its parent's.
+inline ImGuiWindow* window_named_like(std::string_view part) {
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (window->Active && std::string_view(window->Name).find(part) != std::string::npos)
+            return window;
+    return nullptr;
+}
+
 // Everything drawn in the matching windows, for failure messages.
 inline std::string screen_dump(std::string_view window = {}) {
     std::string out;

@@ -111,6 +111,9 @@ TEST_F(SettingsWindowTest, SpotServerShowsItsStateRetriesAndMovesOnceThePortIsCo
     ASSERT_TRUE(taken->ok()) << taken->error;
     const uint16_t first_port = local_port(*taken->value);
     app.settings.spot_port = first_port;
+    // The section is the window's last: scroll its sections down to it.
+    ImGui::SetScrollY(test::window_named_like("###settings/sections"), 1.0e6f);
+    headless->frame();
     ASSERT_TRUE(test::click_text(*headless, "Manda gli spot ai programmi di log", "###settings"));
     EXPECT_TRUE(app.settings.spot_server);
     headless->frame();
@@ -120,8 +123,8 @@ TEST_F(SettingsWindowTest, SpotServerShowsItsStateRetriesAndMovesOnceThePortIsCo
         << app.status_message->text;
     EXPECT_GT(app.status_message->text.size(), std::string("Server di spot: ").size());
     app.status_message.reset();
-    // The section is the window's last: scroll down to it.
-    ImGui::SetScrollY(ImGui::FindWindowByName("###settings"), 1.0e6f);
+    // The state line makes the section longer: down to its end again.
+    ImGui::SetScrollY(test::window_named_like("###settings/sections"), 1.0e6f);
     const std::string first_place = "127.0.0.1:" + std::to_string(first_port);
     const auto shows = [](const std::string& text) {
         return test::find_text(text, "###settings").has_value();

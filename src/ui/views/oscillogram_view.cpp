@@ -12,7 +12,6 @@ namespace velkor {
 
 namespace {
 
-constexpr float kHeight = 74.0f;
 constexpr size_t kPointsShown = 600;
 constexpr float kMargin = 6.0f;
 
@@ -21,8 +20,8 @@ constexpr float kMargin = 6.0f;
 void show_oscillogram(AppState& app, const AppFonts& fonts) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    ImGui::InvisibleButton("oscillogram", ImVec2(width, kHeight));
-    const ImVec2 bottom_right(top_left.x + width, top_left.y + kHeight);
+    ImGui::InvisibleButton("oscillogram", ImVec2(width, kOscillogramHeight));
+    const ImVec2 bottom_right(top_left.x + width, top_left.y + kOscillogramHeight);
     ImDrawList* list = ImGui::GetWindowDrawList();
     fill_opaque_rect(list, top_left, bottom_right, rgb(0x080C16), 8.0f);
 
@@ -41,7 +40,7 @@ void show_oscillogram(AppState& app, const AppFonts& fonts) {
         return bottom_right.x - kMargin - static_cast<float>(count - k) * step;
     };
     const auto y_of = [&](float v) {
-        return base - std::clamp(v / scale, 0.0f, 1.0f) * (kHeight - 18.0f);
+        return base - std::clamp(v / scale, 0.0f, 1.0f) * (kOscillogramHeight - 18.0f);
     };
 
     std::vector<ImVec2> levels, thresholds, key_marks;
@@ -70,7 +69,7 @@ void show_oscillogram(AppState& app, const AppFonts& fonts) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(app, Text::OscillogramTooltip));
     if (!ImGui::IsItemClicked(ImGuiMouseButton_Left)) return;
     const float level =
-        std::max(scale * (base - ImGui::GetIO().MousePos.y) / (kHeight - 18.0f), 0.0f);
+        std::max(scale * (base - ImGui::GetIO().MousePos.y) / (kOscillogramHeight - 18.0f), 0.0f);
     if (app.settings.auto_threshold) {
         app.settings.noise_limit_on = true;
         app.settings.noise_limit = level;

@@ -24,6 +24,10 @@ struct PickAction {
     Text label;
 };
 
+// The received text keeps at least this many lines in view however short the window.
+constexpr float kMinimumTextLines = 3.0f;
+constexpr float kTextPadding = 8.0f;
+
 constexpr PickAction kPickActions[] = {
     {"call", Text::PickCallsign}, {"rst", Text::PickReportReceived}, {"name", Text::PickName},
     {"qth", Text::PickQth},       {"note", Text::PickNote},          {"copy", Text::PickCopy},
@@ -44,18 +48,25 @@ void show_header(AppState& app, bool& clear_requested, bool& save_requested,
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xDCDCDC)), "%s",
                        tr(app, Text::ReceivedText));
     ImGui::PopFont();
+    // In a narrow window the controls wrap onto a second row rather than leave it.
     ImGui::SameLine(0.0f, 12.0f);
+    wrap_before(150.0f);
     ImGui::SetNextItemWidth(150.0f);
     ImGui::InputTextWithHint("##search", tr(app, Text::SearchHint), &app.search_text);
     ImGui::SameLine();
+    const char* font_label = tr(app, Text::FontSize);
+    wrap_before(140.0f + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(font_label).x);
     ImGui::SetNextItemWidth(140.0f);
-    ImGui::SliderFloat(tr(app, Text::FontSize), &app.settings.font_size, 12.0f, 36.0f, "%.0f");
+    ImGui::SliderFloat(font_label, &app.settings.font_size, 12.0f, 36.0f, "%.0f");
     ImGui::SameLine();
+    wrap_before(button_width(tr(app, Text::CopyAll)));
     if (ImGui::Button(tr(app, Text::CopyAll))) ImGui::SetClipboardText(app.engine->text.c_str());
     ImGui::SameLine();
+    wrap_before(button_width(tr(app, Text::Clear)));
     if (ImGui::Button(tr(app, Text::Clear))) clear_requested = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Alt+D");
     ImGui::SameLine();
+    wrap_before(button_width(tr(app, Text::SaveEllipsis)));
     if (ImGui::Button(tr(app, Text::SaveEllipsis))) save_requested = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Ctrl+S");
 }
@@ -115,7 +126,7 @@ void show_body(AppState& app, const AppFonts& fonts) {
                      ImVec2(top_left.x + box.x, top_left.y + box.y), rgb(0x0A0E18), 8.0f);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(0x0A0E18, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kTextPadding, kTextPadding));
     ImGui::BeginChild("received_text", box, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
 
     const std::string_view tail = displayed_tail(app.engine->text);
@@ -152,6 +163,12 @@ void show_body(AppState& app, const AppFonts& fonts) {
     ImGui::PopStyleColor();
 }
 
+// The header's height as last drawn (one row, or two in a narrow window), kept by the toolkit
+// under the panel's window so the views above can leave room for it.
+ImGuiID header_height_id() {
+    return ImGui::GetID("text_header_height");
+}
+
 } // namespace
 
 void clear_text(AppState& app) {
@@ -185,10 +202,19 @@ void pick_word(AppState& app, std::string_view raw_word, std::string_view action
     set_status(app, word + " → " + tr(app, Text::ToLog));
 }
 
+float text_panel_minimum_height(const AppState& app, const AppFonts& fonts) {
+    const float one_row = ImGui::GetFrameHeightWithSpacing();
+    const float header = ImGui::GetStateStorage()->GetFloat(header_height_id(), one_row);
+    const float size = static_cast<float>(mono_text_size(app.settings.font_size));
+    return header + kMinimumTextLines * text_size(fonts.mono, size, "Mg").y + 2.0f * kTextPadding;
+}
+
 void show_text_panel(AppState& app, const AppFonts& fonts) {
     bool clear_requested = false;
     bool save_requested = false;
+    const float header_top = ImGui::GetCursorPosY();
     show_header(app, clear_requested, save_requested, fonts);
+    ImGui::GetStateStorage()->SetFloat(header_height_id(), ImGui::GetCursorPosY() - header_top);
     if (clear_requested) clear_text(app);
     if (save_requested) save_received_text(app);
     show_body(app, fonts);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint32_t kBackground = 0xFF1E0A06; // #060A1E as little-endian RGBA
 constexpr float kScaleHeight = 20.0f;
+constexpr float kTooltipDelaySeconds = 0.5f;
+constexpr float kMinimumBlockHeight = 120.0f;
 constexpr ImU32 kBandBackground = rgb(0x080C16);
 
 constexpr PaletteStop kOcean[] = {{0.00f, 6, 10, 30},
@@ -333,6 +335,13 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
         const float y = spectrum_y(block, settings.squelch_db, settings);
         list->AddLine(ImVec2(top.x, y), ImVec2(block.right(), y), rgb(0xFBBF24), 1.0f);
     }
+    // The skimmer labels stop short of the zoom label, which is drawn last on its own backing
+    // so that neither they nor the spectrum's peaks run through it.
+    char zoom_label[32];
+    std::snprintf(zoom_label, sizeof zoom_label, "Zoom 1:%u", settings.zoom);
+    const ImVec2 zoom_size = text_size(fonts.ui, 11.0f, zoom_label);
+    const ImVec2 zoom_min(block.right() - 8.0f - zoom_size.x, top.y + 4.0f);
+    const ImVec4 label_clip(top.x, top.y, zoom_min.x - 6.0f, block.bottom());
     for (const SkimmerChannel& channel : engine.skimmer_channels) {
         const float x = block.x_of(channel.decoder.frequency_hz());
         if (x < top.x || x > block.right()) continue;
@@ -342,13 +351,13 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
         std::string_view tail = utf8_last_characters(channel.text, 10);
         while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
         while (!tail.empty() && tail.back() == ' ') tail.remove_suffix(1);
-        draw_text(list, fonts.ui, 11.0f, ImVec2(x + 7.0f, top.y + 2.0f), rgb(0xBEF2C8), tail);
+        list->AddText(font_at(fonts.ui, 11.0f), 11.0f, ImVec2(x + 7.0f, top.y + 2.0f),
+                      rgb(0xBEF2C8), tail.data(), tail.data() + tail.size(), 0.0f, &label_clip);
     }
-    char zoom_label[32];
-    std::snprintf(zoom_label, sizeof zoom_label, "Zoom 1:%u", settings.zoom);
-    const ImVec2 size = text_size(fonts.ui, 11.0f, zoom_label);
-    draw_text(list, fonts.ui, 11.0f, ImVec2(block.right() - 8.0f - size.x, top.y + 4.0f),
-              rgb(0x8C98AC), zoom_label);
+    list->AddRectFilled(ImVec2(zoom_min.x - 3.0f, zoom_min.y - 1.0f),
+                        ImVec2(zoom_min.x + zoom_size.x + 3.0f, zoom_min.y + zoom_size.y + 1.0f),
+                        kBandBackground, 3.0f);
+    draw_text(list, fonts.ui, 11.0f, zoom_min, rgb(0x8C98AC), zoom_label);
 }
 
 void draw_pointer(ImDrawList* list, const Block& block, const AppFonts& fonts) {
@@ -464,11 +473,12 @@ void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float rang
     paint_waterfall(spectrum, min_db, range_db, palette, picture, columns, image);
 }
 
-void show_waterfall_view(AppState& app, const AppFonts& fonts) {
+void show_waterfall_view(AppState& app, const AppFonts& fonts, float height_limit) {
     Block block;
     block.top_left = ImGui::GetCursorScreenPos();
     block.width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    block.height = std::clamp(0.45f * block.width, 200.0f, 440.0f);
+    block.height = std::min(std::clamp(0.45f * block.width, 200.0f, 440.0f),
+                            std::max(height_limit, kMinimumBlockHeight));
     block.spectrum_height = std::max(0.36f * block.height, 70.0f);
     block.range = visible_range(app.engine->rx_freq, app.settings.zoom);
     update_waterfall_texture(app, waterfall_picture(block));
@@ -485,10 +495,10 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts) {
     draw_spectrum(list, block, app);
     draw_scale(list, block, fonts);
     draw_markers(list, block, app, fonts);
-    if (hovered) {
-        draw_pointer(list, block, fonts);
+    if (hovered) draw_pointer(list, block, fonts);
+    // The help waits until the pointer rests, so it does not cover the band while tuning.
+    if (pointer_resting_on_item(kTooltipDelaySeconds))
         ImGui::SetTooltip("%s", tr(app, Text::WaterfallTooltip));
-    }
     handle_pointer(app, block, hovered);
 }
 

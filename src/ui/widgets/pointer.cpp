@@ -2,6 +2,7 @@
 #include "ui/widgets/pointer.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace velkor {
 
@@ -11,6 +12,20 @@ bool shift_held() {
 
 bool ctrl_held() {
     return ImGui::GetIO().KeyCtrl || ImGui::GetIO().KeySuper;
+}
+
+bool pointer_resting_on_item(float seconds) {
+    // The time of the last movement is kept in the toolkit's storage under the item's id.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID id = ImGui::GetItemID();
+    const float now = static_cast<float>(ImGui::GetTime());
+    const ImVec2 moved = ImGui::GetIO().MouseDelta;
+    float* still_since = storage->GetFloatRef(id, now);
+    if (!ImGui::IsItemHovered() || moved.x != 0.0f || moved.y != 0.0f) {
+        *still_since = now;
+        return false;
+    }
+    return now - *still_since >= seconds;
 }
 
 float wheel_points() {

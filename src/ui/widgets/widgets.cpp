@@ -3,6 +3,7 @@
 
 #include "ui/widgets/fonts.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <imgui.h>
 
@@ -26,6 +27,32 @@ void draw_bars(ImDrawList* list, std::span<const ImVec2> tops, float base, float
     const float half = width / 2.0f;
     for (const ImVec2& top : tops)
         list->PrimRect(ImVec2(top.x - half, top.y), ImVec2(top.x + half, base), colour);
+}
+
+void wrap_before(float width) {
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const bool row_started = ImGui::GetCursorPosX() > ImGui::GetCursorStartPos().x + 0.5f;
+    if (row_started && ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
+}
+
+float button_width(const char* label, float minimum) {
+    const float text = ImGui::CalcTextSize(label, nullptr, true).x;
+    return std::max(text + 2.0f * ImGui::GetStyle().FramePadding.x, minimum);
+}
+
+bool wrapping_checkbox(const char* label, bool& value) {
+    ImGui::PushID(label);
+    bool changed = ImGui::Checkbox("##box", &value);
+    ImGui::PopID();
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(label);
+    ImGui::PopTextWrapPos();
+    if (ImGui::IsItemClicked()) {
+        value = !value;
+        changed = true;
+    }
+    return changed;
 }
 
 void label_cell(const char* label) {

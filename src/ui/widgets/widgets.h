@@ -26,6 +26,16 @@ ImVec2 text_size(ImFont* font, float size, std::string_view text);
 void draw_bars(ImDrawList* list, std::span<const ImVec2> tops, float base, float width,
                ImU32 colour);
 
+// A row of items placed with SameLine that wraps: the next item, `width` wide, starts a new
+// row when it would run past the window's right edge.
+void wrap_before(float width);
+// The width of a button showing `label`, at least `minimum`.
+float button_width(const char* label, float minimum = 0.0f);
+
+// A checkbox whose label wraps at the edge of its column instead of running past it; a click
+// on the label toggles it too. True when the value changed.
+bool wrapping_checkbox(const char* label, bool& value);
+
 // The label of a two-column form row, level with the field beside it; leaves the table in
 // the field's column.
 void label_cell(const char* label);

@@ -1,4 +1,6 @@
 // The quick guide with its table of keys, and the About window.
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/radio.h"
 #include "base/version.h"
@@ -63,18 +65,40 @@ void show_about(AppState& app, const AppFonts& fonts) {
     ImGui::PopTextWrapPos();
 }
 
+// A window the main window has become too small for is moved back inside it and, if need
+// be, shrunk, so its title bar and its bottom stay in reach.
+void keep_inside_display() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ImVec2 size = ImGui::GetWindowSize();
+    const ImVec2 pos = ImGui::GetWindowPos();
+    const ImVec2 fitted(std::min(size.x, display.x), std::min(size.y, display.y));
+    const ImVec2 placed(std::clamp(pos.x, 0.0f, display.x - fitted.x),
+                        std::clamp(pos.y, 0.0f, display.y - fitted.y));
+    if (fitted.x != size.x || fitted.y != size.y) ImGui::SetWindowSize(fitted);
+    if (placed.x != pos.x || placed.y != pos.y) ImGui::SetWindowPos(placed);
+}
+
 // A secondary window with a close button bound to its flag. The ### part keeps the
 // window's identity when the language, and so its title, changes.
-// A width of 0 lets the window size itself to its content.
+// A width of 0 lets the window size itself to its content, a height of 0 its height.
 template <class Body>
-void secondary_window(const char* title, const char* id, bool& open, float width, Body body) {
+void secondary_window(const char* title, const char* id, bool& open, ImVec2 size, Body body,
+                      ImGuiWindowFlags extra_flags = 0) {
     if (!open) return;
-    if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_FirstUseEver);
+    if (size.x > 0.0f) ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
     const std::string label = std::string(title) + "###" + id;
     const ImGuiWindowFlags flags =
-        width > 0.0f ? ImGuiWindowFlags_NoSavedSettings : ImGuiWindowFlags_AlwaysAutoResize;
-    if (ImGui::Begin(label.c_str(), &open, flags)) body();
+        size.x > 0.0f ? ImGuiWindowFlags_NoSavedSettings : ImGuiWindowFlags_AlwaysAutoResize;
+    if (ImGui::Begin(label.c_str(), &open, flags | extra_flags)) {
+        keep_inside_display();
+        body();
+    }
     ImGui::End();
+}
+
+// The settings window opens as tall as the main window allows, up to what its sections need.
+ImVec2 settings_window_size() {
+    return ImVec2(470.0f, std::min(900.0f, ImGui::GetIO().DisplaySize.y - 120.0f));
 }
 
 } // namespace
@@ -93,21 +117,24 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
 
 void show_secondary_windows(AppState& app, const AppFonts& fonts) {
     SettingsRequests settings_requests;
-    secondary_window(tr(app, Text::Settings), "settings", app.settings_open, 470.0f, [&] {
-        if (!app.device_names) app.device_names = app.services.list_devices();
-        settings_requests = show_settings_window_body(app, *app.device_names, fonts);
-    });
+    secondary_window(
+        tr(app, Text::Settings), "settings", app.settings_open, settings_window_size(),
+        [&] {
+            if (!app.device_names) app.device_names = app.services.list_devices();
+            settings_requests = show_settings_window_body(app, *app.device_names, fonts);
+        },
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     apply_settings_requests(app, settings_requests);
     std::optional<std::string> pending_send;
-    secondary_window(tr(app, Text::CwPractice), "practice", app.practice_open, 430.0f,
+    secondary_window(tr(app, Text::CwPractice), "practice", app.practice_open, ImVec2(430.0f, 0.0f),
                      [&] { pending_send = show_practice_window_body(app); });
     if (pending_send) send_practice_text(app, *pending_send);
-    secondary_window(tr(app, Text::QuickGuide), "guide", app.guide_open, 470.0f,
+    secondary_window(tr(app, Text::QuickGuide), "guide", app.guide_open, ImVec2(470.0f, 0.0f),
                      [&] { show_quick_guide(app); });
-    secondary_window(tr(app, Text::About), "about", app.about_open, 0.0f,
+    secondary_window(tr(app, Text::About), "about", app.about_open, ImVec2(0.0f, 0.0f),
                      [&] { show_about(app, fonts); });
-    secondary_window(tr(app, Text::StatusMessages), "messages", app.status_history_open, 520.0f,
-                     [&] { show_status_history(app); });
+    secondary_window(tr(app, Text::StatusMessages), "messages", app.status_history_open,
+                     ImVec2(520.0f, 0.0f), [&] { show_status_history(app); });
     show_settings_notice(app);
 }
 

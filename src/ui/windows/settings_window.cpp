@@ -18,11 +18,18 @@ void heading(const char* text, const AppFonts& fonts) {
     ImGui::PopFont();
 }
 
+// Labels take the width they need; the controls' column takes the rest of the window, so a
+// slider of the toolkit's standard width has room, whatever else shares its grid.
 bool begin_grid(const char* id) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
     const bool open = ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit);
-    if (!open) ImGui::PopStyleVar();
-    return open;
+    if (!open) {
+        ImGui::PopStyleVar();
+        return false;
+    }
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
+    return true;
 }
 
 void end_grid() {
@@ -103,7 +110,7 @@ void detector_section(AppState& app, SettingsRequests& requests, const AppFonts&
     Settings& s = app.settings;
     label_cell("");
     requests.settings_changed |=
-        ImGui::Checkbox(tr(app, Text::ManualAutoThresholdLimit), &s.noise_limit_on);
+        wrapping_checkbox(tr(app, Text::ManualAutoThresholdLimit), s.noise_limit_on);
     label_cell("Squelch");
     requests.settings_changed |= ImGui::SliderFloat("##squelch_db", &s.squelch_db, -120.0f, 0.0f,
                                                     "%.0f dB", ImGuiSliderFlags_AlwaysClamp);
@@ -208,14 +215,19 @@ void spot_server_section(AppState& app, SettingsRequests& requests, const AppFon
 SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices,
                                            const AppFonts& fonts) {
     SettingsRequests requests;
-    audio_section(app, devices, requests, fonts);
-    tuning_section(app, requests, fonts);
-    detector_section(app, requests, fonts);
-    waterfall_section(app, fonts);
-    radio_section(app, requests, fonts);
-    spot_server_section(app, requests, fonts);
-    ImGui::Checkbox(tr(app, Text::CopyCaughtWords), &app.settings.copy_to_clipboard);
-    ImGui::Dummy(ImVec2(0.0f, 6.0f - ImGui::GetStyle().ItemSpacing.y));
+    // The sections scroll inside the window; the save button stays below them, in reach
+    // however small the window. The item spacing above it makes its 6 px of space.
+    const float footer = ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeight();
+    if (ImGui::BeginChild("sections", ImVec2(0.0f, -footer))) {
+        audio_section(app, devices, requests, fonts);
+        tuning_section(app, requests, fonts);
+        detector_section(app, requests, fonts);
+        waterfall_section(app, fonts);
+        radio_section(app, requests, fonts);
+        spot_server_section(app, requests, fonts);
+        ImGui::Checkbox(tr(app, Text::CopyCaughtWords), &app.settings.copy_to_clipboard);
+    }
+    ImGui::EndChild();
     requests.save = ImGui::Button(tr(app, Text::SaveSettings));
     return requests;
 }

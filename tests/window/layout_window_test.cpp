@@ -1,0 +1,212 @@
+// The real window at its minimum size, 900 × 560, read back from the X server and by OCR the
+// way a user reads it: the toolbar and the text panel's buttons whole, the settings window's
+// save button in reach and saving, F1 opening the quick guide and Escape closing a menu.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/image.h"
+#include "test_support.h"
+#include "x_capture.h"
+#include "x_session.h"
+
+namespace velkor {
+namespace {
+
+using namespace test;
+
+constexpr int kMinimumWidth = 900;
+constexpr int kMinimumHeight = 560;
+constexpr int kMenuBarHeight = 22;
+
+struct OcrWord {
+    std::string text;
+    int left, top, width, height;
+    int centre_x() const { return left + width / 2; }
+    int centre_y() const { return top + height / 2; }
+};
+
+// OCR reads light text on the dark theme better as dark text on white, twice as large,
+// and a window's scattered labels better as sparse text than as a page.
+constexpr int kOcrZoom = 2;
+
+RgbaImage for_ocr(const RgbaImage& image) {
+    RgbaImage inverted = image;
+    for (size_t i = 0; i + 3 < inverted.pixels.size(); i += 4) {
+        const int light =
+            (inverted.pixels[i] * 3 + inverted.pixels[i + 1] * 6 + inverted.pixels[i + 2]) / 10;
+        for (size_t channel = 0; channel < 3; ++channel)
+            inverted.pixels[i + channel] = static_cast<uint8_t>(255 - light);
+    }
+    return resize_lanczos3(inverted, image.width * kOcrZoom, image.height * kOcrZoom);
+}
+
+// Runs OCR over `image` and returns the words it read with their boxes in window pixels.
+std::vector<OcrWord> read_words(const XSession& session, const RgbaImage& image,
+                                const std::string& name) {
+    const fs::path png = session.root() / (name + ".png");
+    EXPECT_FALSE(write_png(png, for_ocr(image)).has_value()) << png;
+    // One thread: on a busy machine its threads would mostly wait for each other.
+    std::vector<std::string> env = session.env();
+    env.push_back("OMP_THREAD_LIMIT=1");
+    const CommandResult ocr = run_command(
+        {"tesseract", png.string(), "stdout", "--psm", "11", "tsv"}, env, session.root(), 120s);
+    EXPECT_EQ(ocr.status, 0) << ocr.output;
+    std::vector<OcrWord> words;
+    std::istringstream lines(ocr.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t')) fields.push_back(cell);
+        if (fields.size() < 12 || fields[0] != "5" || fields[11].empty()) continue;
+        words.push_back({fields[11], std::stoi(fields[6]) / kOcrZoom,
+                         std::stoi(fields[7]) / kOcrZoom, std::stoi(fields[8]) / kOcrZoom,
+                         std::stoi(fields[9]) / kOcrZoom});
+    }
+    return words;
+}
+
+std::string all_text(const std::vector<OcrWord>& words) {
+    std::string text;
+    for (const OcrWord& word : words) text += word.text + " ";
+    return text;
+}
+
+// The first word read as exactly `text` whose top lies in [min_top, max_top).
+std::optional<OcrWord> find_word(const std::vector<OcrWord>& words, const std::string& text,
+                                 int min_top = 0, int max_top = 100000) {
+    for (const OcrWord& word : words)
+        if (word.text == text && word.top >= min_top && word.top < max_top) return word;
+    return std::nullopt;
+}
+
+struct LayoutWindowCase {
+    bool english;
+    const char* record;         // the toolbar's last button
+    const char* clear;          // the text panel's clear button
+    const char* settings_menu;  // the menu bar's settings button
+    const char* save_settings;  // the last word of the settings window's save button
+    const char* guide_word;     // a word of the quick guide's title
+    const char* file_menu_item; // the first word of the File menu's first item
+    friend void PrintTo(const LayoutWindowCase& c, std::ostream* out) {
+        *out << (c.english ? "English" : "Italian");
+    }
+};
+
+class LayoutWindow : public ::testing::TestWithParam<LayoutWindowCase> {};
+
+TEST_P(LayoutWindow, AtTheMinimumSizeEveryControlIsWholeAndInReach) {
+    const LayoutWindowCase& c = GetParam();
+    test::TempDir dir;
+    XSession session(dir.path);
+    ASSERT_TRUE(session.start_desktop());
+    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
+    fs::create_directories(settings_file.parent_path());
+    // A short file: the program's own save writes every key.
+    std::ofstream(settings_file) << "{\n  \"lang_en\": " << (c.english ? "true" : "false")
+                                 << ",\n  \"start_source\": 1\n}\n";
+
+    // No frame counter: the software renderer's counter draws its figures over the menu bar.
+    ChildProcess velkor({VELKOR_PATH}, session.env(), session.root() / "velkor.log");
+    ASSERT_TRUE(velkor.started());
+    std::string window;
+    ASSERT_TRUE(find_main_window(session, window)) << read_text_file(dir / "velkor.log");
+    const std::string size[] = {std::to_string(kMinimumWidth), std::to_string(kMinimumHeight)};
+    ASSERT_EQ(session.run({"xdotool", "windowsize", "--sync", window, size[0], size[1]}).status, 0);
+    ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", window}).status, 0);
+    std::this_thread::sleep_for(1s); // the first frames at the new size
+    std::string display;
+    for (const std::string& entry : session.env())
+        if (entry.rfind("DISPLAY=", 0) == 0) display = entry.substr(8);
+
+    const auto act = [&](std::vector<std::string> command) {
+        ASSERT_EQ(session.run(command).status, 0) << command[1];
+        std::this_thread::sleep_for(500ms); // some frames to show the result
+    };
+    const auto click_at = [&](int x, int y) {
+        act({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        act({"xdotool", "click", "1"});
+    };
+    int shot = 0;
+    const auto look = [&] {
+        const std::optional<RgbaImage> image = capture_x_window(display, window);
+        EXPECT_TRUE(image);
+        if (!image) return std::vector<OcrWord>{};
+        EXPECT_EQ(image->width, kMinimumWidth);
+        EXPECT_EQ(image->height, kMinimumHeight);
+        return read_words(session, *image, "shot-" + std::to_string(shot++));
+    };
+    // Looks again, for a few seconds, until `text` is read below the menu bar.
+    const auto look_for = [&](const std::string& text) {
+        std::vector<OcrWord> words = look();
+        for (int again = 0; again < 5 && !find_word(words, text, kMenuBarHeight); ++again) {
+            std::this_thread::sleep_for(1s);
+            words = look();
+        }
+        return words;
+    };
+
+    // Pointer resting on the status bar, where no tooltip covers anything.
+    act({"xdotool", "mousemove", "--window", window, "450", std::to_string(kMinimumHeight - 8)});
+    const std::vector<OcrWord> main = look_for(c.clear);
+    for (const char* label : {c.record, c.clear}) {
+        const std::optional<OcrWord> word = find_word(main, label, kMenuBarHeight);
+        EXPECT_TRUE(word) << label << " not read whole in: " << all_text(main);
+        if (word) {
+            EXPECT_LE(word->left + word->width, kMinimumWidth);
+        }
+    }
+
+    // The settings window: its save button is on screen without scrolling and saves.
+    const std::optional<OcrWord> settings_menu =
+        find_word(main, c.settings_menu, 0, kMenuBarHeight);
+    ASSERT_TRUE(settings_menu) << all_text(main);
+    click_at(settings_menu->centre_x(), settings_menu->centre_y());
+    const std::vector<OcrWord> with_settings = look_for(c.save_settings);
+    const std::optional<OcrWord> save =
+        find_word(with_settings, c.save_settings, kMenuBarHeight, kMinimumHeight);
+    ASSERT_TRUE(save) << "no save button in: " << all_text(with_settings);
+    click_at(save->centre_x(), save->centre_y());
+    EXPECT_TRUE(poll_until(
+        [&] { return read_text_file(settings_file).find("\"wf_min_db\"") != std::string::npos; },
+        10s))
+        << read_text_file(settings_file);
+
+    act({"xdotool", "key", "F1"});
+    const std::vector<OcrWord> with_guide = look_for(c.guide_word);
+    EXPECT_TRUE(find_word(with_guide, c.guide_word, kMenuBarHeight)) << all_text(with_guide);
+
+    const std::optional<OcrWord> file_menu = find_word(with_guide, "File", 0, kMenuBarHeight);
+    ASSERT_TRUE(file_menu) << all_text(with_guide);
+    click_at(file_menu->centre_x(), file_menu->centre_y());
+    ASSERT_TRUE(find_word(look_for(c.file_menu_item), c.file_menu_item, kMenuBarHeight))
+        << "the File menu did not open";
+    act({"xdotool", "key", "Escape"});
+    const std::vector<OcrWord> after_escape = look();
+    EXPECT_FALSE(find_word(after_escape, c.file_menu_item, kMenuBarHeight))
+        << "the menu is still open: " << all_text(after_escape);
+
+    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    ASSERT_EQ(close.status, 0) << close.output;
+    EXPECT_EQ(velkor.wait_for_exit(60s), 0) << read_text_file(dir / "velkor.log");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, LayoutWindow,
+    ::testing::Values(LayoutWindowCase{false, "Registra", "Pulisci", "Impostazioni", "impostazioni",
+                                       "rapida", "Orari"},
+                      LayoutWindowCase{true, "Record", "Clear", "Settings", "settings", "Quick",
+                                       "Time"}),
+    [](const auto& test_case) { return test_case.param.english ? "English" : "Italian"; });
+
+} // namespace
+} // namespace velkor
