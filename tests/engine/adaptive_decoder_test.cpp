@@ -240,5 +240,32 @@ TEST(AdaptiveDecoder, ReceiveControlsActOnIt) {
     EXPECT_EQ(decode(signal, adaptive_params()), "PARIS PARIS ");
 }
 
+// A chain that did not run holds what it had when it stopped: its pending character, and in
+// the classic chain the delayed envelope. Switched back to, it starts afresh instead.
+TEST(AdaptiveDecoder, SwitchingDecodersPrintsNothingStale) {
+    std::vector<float> signal = keyed_signal("CQ CQ", 20.0f, 100.0f);
+    signal.resize(signal.size() - 2 * 11025); // cut off just after the last mark
+    const std::vector<float> silence(3 * 11025, 0.0f);
+    for (const DecoderKind first : {DecoderKind::Classic, DecoderKind::Adaptive}) {
+        SCOPED_TRACE(first == DecoderKind::Classic ? "classic first" : "adaptive first");
+        DecoderParams params;
+        params.decoder = first;
+        ChannelDecoder decoder(kTone, params);
+        std::string text;
+        for (const float x : signal) decoder.process(x, params, text);
+        DecoderParams other = params;
+        other.decoder =
+            first == DecoderKind::Classic ? DecoderKind::Adaptive : DecoderKind::Classic;
+        for (const float x : silence) decoder.process(x, other, text);
+        std::string after_switch_back;
+        for (const float x : silence) decoder.process(x, params, after_switch_back);
+        EXPECT_EQ(after_switch_back, "");
+        // The chain copies again at once.
+        for (const float x : keyed_signal("TEST", 20.0f, 100.0f))
+            decoder.process(x, params, after_switch_back);
+        EXPECT_EQ(after_switch_back, "TEST ");
+    }
+}
+
 } // namespace
 } // namespace velkor
