@@ -131,12 +131,16 @@ void run_job(const Options& options, FileJob& job) {
     }
     if (options.verbose) {
         const StationReference& wanted = audio.references.front();
-        char heading[160];
+        const Keying& fist = quality_case.band.stations.front().keying;
+        char heading[200];
         std::snprintf(heading, sizeof heading,
-                      "%.*s seed %u file %zu: %.0f Hz, %.1f WPM, tone %.0f Hz\n",
+                      "%.*s seed %u file %zu: %.0f Hz, %.1f WPM, tone %.0f Hz, dashes %.2f dots, "
+                      "letter gaps %.2f dots\n",
                       static_cast<int>(job.condition->name.size()), job.condition->name.data(),
                       job.seed, job.file_index, static_cast<double>(audio.sample_rate),
-                      static_cast<double>(wanted.wpm), static_cast<double>(wanted.frequency_hz));
+                      static_cast<double>(wanted.wpm), static_cast<double>(wanted.frequency_hz),
+                      static_cast<double>(fist.dash_dot_ratio),
+                      static_cast<double>(fist.letter_gap_units));
         job.report = heading + ("  sent              : " + wanted.text + "\n") + job.report;
     }
 }

@@ -51,7 +51,9 @@ void AdaptiveDecoder::follow_speed() {
 
 KeyingDecision AdaptiveDecoder::process(ComplexSample baseband, const DecoderParams& params,
                                         bool squelch_open, std::string& text) {
-    const float envelope = matched_filter.process(baseband);
+    const float envelope = matched_filter.process(tone_tracker.turn_back(baseband));
+    tone_tracker.follow(matched_filter.sum(),
+                        envelope > ToneTracker::kClearOfNoise * slicer.levels.noise_level());
     // Until the window has filled once, its sum is not yet a level to learn from.
     if (warm_up < matched_filter.length()) {
         ++warm_up;
