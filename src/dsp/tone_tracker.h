@@ -19,6 +19,8 @@ public:
     // never reaches it through the matched filter, and the turn measured on weaker marks is
     // noisy enough to walk the offset away in a fade or towards a neighbour.
     static constexpr float kClearOfNoise = 8.0f;
+    // and above this share of the signal level.
+    static constexpr float kShareOfSignal = 0.5f;
     // Share of each step's measured turn taken over: a second of keying at 20 WPM moves the
     // offset most of the way, far faster than any drift.
     static constexpr float kLearnShare = 0.01f;
