@@ -28,7 +28,7 @@ constexpr std::array<DecoderKind, 2> kDecoders = {DecoderKind::Classic, DecoderK
 
 struct Options {
     size_t files = 12;
-    uint32_t seed = 1;
+    std::vector<uint32_t> seeds; // pooled; empty: seed 1
     unsigned jobs = 1;
     bool verbose = false; // every file's texts and scores on standard error
     std::optional<std::filesystem::path> write_dir;
@@ -37,7 +37,7 @@ struct Options {
 };
 
 int usage() {
-    std::fputs("usage: velkor-decode-quality [--files N] [--seed S] [--jobs N] [--write DIR]\n"
+    std::fputs("usage: velkor-decode-quality [--files N] [--seed S]... [--jobs N] [--write DIR]\n"
                "                             [--condition NAME]... [--decoder classic|adaptive]\n"
                "                             [--verbose]\n",
                stderr);
@@ -70,7 +70,7 @@ bool parse_options(int argc, char** argv, Options& options) {
             if (option == "--files" && *number > 0) {
                 options.files = *number;
             } else if (option == "--seed") {
-                options.seed = *number;
+                options.seeds.push_back(*number);
             } else if (option == "--jobs" && *number > 0) {
                 options.jobs = *number;
             } else {
@@ -80,20 +80,24 @@ bool parse_options(int argc, char** argv, Options& options) {
     }
     if (options.conditions.empty())
         for (const ConditionInfo& info : all_conditions()) options.conditions.push_back(&info);
+    if (options.seeds.empty()) options.seeds.push_back(1);
     return true;
 }
 
 struct FileJob {
     const ConditionInfo* condition;
+    uint32_t seed;
     size_t file_index;
     std::array<std::optional<TextScore>, kDecoders.size()> scores; // by DecoderKind
+    double audio_minutes = 0.0;
     std::string failure;
     std::string report; // for --verbose
 };
 
 std::string write_files(const Options& options, const FileJob& job, const SimulatedAudio& audio) {
-    const std::string stem =
-        std::string(job.condition->name) + "-" + std::to_string(job.file_index);
+    const std::string stem = std::string(job.condition->name) + "-" +
+                             (options.seeds.size() > 1 ? std::to_string(job.seed) + "-" : "") +
+                             std::to_string(job.file_index);
     const std::filesystem::path wav = *options.write_dir / (stem + ".wav");
     const std::filesystem::path text = *options.write_dir / (stem + ".txt");
     if (const ErrorText error = write_audio(wav, audio))
@@ -105,7 +109,7 @@ std::string write_files(const Options& options, const FileJob& job, const Simula
 
 void run_job(const Options& options, FileJob& job) {
     const QualityCase quality_case =
-        make_case(job.condition->condition, {options.seed, job.file_index, options.files});
+        make_case(job.condition->condition, {job.seed, job.file_index, options.files});
     const SimulatedAudio audio = simulate_band(quality_case.band);
     if (options.write_dir) job.failure = write_files(options, job, audio);
     for (const DecoderKind decoder : options.decoders) {
@@ -118,6 +122,7 @@ void run_job(const Options& options, FileJob& job) {
         }
         const TextScore& score = decoded.value->score;
         job.scores[static_cast<size_t>(decoder)] = score;
+        job.audio_minutes = decoded.value->audio_minutes;
         if (options.verbose)
             job.report +=
                 std::string(decoder == DecoderKind::Classic ? "  classic " : "  adaptive") + " (" +
@@ -126,11 +131,16 @@ void run_job(const Options& options, FileJob& job) {
     }
     if (options.verbose) {
         const StationReference& wanted = audio.references.front();
-        char heading[160];
-        std::snprintf(heading, sizeof heading, "%.*s %zu: %.0f Hz, %.1f WPM, tone %.0f Hz\n",
+        const Keying& fist = quality_case.band.stations.front().keying;
+        char heading[200];
+        std::snprintf(heading, sizeof heading,
+                      "%.*s seed %u file %zu: %.0f Hz, %.1f WPM, tone %.0f Hz, dashes %.2f dots, "
+                      "letter gaps %.2f dots\n",
                       static_cast<int>(job.condition->name.size()), job.condition->name.data(),
-                      job.file_index, static_cast<double>(audio.sample_rate),
-                      static_cast<double>(wanted.wpm), static_cast<double>(wanted.frequency_hz));
+                      job.seed, job.file_index, static_cast<double>(audio.sample_rate),
+                      static_cast<double>(wanted.wpm), static_cast<double>(wanted.frequency_hz),
+                      static_cast<double>(fist.dash_dot_ratio),
+                      static_cast<double>(fist.letter_gap_units));
         job.report = heading + ("  sent              : " + wanted.text + "\n") + job.report;
     }
 }
@@ -153,6 +163,13 @@ std::string percent(const std::optional<double>& value) {
     return text;
 }
 
+// The rows where nothing is sent count the characters printed.
+std::string per_minute_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f /min", value);
+    return text;
+}
+
 void print_table(const Options& options, const std::vector<FileJob>& jobs) {
     std::printf("| condition | classic CER | adaptive CER | classic word acc | adaptive word acc "
                 "| target (adaptive CER) |\n|---|---|---|---|---|---|\n");
@@ -163,22 +180,28 @@ void print_table(const Options& options, const std::vector<FileJob>& jobs) {
             if (job.condition != condition) continue;
             for (size_t d = 0; d < kDecoders.size(); ++d) {
                 if (!job.scores[d]) continue;
-                pooled[d].add(*job.scores[d]);
+                pooled[d].add(*job.scores[d], job.audio_minutes);
                 present[d] = true;
             }
         }
-        const auto cer = [&](size_t d) {
-            return present[d] ? std::optional(pooled[d].character_error_rate()) : std::nullopt;
+        const bool per_minute = condition->measure == Measure::CharactersPerMinute;
+        const auto errors = [&](size_t d) {
+            if (!present[d]) return std::string("-");
+            return per_minute ? per_minute_text(pooled[d].characters_per_minute())
+                              : percent(pooled[d].character_error_rate());
         };
         const auto words = [&](size_t d) {
-            return present[d] ? std::optional(pooled[d].word_accuracy()) : std::nullopt;
+            return present[d] && !per_minute ? percent(pooled[d].word_accuracy())
+                                             : std::string("-");
         };
-        const std::string target =
-            condition->target_cer ? "<= " + percent(condition->target_cer) : "(information)";
+        std::string target = "(information)";
+        if (condition->target)
+            target = "<= " + (per_minute ? per_minute_text(*condition->target)
+                                         : percent(condition->target));
         std::printf("| %.*s | %s | %s | %s | %s | %s |\n",
                     static_cast<int>(condition->label.size()), condition->label.data(),
-                    percent(cer(0)).c_str(), percent(cer(1)).c_str(), percent(words(0)).c_str(),
-                    percent(words(1)).c_str(), target.c_str());
+                    errors(0).c_str(), errors(1).c_str(), words(0).c_str(), words(1).c_str(),
+                    target.c_str());
     }
 }
 
@@ -189,7 +212,9 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) return usage();
     std::vector<FileJob> jobs;
     for (const ConditionInfo* condition : options.conditions)
-        for (size_t i = 0; i < options.files; ++i) jobs.push_back({condition, i, {}, {}, {}});
+        for (const uint32_t seed : options.seeds)
+            for (size_t i = 0; i < options.files; ++i)
+                jobs.push_back({condition, seed, i, {}, 0.0, {}, {}});
 
     const auto start = std::chrono::steady_clock::now();
     run_all(options, jobs);
@@ -202,9 +227,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velkor-decode-quality: %s\n", job.failure.c_str());
         status = 1;
     }
-    std::printf(
-        "%zu files per condition, seed %u, speeds 12-35 WPM, sample rates 8000-48000 Hz\n\n",
-        options.files, options.seed);
+    std::string seeds;
+    for (const uint32_t seed : options.seeds)
+        seeds += (seeds.empty() ? "" : ", ") + std::to_string(seed);
+    std::printf("%zu files per condition and seed, seed(s) %s, speeds 12-35 WPM, sample rates "
+                "8000-48000 Hz\n\n",
+                options.files, seeds.c_str());
     print_table(options, jobs);
     std::fflush(stdout);
     std::fprintf(stderr, "%zu files in %.1f s\n", jobs.size(), elapsed.count());

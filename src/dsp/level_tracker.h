@@ -48,19 +48,35 @@ struct LevelTracker {
     // cut the level reads about 1 dB high, on the safe side).
     static constexpr float kRayleighLogBias = 0.398f;
 
+    // Keying from the very first sample starts the noise class on a mark. Before any mark is
+    // learned, a run of levels this far below the class (9.5 dB, for 22 ms: far longer than
+    // the noise's own dips through the matched filter) is the real noise: the class starts
+    // again from it, and what it held is taken for the signal.
+    static constexpr float kRestartBelowLog = 1.1f;
+    static constexpr float kRestartUpdates = 60.0f;
+    // Only in the first seconds: later, a long dip is a receiver's AGC pulling the noise down
+    // after a crash, and the noise that comes back up would pass for a signal.
+    static constexpr float kRestartWithinUpdates = 3.0f * 11025.0f / kSamplesPerUpdate;
+
     float signal_log = 0.0f;
     float noise_log = 0.0f;
     // Until a class has taken as many values as its average spans, it is their plain mean,
     // so the first levels are right from the start.
     float mark_count = 0.0f;
     float noise_count = 0.0f;
-    float key_up_samples = 0.0f; // since the last key-down, counted up to the hold
+    float key_up_samples = 0.0f;      // since the last key-down, counted up to the hold
+    float updates_below_noise = 0.0f; // in a row, before the first mark
+    float updates_seen = 0.0f;        // counted up to kRestartWithinUpdates
 
     // Every fourth sample: the noise class, and while the key is up the signal level's decay.
     // `faded_log` is the log of the marks' height nearby when they stand clear of the noise
     // but below the signal level (a fade): the noise class ends halfway up to them.
     void process(float envelope, bool key, float faded_log) {
         const float level = std::log(std::fmax(envelope, 1e-9f));
+        if (updates_seen < kRestartWithinUpdates) {
+            updates_seen += 1.0f;
+            if (mark_count == 0.0f && noise_count > 0.0f) restart_below(level);
+        }
         if (noise_count == 0.0f) signal_log = level + kMinSeparation;
         // A level far above the signal's is a new or stronger signal: the level follows at
         // once, so the threshold is in place before the delayed envelope reaches it.
@@ -97,6 +113,17 @@ struct LevelTracker {
     float noise_level() const { return noise_rms; }
 
 private:
+    void restart_below(float level) {
+        updates_below_noise =
+            level < noise_log - kRestartBelowLog ? updates_below_noise + 1.0f : 0.0f;
+        if (updates_below_noise < kRestartUpdates) return;
+        updates_below_noise = 0.0f;
+        const float held = noise_log;
+        noise_log = level;
+        noise_count = 1.0f;
+        signal_log = std::fmax(held + kHeightPerMean, level + kMinSeparation);
+    }
+
     // The levels as amplitudes, kept from the last update: the slicer reads them every
     // sample, the logs change only every fourth.
     void refresh_levels() {

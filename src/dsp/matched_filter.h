@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 
 #include "dsp/mixer.h"
@@ -32,6 +33,11 @@ public:
         const double magnitude_squared =
             sum_in_phase_ * sum_in_phase_ + sum_quadrature_ * sum_quadrature_;
         return static_cast<float>(scale_ * std::sqrt(magnitude_squared));
+    }
+
+    // The complex sum over the window (unscaled): its phase follows the tone's.
+    std::complex<float> sum() const {
+        return {static_cast<float>(sum_in_phase_), static_cast<float>(sum_quadrature_)};
     }
 
 private:

@@ -51,7 +51,12 @@ void AdaptiveDecoder::follow_speed() {
 
 KeyingDecision AdaptiveDecoder::process(ComplexSample baseband, const DecoderParams& params,
                                         bool squelch_open, std::string& text) {
-    const float envelope = matched_filter.process(baseband);
+    const float envelope = matched_filter.process(tone_tracker.turn_back(baseband));
+    // Only the full height of a mark: on its ramps, and in a clean signal's silence, the
+    // phase of the sum is the rounding's.
+    const bool strong = envelope > ToneTracker::kClearOfNoise * slicer.levels.noise_level() &&
+                        envelope > ToneTracker::kShareOfSignal * slicer.levels.signal_level();
+    tone_tracker.follow(matched_filter.sum(), strong);
     // Until the window has filled once, its sum is not yet a level to learn from.
     if (warm_up < matched_filter.length()) {
         ++warm_up;

@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sample_rate.h"
+
 #include "dsp/adaptive_slicer.h"
 #include "dsp/decoder_params.h"
 #include "dsp/matched_filter.h"
+#include "dsp/tone_tracker.h"
 #include "morse/adaptive_timing.h"
 
 namespace velkor {
 
 struct AdaptiveDecoder {
+    ToneTracker tone_tracker{kSampleRate};
     MatchedFilter matched_filter;
     AdaptiveSlicer slicer;
     AdaptiveTiming timing;

@@ -62,12 +62,33 @@ void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, fl
     adaptive.timing.silence_dots = silence_dots;
 }
 
+// The chain that did not run still holds what it had when it stopped (the classic one its
+// delayed envelope too): switched to, it starts afresh instead of finishing that text.
+void ChannelDecoder::restart_decision_chain(bool adaptive_chain, const DecoderParams& params) {
+    if (adaptive_chain) {
+        adaptive = AdaptiveDecoder{};
+        adaptive.apply_params(params);
+        return;
+    }
+    burst.reset();
+    decision_delay.reset();
+    const bool squelch_open = detector.squelch_open;
+    detector = KeyingDetector{};
+    detector.squelch_open = squelch_open;
+    detector.set_key_limit(burst.speed_lpm());
+    const std::optional<SpeedLock> lock = timing.speed_lock;
+    timing = ElementTiming{};
+    timing.speed_lock = lock;
+}
+
 ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
                                       std::string& text) {
     const ComplexSample mixed = mixer.process(sample);
     const ComplexSample baseband{in_phase_filter.process(mixed.in_phase),
                                  quadrature_filter.process(mixed.quadrature)};
-    adaptive_ = params.decoder == DecoderKind::Adaptive;
+    const bool use_adaptive = params.decoder == DecoderKind::Adaptive;
+    if (use_adaptive != adaptive_) restart_decision_chain(use_adaptive, params);
+    adaptive_ = use_adaptive;
     if (adaptive_)
         return {baseband, {}, adaptive.process(baseband, params, detector.squelch_open, text)};
     const BurstAverages averages = burst.process(envelope_of(baseband));

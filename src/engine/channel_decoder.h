@@ -67,6 +67,7 @@ struct ChannelDecoder {
 
 private:
     void design_filters(float bandwidth_hz);
+    void restart_decision_chain(bool adaptive_chain, const DecoderParams& params);
 
     float bandwidth_hz_ = 0.0f;
     bool adaptive_ = false;

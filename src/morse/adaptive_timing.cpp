@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "base/sample_rate.h"
@@ -190,7 +191,8 @@ void AdaptiveTiming::read_start(std::string& text) {
 
 void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     if (key) {
-        ++mark_len;
+        // A carrier left on for days stops the count instead of overflowing it.
+        if (mark_len < std::numeric_limits<int32_t>::max()) ++mark_len;
         was_down = true;
         return;
     }

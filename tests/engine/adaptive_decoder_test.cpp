@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "morse/morse_table.h"
+#include "simulator/band.h"
 #include "simulator/score.h"
 
 namespace velkor {
@@ -238,6 +239,67 @@ TEST(AdaptiveDecoder, ReceiveControlsActOnIt) {
     }
     // Unchanged, the same signal decodes.
     EXPECT_EQ(decode(signal, adaptive_params()), "PARIS PARIS ");
+}
+
+// A chain that did not run holds what it had when it stopped: its pending character, and in
+// the classic chain the delayed envelope. Switched back to, it starts afresh instead.
+TEST(AdaptiveDecoder, SwitchingDecodersPrintsNothingStale) {
+    std::vector<float> signal = keyed_signal("CQ CQ", 20.0f, 100.0f);
+    signal.resize(signal.size() - 2 * 11025); // cut off just after the last mark
+    const std::vector<float> silence(3 * 11025, 0.0f);
+    for (const DecoderKind first : {DecoderKind::Classic, DecoderKind::Adaptive}) {
+        SCOPED_TRACE(first == DecoderKind::Classic ? "classic first" : "adaptive first");
+        DecoderParams params;
+        params.decoder = first;
+        ChannelDecoder decoder(kTone, params);
+        std::string text;
+        for (const float x : signal) decoder.process(x, params, text);
+        DecoderParams other = params;
+        other.decoder =
+            first == DecoderKind::Classic ? DecoderKind::Adaptive : DecoderKind::Classic;
+        for (const float x : silence) decoder.process(x, other, text);
+        std::string after_switch_back;
+        for (const float x : silence) decoder.process(x, params, after_switch_back);
+        EXPECT_EQ(after_switch_back, "");
+        // The chain copies again at once.
+        for (const float x : keyed_signal("TEST", 20.0f, 100.0f))
+            decoder.process(x, params, after_switch_back);
+        EXPECT_EQ(after_switch_back, "TEST ");
+    }
+}
+
+// A file that starts in the middle of the keying: the first level seen is a mark's, not the
+// noise's. The first word is copied like the rest.
+TEST(AdaptiveDecoder, CopiesKeyingFromTheFirstSample) {
+    for (const float wpm : {14.0f, 25.0f, 35.0f}) {
+        SCOPED_TRACE(wpm);
+        std::vector<float> signal = keyed_signal("CQ CQ DE IZ0XYZ K", wpm, 10.0f);
+        signal.erase(signal.begin(), signal.begin() + 11025); // the second of silence before
+        EXPECT_EQ(decode(signal, adaptive_params()), "CQ CQ DE IZ0XYZ K ");
+    }
+}
+
+// A station drifting a hertz a second (60 Hz a minute) with no AFC: the tone leaves the
+// matched filter's narrow pass band within seconds unless the channel follows it.
+TEST(AdaptiveDecoder, FollowsASlowDriftWithoutAfc) {
+    for (const float drift : {60.0f, -60.0f}) {
+        SCOPED_TRACE(drift);
+        simulator::BandSetup band;
+        simulator::StationSetup station;
+        for (int i = 0; i < 5; ++i) station.text += "CQ DE IZ0XYZ "; // 43 s, 43 Hz
+        station.keying.wpm = 20.0f;
+        station.frequency_hz = kTone;
+        station.drift_hz_per_minute = drift;
+        station.start_s = 1.0;
+        band.stations = {station};
+        band.snr_db = 10.0f;
+        band.sample_rate = kRate;
+        const simulator::SimulatedAudio audio = simulate_band(band);
+        ASSERT_GT(audio.references.front().end_s, 40.0);
+        const simulator::TextScore score = simulator::score_text(
+            audio.references.front().text, decode(audio.samples, adaptive_params()));
+        EXPECT_EQ(score.character_errors, 0u) << decode(audio.samples, adaptive_params());
+    }
 }
 
 } // namespace

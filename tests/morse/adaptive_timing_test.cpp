@@ -1,6 +1,7 @@
 #include "morse/adaptive_timing.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,24 @@ TEST(AdaptiveTiming, ClickAfterAWordSpaceStartsNoCharacter) {
     key_text("OK", {20.0f}, keys);
     AdaptiveTiming timing;
     EXPECT_EQ(decode(keys, timing), "TEST OK ");
+}
+
+// A carrier left on for days keeps the key down past any count: the counter stops at its
+// limit, and the element still ends as a dash with the classes held in their range.
+TEST(AdaptiveTiming, EndlessKeyDownSaturatesAndStillEndsAsADash) {
+    std::vector<bool> keys;
+    key_text("TEST", {20.0f}, keys);
+    AdaptiveTiming timing;
+    EXPECT_EQ(decode(keys, timing), "TEST ");
+    std::string text;
+    timing.process(true, text);
+    timing.mark_len = std::numeric_limits<int32_t>::max() - 5; // about 54 hours in
+    for (int i = 0; i < 10; ++i) timing.process(true, text);
+    EXPECT_EQ(timing.mark_len, std::numeric_limits<int32_t>::max());
+    // The classes now stand at their ceilings (a dot of 8000 samples): the blank comes late.
+    EXPECT_EQ(decode(std::vector<bool>(100000, false), timing), "T ");
+    EXPECT_GT(timing.dot_center, 0.0f);
+    EXPECT_GT(timing.dash_center, timing.dot_center);
 }
 
 } // namespace

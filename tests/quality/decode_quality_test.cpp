@@ -26,7 +26,7 @@ PooledScore decode_set(Condition condition, DecoderKind decoder) {
             decode_and_score(simulate_band(quality_case.band), setup);
         EXPECT_TRUE(decoded.ok()) << error_text(decoded.error, true);
         if (!decoded.ok()) continue;
-        pooled.add(decoded.value->score);
+        pooled.add(decoded.value->score, decoded.value->audio_minutes);
         if (decoded.value->score.character_errors > 0)
             std::printf("  file %zu: %zu errors: %s\n", i, decoded.value->score.character_errors,
                         normalize_text(decoded.value->text).c_str());
@@ -47,11 +47,21 @@ TEST(ClassicDecoderOnTheBench, CopiesCleanAndTenDecibelSignals) {
 
 struct Row {
     Condition condition;
-    double max_cer; // the adaptive decoder's character error rate, pooled over the set
+    // The adaptive decoder's character error rate pooled over the set, or where nothing is
+    // sent the characters it printed a minute.
+    double max;
 };
 
+bool per_minute(const Row& row) {
+    return condition_info(row.condition).measure == Measure::CharactersPerMinute;
+}
+
 void PrintTo(const Row& row, std::ostream* out) {
-    *out << condition_info(row.condition).name << ", at most " << row.max_cer * 100.0 << " %";
+    *out << condition_info(row.condition).name << ", at most ";
+    if (per_minute(row))
+        *out << row.max << " characters a minute";
+    else
+        *out << row.max * 100.0 << " %";
 }
 
 // The rows at the bench table's target where the decoder meets it on this set (twelve files
@@ -62,16 +72,41 @@ void PrintTo(const Row& row, std::ostream* out) {
 // table's seed. Bug keying has no target of its own: it is held near what the decoder
 // reaches, below the classic decoder's 4.3 % on the same files.
 const Row kRows[] = {
-    {Condition::Clean, 0.005},        {Condition::Snr10, 0.005},
-    {Condition::Snr3, 0.005},         {Condition::SnrMinus3, 0.030},
-    {Condition::SnrMinus6, 0.100},    {Condition::HandKeying, 0.030},
-    {Condition::SineFading, 0.064},   {Condition::Neighbour50, 0.010},
-    {Condition::Neighbour120, 0.030}, {Condition::SpeedChange, 0.020},
-    {Condition::Farnsworth, 0.030},   {Condition::Drift, 0.024},
+    {Condition::Clean, 0.005},
+    {Condition::Snr10, 0.005},
+    {Condition::Snr3, 0.005},
+    {Condition::SnrMinus3, 0.030},
+    {Condition::SnrMinus6, 0.100},
+    {Condition::HandKeying, 0.030},
+    {Condition::SineFading, 0.064},
+    {Condition::Neighbour50, 0.010},
+    {Condition::Neighbour120, 0.030},
+    {Condition::SpeedChange, 0.020},
+    {Condition::Farnsworth, 0.030},
+    {Condition::Drift, 0.024},
     {Condition::BugKeying, 0.036},
+    // Met on this set (0.4, 0.4, 0.4, 0.4 and 0.6 %; 0.5, 0.3 characters a minute).
+    {Condition::DriftNoAfc, 0.010},
+    {Condition::FirstSample, 0.010},
+    {Condition::LateStart, 0.010},
+    {Condition::Chirp, 0.010},
+    {Condition::Impulses, 0.010},
+    {Condition::NoiseWhite, 10.0},
+    {Condition::NoiseCw, 10.0},
+    // Not met yet, held a point above what the decoder reaches here (ten characters a minute
+    // for noise alone): -8 dB 28.3 %, -10 dB 98.3 %, the bug fist 15.7 % (classic 9.3 %),
+    // Rayleigh 0.5 Hz 20.9 %, 1 Hz 48.6 %, flutter 125.5 %, noise through the SSB filter and
+    // AGC 177.5 characters a minute.
+    {Condition::SnrMinus8, 0.293},
+    {Condition::SnrMinus10, 0.993},
+    {Condition::BugFist, 0.167},
+    {Condition::Rayleigh05, 0.219},
+    {Condition::Rayleigh1, 0.496},
+    {Condition::Flutter, 1.265},
+    {Condition::NoiseSsb, 187.5},
 };
 
-// "snr-3" as snrminus3, "speed-change" as speed_change.
+// "snr-3" as snrminus3, "speed-change" as speed_change, "rayleigh0.5" as rayleigh0_5.
 std::string test_name(std::string_view condition) {
     std::string name;
     for (size_t i = 0; i < condition.size(); ++i) {
@@ -81,6 +116,8 @@ std::string test_name(std::string_view condition) {
             name += "plus";
         else if (c == '-')
             name += before_digit ? "minus" : "_";
+        else if (c == '.')
+            name += '_';
         else
             name += c;
     }
@@ -91,7 +128,11 @@ class AdaptiveDecoderOnTheBench : public testing::TestWithParam<Row> {};
 
 TEST_P(AdaptiveDecoderOnTheBench, StaysWithinTheTarget) {
     const Row row = GetParam();
-    EXPECT_LE(decode_set(row.condition, DecoderKind::Adaptive).character_error_rate(), row.max_cer);
+    const PooledScore pooled = decode_set(row.condition, DecoderKind::Adaptive);
+    if (per_minute(row))
+        EXPECT_LE(pooled.characters_per_minute(), row.max);
+    else
+        EXPECT_LE(pooled.character_error_rate(), row.max);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, AdaptiveDecoderOnTheBench, testing::ValuesIn(kRows),

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <span>
+#include <vector>
 
 #include "audio/wav_reader.h"
 #include "simulator/band.h"
@@ -106,29 +109,45 @@ TEST(SimulatorBand, SineFadingSwingsByItsDepthAtItsRateAroundTheStatedMeanPower)
     EXPECT_EQ(crests, 2u);
 }
 
-TEST(SimulatorBand, RayleighFadingKeepsTheMeanPowerAndFadesDeeply) {
+// The faded station's level against a steady one at 1500 Hz, every 10 ms of a 72 s dash.
+std::vector<double> fade_track(Fading fading) {
     BandSetup band;
     StationSetup faded = long_dash(700.0f);
     faded.keying.wpm = 0.05f; // a dash of 72 s
-    faded.fading = {FadingKind::Rayleigh, 0.0f, 2.0f};
+    faded.fading = fading;
     StationSetup steady = faded;
     steady.frequency_hz = 1500.0f;
     steady.fading = {};
     band.stations = {faded, steady};
     band.sample_rate = 8000.0f;
     const SimulatedAudio audio = simulate_band(band);
-    double faded_power = 0.0, steady_power = 0.0, weakest = 1e9;
-    int steps = 0;
-    for (double t = 1.5; t + 0.05 < 72.0; t += 0.05, ++steps) {
-        const std::span<const float> part = stretch(audio, t, t + 0.05);
-        const double a = test::amplitude_at(part, 700.0f, band.sample_rate);
-        const double b = test::amplitude_at(part, 1500.0f, band.sample_rate);
-        faded_power += a * a;
-        steady_power += b * b;
-        weakest = std::min(weakest, a / b);
+    std::vector<double> track;
+    for (double t = 1.5; t + 0.01 < 72.0; t += 0.01) {
+        const std::span<const float> part = stretch(audio, t, t + 0.01);
+        track.push_back(test::amplitude_at(part, 700.0f, band.sample_rate) /
+                        test::amplitude_at(part, 1500.0f, band.sample_rate));
     }
-    EXPECT_NEAR(faded_power / steady_power, 1.0, 0.25);
-    EXPECT_LT(20.0 * std::log10(weakest), -15.0);
+    return track;
+}
+
+// Both models: mean power kept, fades of over 15 dB, and the fades come as often as the
+// spread says (a Rayleigh gain crosses a level below its mean about spread times a second).
+TEST(SimulatorBand, RayleighFadingKeepsTheMeanPowerFadesDeeplyAndAsOftenAsItsSpread) {
+    for (const FadingKind kind : {FadingKind::Rayleigh, FadingKind::FilteredRayleigh}) {
+        SCOPED_TRACE(kind == FadingKind::Rayleigh ? "paths" : "filtered");
+        std::array<size_t, 2> fades{};
+        for (size_t s = 0; s < 2; ++s) {
+            const std::vector<double> track = fade_track({kind, 0.0f, s == 0 ? 0.5f : 4.0f});
+            double mean_power = 0.0;
+            for (const double a : track) mean_power += a * a / static_cast<double>(track.size());
+            EXPECT_NEAR(mean_power, 1.0, 0.3);
+            EXPECT_LT(20.0 * std::log10(*std::min_element(track.begin(), track.end())), -15.0);
+            for (size_t i = 1; i < track.size(); ++i)
+                fades[s] += track[i] < 0.3 && track[i - 1] >= 0.3; // 10 dB down
+        }
+        EXPECT_GT(fades[0], 5u);
+        EXPECT_GT(fades[1], 4 * fades[0]);
+    }
 }
 
 TEST(SimulatorBand, DriftMovesTheToneLinearlyOverTheKeying) {
@@ -221,6 +240,59 @@ TEST(SimulatorBand, WavFileHoldsTheSamplesTheRunnerDecodes) {
     EXPECT_EQ(wav.value->sample_rate, 22050.0f);
     EXPECT_EQ(wav.value->samples, as_pcm16(audio.samples));
     EXPECT_EQ(test::read_text_file(dir / "a.txt"), "T\n");
+}
+
+// The tone's offset from 700 Hz, from the phase turn between two 10 ms windows of it mixed
+// down (10 ms: the mixing's image at 1400 Hz falls on a null).
+TEST(SimulatorBand, ChirpJumpsAtKeyDownAndSettles) {
+    BandSetup band;
+    StationSetup station = long_dash(700.0f);
+    station.chirp = {50.0f, 0.04f};
+    station.drift_hz_per_minute = 60.0f; // a hertz a second on top
+    band.stations = {station};
+    band.sample_rate = 8000.0f;
+    const SimulatedAudio audio = simulate_band(band);
+    const auto mixed = [&](double at) {
+        std::complex<double> sum = 0.0;
+        for (size_t n = 0; n < 80; ++n) {
+            const size_t i = static_cast<size_t>(at * 8000.0) + n;
+            sum += static_cast<double>(audio.samples[i]) *
+                   std::polar(1.0, -2.0 * M_PI * 700.0 * static_cast<double>(i) / 8000.0);
+        }
+        return sum;
+    };
+    const auto offset_at = [&](double t) {
+        return std::arg(mixed(t + 0.01) * std::conj(mixed(t))) / (2.0 * M_PI * 0.01);
+    };
+    EXPECT_GT(offset_at(1.0), 15.0);       // about 50 Hz e^(-10 ms / 13 ms)
+    EXPECT_NEAR(offset_at(1.5), 0.5, 1.0); // settled: the drift alone
+    EXPECT_NEAR(offset_at(4.0), 3.0, 1.0);
+}
+
+// A CW filter keeps its pass band and takes 30 dB and more off a tone outside it; the AGC
+// brings a weak and a strong station to the same level; clicks come at about their rate.
+TEST(SimulatorBand, ReceiverFilterAgcAndImpulses) {
+    BandSetup band;
+    StationSetup weak = long_dash(450.0f, -20.0f);
+    StationSetup strong = long_dash(450.0f);
+    strong.start_s = 6.0;
+    StationSetup outside = long_dash(1000.0f, -20.0f);
+    band.stations = {weak, strong, outside};
+    band.receiver = {400.0f, 500.0f, true};
+    const SimulatedAudio audio = simulate_band(band);
+    const float weak_level = test::amplitude_at(stretch(audio, 2.0, 3.0), 450.0f);
+    const float strong_level = test::amplitude_at(stretch(audio, 7.0, 8.0), 450.0f);
+    EXPECT_NEAR(20.0 * std::log10(strong_level / weak_level), 0.0, 1.0);
+    EXPECT_LT(test::amplitude_at(stretch(audio, 2.0, 3.0), 1000.0f), weak_level / 30.0f);
+
+    BandSetup clicks;
+    clicks.duration_s = 60.0;
+    clicks.impulses = {2.0f, 0.0f, 20.0f};
+    const SimulatedAudio crackle = simulate_band(clicks);
+    size_t count = 0;
+    for (size_t i = 1; i < crackle.samples.size(); ++i)
+        count += crackle.samples[i - 1] == 0.0f && crackle.samples[i] != 0.0f;
+    EXPECT_NEAR(static_cast<double>(count), 120.0, 40.0);
 }
 
 } // namespace

@@ -25,7 +25,14 @@ constexpr float kNoiseBandwidthHz = 2500.0f;
 // never clips and its quietest parts stay far above the quantisation.
 constexpr float kPeakLevel = 0.9f;
 
-enum class FadingKind : uint8_t { None, Sine, Rayleigh };
+enum class FadingKind : uint8_t {
+    None,
+    Sine,
+    Rayleigh, // the sum of 16 paths, each with its own Doppler shift within the spread
+    // White complex Gaussian gain through a Gaussian filter: a Doppler power spectrum of
+    // Gaussian shape, the spread being its two-sigma width.
+    FilteredRayleigh,
+};
 
 struct Fading {
     FadingKind kind = FadingKind::None;
@@ -36,18 +43,41 @@ struct Fading {
     float rate_hz = 0.15f;
 };
 
+// A transmitter whose tone jumps at each key-down and settles back exponentially.
+struct Chirp {
+    float jump_hz = 0.0f;    // offset at the start of every mark (either sign)
+    float settle_s = 0.040f; // by then 5 % of the jump is left
+};
+
 struct StationSetup {
     std::string text; // keyed once, word by word (see key_text)
     Keying keying;
-    float frequency_hz = 700.0f; // tone at the start of the keying
-    float drift_hz = 0.0f;       // linear change of the tone over the whole keying
-    float level_db = 0.0f;       // against the band's reference level (see BandSetup::snr_db)
-    double start_s = 0.0;        // when the first mark begins, from the start of the audio
+    float frequency_hz = 700.0f;      // tone at the start of the keying
+    float drift_hz = 0.0f;            // linear change of the tone over the whole keying
+    float drift_hz_per_minute = 0.0f; // and a steady drift on top, whatever the keying's length
+    Chirp chirp;
+    float level_db = 0.0f; // against the band's reference level (see BandSetup::snr_db)
+    double start_s = 0.0;  // when the first mark begins, from the start of the audio
     // The keying stops before a word that would end later than this after start_s: a station
     // on from start_s to start_s + max_seconds. The station stops anyway when its text ends.
     double max_seconds = 1e9;
     Fading fading;
     uint32_t seed = 1; // the fist's variations and the fading
+};
+
+// Atmospheric noise on top of the white floor, its level against a station at 0 dB.
+struct Impulses {
+    float clicks_per_s = 0.0f;  // single sharp clicks of under a millisecond
+    float crashes_per_s = 0.0f; // static crashes: bursts of noise of 30-300 ms, decaying
+    float level_db = 20.0f;     // the loudest peaks, over the tone's peak amplitude
+};
+
+// A receiver between the band and the audio: its pass band, then an AGC with a fast attack
+// (2 ms) and a slow recovery (0.3 s) that holds the loudest part of the audio at one level.
+struct Receiver {
+    float low_hz = 0.0f; // pass band edges; 0 and 0: no filter
+    float high_hz = 0.0f;
+    bool agc = false;
 };
 
 struct BandSetup {
@@ -60,6 +90,8 @@ struct BandSetup {
     double duration_s = 0.0;
     double tail_s = 1.0;
     uint32_t noise_seed = 1;
+    Impulses impulses; // into the receiver with the rest, from noise_seed
+    Receiver receiver;
 };
 
 // What a station really sent: the reference its decoded text is scored against.

@@ -11,7 +11,7 @@ namespace velkor::simulator {
 
 namespace {
 
-constexpr std::array<ConditionInfo, 14> kConditions = {{
+constexpr std::array<ConditionInfo, 28> kConditions = {{
     {Condition::Clean, "clean", "clean (no noise)", 0.005},
     {Condition::Snr10, "snr+10", "+10 dB", 0.005},
     {Condition::Snr3, "snr+3", "+3 dB", 0.005},
@@ -26,7 +26,29 @@ constexpr std::array<ConditionInfo, 14> kConditions = {{
     {Condition::Drift, "drift", "drift 40 Hz, AFC on", 0.01},
     {Condition::Rayleigh, "rayleigh", "Rayleigh fading 0.2 Hz, +10 dB", std::nullopt},
     {Condition::BugKeying, "bug", "bug keying, +10 dB", std::nullopt},
+    {Condition::SnrMinus8, "snr-8", "-8 dB", 0.05},
+    {Condition::SnrMinus10, "snr-10", "-10 dB", 0.25},
+    {Condition::BugFist, "bug-fist", "bug fist 3.5-4.5 / 1.5-2.5, +6 dB", 0.03},
+    {Condition::DriftNoAfc, "drift-no-afc", "drift 20-60 Hz/min, AFC off", 0.01},
+    {Condition::FirstSample, "start-at-once", "keying from the first sample", 0.01},
+    {Condition::LateStart, "start-late", "keying after 1-10 s of noise", 0.01},
+    {Condition::Rayleigh05, "rayleigh0.5", "Rayleigh 0.5 Hz spread, +10 dB", 0.08},
+    {Condition::Rayleigh1, "rayleigh1", "Rayleigh 1 Hz spread, +10 dB", 0.15},
+    {Condition::Flutter, "flutter", "flutter 4-10 Hz spread, +10 dB", 0.50},
+    {Condition::Chirp, "chirp", "chirp 30-60 Hz, 30-50 ms", 0.01},
+    {Condition::Impulses, "impulses", "clicks and static crashes, +6 dB", 0.01},
+    {Condition::NoiseWhite, "noise-white", "noise alone, white", 10.0,
+     Measure::CharactersPerMinute},
+    {Condition::NoiseSsb, "noise-ssb", "noise alone, SSB filter, AGC, impulses", 10.0,
+     Measure::CharactersPerMinute},
+    {Condition::NoiseCw, "noise-cw", "noise alone, CW filter, AGC", 10.0,
+     Measure::CharactersPerMinute},
 }};
+
+// Static crashes and clicks: a few clicks a second, a crash every ten seconds or so.
+constexpr Impulses kAtmospherics = {2.0f, 0.1f, 20.0f};
+constexpr Receiver kSsbReceiver = {300.0f, 2700.0f, true};
+constexpr Receiver kCwReceiver = {400.0f, 500.0f, true};
 
 constexpr std::array<float, 5> kSampleRates = {8000.0f, 11025.0f, 22050.0f, 44100.0f, 48000.0f};
 constexpr float kSlowestWpm = 12.0f;
@@ -112,6 +134,60 @@ void apply_condition(Condition condition, QualityCase& quality_case, SeededRando
         keying.letter_gap_units = 2.2f;
         keying.jitter = 0.12f;
         break;
+    case Condition::SnrMinus8:
+        band.snr_db = -8.0f;
+        break;
+    case Condition::SnrMinus10:
+        band.snr_db = -10.0f;
+        break;
+    case Condition::BugFist:
+        band.snr_db = 6.0f;
+        keying.style = KeyingStyle::Bug;
+        keying.dash_dot_ratio = static_cast<float>(random.uniform(3.5, 4.5));
+        keying.letter_gap_units = static_cast<float>(random.uniform(1.5, 2.5));
+        keying.jitter = 0.05f;
+        break;
+    case Condition::DriftNoAfc:
+        wanted.drift_hz_per_minute =
+            static_cast<float>(random.uniform(20.0, 60.0)) * (random.below(2) == 0 ? -1.0f : 1.0f);
+        break;
+    case Condition::FirstSample:
+        wanted.start_s = 0.0;
+        break;
+    case Condition::LateStart:
+        wanted.start_s = random.uniform(1.0, 10.0);
+        break;
+    case Condition::Rayleigh05:
+        wanted.fading = {FadingKind::FilteredRayleigh, 0.0f, 0.5f};
+        break;
+    case Condition::Rayleigh1:
+        wanted.fading = {FadingKind::FilteredRayleigh, 0.0f, 1.0f};
+        break;
+    case Condition::Flutter:
+        wanted.fading = {FadingKind::FilteredRayleigh, 0.0f,
+                         static_cast<float>(random.uniform(4.0, 10.0))};
+        break;
+    case Condition::Chirp:
+        wanted.chirp = {static_cast<float>(random.uniform(30.0, 60.0)) *
+                            (random.below(2) == 0 ? -1.0f : 1.0f),
+                        static_cast<float>(random.uniform(0.03, 0.05))};
+        break;
+    case Condition::Impulses:
+        band.snr_db = 6.0f;
+        band.impulses = kAtmospherics;
+        break;
+    case Condition::NoiseWhite:
+        break;
+    case Condition::NoiseSsb:
+        band.impulses = kAtmospherics;
+        band.receiver = kSsbReceiver;
+        break;
+    case Condition::NoiseCw:
+        band.receiver = kCwReceiver;
+        // The receiver's pitch sits in the middle of its CW filter.
+        wanted.frequency_hz = 450.0f;
+        quality_case.decode.rx_freq_hz = wanted.frequency_hz;
+        break;
     }
 }
 
@@ -162,6 +238,11 @@ QualityCase make_case(Condition condition, const CaseChoice& choice) {
     const double units = station.max_seconds * fastest / 1.2;
     SeededRandom text_random(text_seed);
     station.text = qso_text(text_random, static_cast<size_t>(units * kCharactersPerUnit));
+    if (condition_info(condition).measure == Measure::CharactersPerMinute) {
+        // Nothing is sent: the noise of the keying's time alone.
+        station.text.clear();
+        band.duration_s = station.start_s + station.max_seconds + band.tail_s;
+    }
     return quality_case;
 }
 

@@ -28,15 +28,34 @@ enum class Condition : uint8_t {
     Drift,        // the tone drifts 40 Hz over the message, AFC on, +10 dB
     Rayleigh,     // Rayleigh fading with a 0.2 Hz Doppler spread, +10 dB mean
     BugKeying,    // machine dots, long uneven dashes, short letter gaps, +10 dB
+    SnrMinus8,    // -8 dB
+    SnrMinus10,   // -10 dB
+    BugFist,      // dashes of 3.5-4.5 dots, letter gaps of 1.5-2.5 dots per file, +6 dB
+    DriftNoAfc,   // 20-60 Hz a minute, up or down, AFC off, +10 dB
+    FirstSample,  // keying from the first sample of the file, +10 dB
+    LateStart,    // keying after 1-10 s of noise, +10 dB
+    Rayleigh05,   // filtered Rayleigh fading, 0.5 Hz Doppler spread, +10 dB mean
+    Rayleigh1,    // the same, 1 Hz
+    Flutter,      // the same, 4-10 Hz
+    Chirp,        // a 30-60 Hz jump at key-down settling in 30-50 ms, +10 dB
+    Impulses,     // clicks and static crashes, +6 dB
+    NoiseWhite,   // no station: white noise alone
+    NoiseSsb,     // no station: noise and impulses through an SSB filter and a fast AGC
+    NoiseCw,      // no station: noise through a CW filter and a fast AGC
 };
+
+// What a row measures: errors against the sent text, or, where nothing is sent, the
+// characters (blanks left out) the decoder printed a minute.
+enum class Measure : uint8_t { CharacterErrorRate, CharactersPerMinute };
 
 struct ConditionInfo {
     Condition condition;
     std::string_view name;  // for the command line, e.g. "snr-3"
     std::string_view label; // for the table
-    // The character error rate the adaptive decoder must stay within; none for the rows
-    // that are there for information.
-    std::optional<double> target_cer;
+    // What the adaptive decoder must stay within (a character error rate, or characters a
+    // minute); none for the rows that are there for information.
+    std::optional<double> target;
+    Measure measure = Measure::CharacterErrorRate;
 };
 
 std::span<const ConditionInfo> all_conditions();

@@ -34,7 +34,9 @@ Result<ScoredDecode> decode_and_score(const SimulatedAudio& audio, const DecodeS
     Result<std::string> text = decode_like_cli(audio.samples, audio.sample_rate, setup);
     if (!text.ok()) return Result<ScoredDecode>::failure(std::move(text.error));
     const TextScore score = score_text(audio.references.front().text, *text.value);
-    return Result<ScoredDecode>::success({std::move(*text.value), score});
+    const double minutes =
+        static_cast<double>(audio.samples.size()) / static_cast<double>(audio.sample_rate) / 60.0;
+    return Result<ScoredDecode>::success({std::move(*text.value), score, minutes});
 }
 
 } // namespace velkor::simulator

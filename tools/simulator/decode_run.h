@@ -28,6 +28,7 @@ Result<std::string> decode_like_cli(std::span<const float> samples, float sample
 struct ScoredDecode {
     std::string text; // as decoded
     TextScore score;  // against the first station's reference
+    double audio_minutes = 0.0;
 };
 
 // Decodes a simulation at its first station's setup and scores it: the one measurement

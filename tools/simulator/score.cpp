@@ -85,11 +85,17 @@ TextScore score_text(std::string_view reference, std::string_view decoded) {
     const std::string received = normalize_text(decoded);
     const std::vector<std::string> sent_characters = text_characters(sent);
     const std::vector<std::string> sent_words = words_of(sent);
-    return {edit_distance(sent_characters, text_characters(received)), sent_characters.size(),
-            edit_distance(sent_words, words_of(received)), sent_words.size()};
+    const std::vector<std::string> received_characters = text_characters(received);
+    const auto blanks = static_cast<size_t>(
+        std::count(received_characters.begin(), received_characters.end(), " "));
+    return {edit_distance(sent_characters, received_characters), sent_characters.size(),
+            edit_distance(sent_words, words_of(received)), sent_words.size(),
+            received_characters.size() - blanks};
 }
 
-void PooledScore::add(const TextScore& score) {
+void PooledScore::add(const TextScore& score, double audio_minutes) {
+    minutes += audio_minutes;
+    total.decoded_characters += score.decoded_characters;
     total.character_errors += score.character_errors;
     total.reference_characters += score.reference_characters;
     total.word_errors += score.word_errors;
@@ -100,6 +106,10 @@ double PooledScore::character_error_rate() const {
     if (total.reference_characters == 0) return total.character_errors > 0 ? 1.0 : 0.0;
     return static_cast<double>(total.character_errors) /
            static_cast<double>(total.reference_characters);
+}
+
+double PooledScore::characters_per_minute() const {
+    return minutes > 0.0 ? static_cast<double>(total.decoded_characters) / minutes : 0.0;
 }
 
 double PooledScore::word_accuracy() const {

@@ -27,6 +27,7 @@ struct TextScore {
     size_t reference_characters = 0;
     size_t word_errors = 0;
     size_t reference_words = 0;
+    size_t decoded_characters = 0; // blanks left out
 };
 
 TextScore score_text(std::string_view reference, std::string_view decoded);
@@ -34,8 +35,11 @@ TextScore score_text(std::string_view reference, std::string_view decoded);
 // Scores of several files pooled: the sums of errors over the sums of reference lengths.
 struct PooledScore {
     TextScore total;
-    void add(const TextScore& score);
+    double minutes = 0.0; // of the audio the texts were decoded from
+    void add(const TextScore& score, double audio_minutes = 0.0);
     double character_error_rate() const;
+    // What was printed where, for the rows that send nothing, nothing should be.
+    double characters_per_minute() const;
     // 1 - word errors / reference words, never below 0.
     double word_accuracy() const;
 };
