@@ -54,6 +54,18 @@ size_t trailing_space_bytes(std::string_view text) {
     return 0;
 }
 
+// A Maidenhead grid locator such as JN61FW: two field letters A-R, two digits and two
+// subsquare letters A-X. Stations send it in the exchange; it has the shape of a callsign.
+bool is_grid_locator(std::string_view piece) {
+    const auto in = [](char c, char first, char last) {
+        c = ascii_upper(c);
+        return c >= first && c <= last;
+    };
+    return piece.size() == 6 && in(piece[0], 'A', 'R') && in(piece[1], 'A', 'R') &&
+           is_ascii_digit(piece[2]) && is_ascii_digit(piece[3]) && in(piece[4], 'A', 'X') &&
+           in(piece[5], 'A', 'X');
+}
+
 } // namespace
 
 std::string_view trim_word(std::string_view text) {
@@ -80,7 +92,7 @@ bool is_callsign(std::string_view text) {
             return false;
         }
     }
-    if (letters < 2 || digits < 1 || digits > 3) return false;
+    if (letters < 2 || digits < 1 || digits > 3 || is_grid_locator(piece)) return false;
     return last_digit != 0 && last_digit != piece.size() - 1;
 }
 

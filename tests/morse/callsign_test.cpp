@@ -16,35 +16,25 @@ TEST(Callsign, RecognisesCallsigns) {
         bool callsign;
     };
     const Case cases[] = {
-        {"QQ0QQQ", true},
-        {"Q1QQ", true},
-        {"Q1Q", true},
-        {"0QQ0QQ", true},
-        {"QQ0QQQ/P", true},
-        {"QQ/QQ0QQQ", true},
-        {"QQ0QQQ.", true},
-        {"<QQ0QQQ>", true},
-        {"qq0qqq", true},
-        {"1Q1Q", true},
-        {"QQ123Q", true},
-        {"Q/QQ0QQQQQQQ", true}, // 12 characters
-        {"CQ", false},
-        {"TEST", false},
-        {"5NN", false},
-        {"QQQ1", false},
-        {"QQ12345", false},
-        {"QQ1234Q", false}, // four digits
-        {"11Q", false},
-        {"Q/QQ0QQQQQQQQ", false}, // 13 characters
-        {"<AR>", false},
+        {"QQ0QQQ", true},     {"Q1QQ", true},
+        {"Q1Q", true},        {"0QQ0QQ", true},
+        {"QQ0QQQ/P", true},   {"QQ/QQ0QQQ", true},
+        {"QQ0QQQ.", true},    {"<QQ0QQQ>", true},
+        {"qq0qqq", true},     {"1Q1Q", true},
+        {"QQ123Q", true},     {"Q/QQ0QQQQQQQ", true}, // 12 characters
+        {"CQ", false},        {"TEST", false},
+        {"5NN", false},       {"QQQ1", false},
+        {"QQ12345", false},   {"QQ1234Q", false},       // four digits
+        {"11Q", false},       {"Q/QQ0QQQQQQQQ", false}, // 13 characters
+        {"<AR>", false},      {"JN61FW", false},        // a grid locator, not a station
+        {"jn61fw", false},    {"RR99XX", false},
+        {"SN61FW", true},     // S is beyond the locator's fields
+        {"JN61FY", true},     // Y is beyond its subsquares
         {"QQ1/QQ2", false},   // equal pieces: the later one, whose digit is last
         {"QQ0Q/QQQQ", false}, // equal pieces: the later one has no digit
-        {"QQ-0QQ", false},
-        {"QQ0ÜQ", false},
-        {"", false},
-        {"...", false},
-        {"Q1", false},
-        {"//Q1QQ", true},
+        {"QQ-0QQ", false},    {"QQ0ÜQ", false},
+        {"", false},          {"...", false},
+        {"Q1", false},        {"//Q1QQ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
