@@ -186,6 +186,13 @@ enum class Text {
     SpotServerListening,
     SpotServerNotListening,
     SpotServerFailed,
+    CallList,
+    CallListFailed,
+    SpotCqOnly,
+    DialKhz,
+    SpotsNeedFrequency,
+    GreetingNoFrequency,
+    SpotsOpenToNetwork,
     // The settings file's notice and failed saves
     SaveFailed,
     Warning,

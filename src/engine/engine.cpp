@@ -14,6 +14,9 @@ namespace velkor {
 
 namespace {
 
+// Words kept before a callsign: enough for "CQ CQ TEST DE" or "VVV VVV DE".
+constexpr size_t kContextWords = 4;
+
 size_t samples_for_seconds(float seconds) {
     const double samples = std::floor(static_cast<double>(seconds) * kSampleRate);
     if (!(samples > 0.0)) return 0;
@@ -94,7 +97,8 @@ void Engine::take_main_text(const std::string& new_text) {
     }
 
     if (new_text.find(' ') != std::string::npos)
-        record_word(last_word(text), rx_freq, main_decoder.wpm(), secs);
+        record_word(last_word(text), rx_freq, main_decoder.wpm(), secs,
+                    words_before_last(text, kContextWords));
 }
 
 void Engine::run_skimmer_channels(float sample) {
@@ -107,12 +111,14 @@ void Engine::run_skimmer_channels(float sample) {
         trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
         if (channel_scratch_.find(' ') != std::string::npos)
             noted_words_.push_back({std::string(last_word(channel.text)),
+                                    std::string(words_before_last(channel.text, kContextWords)),
                                     channel.decoder.frequency_hz(), channel.decoder.wpm()});
     }
     if (noted_words_.empty()) return;
     const uint64_t secs = utc_clock();
     for (const NotedWord& noted : noted_words_)
-        if (is_callsign(noted.word)) record_word(noted.word, noted.freq, noted.wpm, secs);
+        if (is_callsign(noted.word))
+            record_word(noted.word, noted.freq, noted.wpm, secs, noted.words_before);
 }
 
 float Engine::monitor_sample(float input, ComplexSample baseband) {
@@ -268,7 +274,8 @@ uint32_t Engine::samples_written() const {
     return recording ? recording->writer.samples_written : 0;
 }
 
-void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs) {
+void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
+                         std::string_view words_before) {
     const std::string_view trimmed = trim_word(word);
     if (trimmed.empty()) return;
     words.emplace_back(trimmed);
@@ -284,6 +291,7 @@ void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64
     ++station.count;
     station.freq = freq_hz;
     if (wpm > 0.0f) station.wpm = wpm;
+    station.words_before = words_before;
 }
 
 std::vector<std::string> Engine::take_words() {

@@ -124,7 +124,9 @@ struct Engine {
     ErrorText finish_recording();
     uint32_t samples_written() const;
 
-    void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs);
+    // `words_before`: what the same decoder sent just before the word.
+    void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
+                     std::string_view words_before = {});
     std::vector<std::string> take_words();
 
 private:
@@ -144,6 +146,7 @@ private:
     std::vector<float> monitor_block_;
     struct NotedWord {
         std::string word;
+        std::string words_before;
         float freq;
         float wpm;
     };

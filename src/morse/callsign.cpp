@@ -139,6 +139,20 @@ std::string_view last_word(std::string_view text) {
     return blank == std::string_view::npos ? text : text.substr(blank + 1);
 }
 
+std::string_view words_before_last(std::string_view text, size_t count) {
+    const std::string_view word = last_word(text);
+    std::string_view before = text.substr(0, word.data() - text.data());
+    while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
+    size_t start = before.size();
+    for (size_t words = 0; words < count && start > 0; ++words) {
+        const size_t blank = before.rfind(' ', start - 1);
+        start = blank == std::string_view::npos ? 0 : blank;
+        while (start > 0 && before[start - 1] == ' ') --start;
+    }
+    while (start < before.size() && before[start] == ' ') ++start;
+    return before.substr(start);
+}
+
 void capture_contest_words(const std::vector<std::string>& words, std::string& call,
                            std::string& report_received) {
     for (const std::string& word : words) {

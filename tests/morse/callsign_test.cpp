@@ -101,6 +101,22 @@ TEST(Callsign, LastWordIgnoresTrailingWhiteSpace) {
     }
 }
 
+TEST(Callsign, WordsBeforeTheLastAsTheyStand) {
+    struct Case {
+        const char* text;
+        size_t count;
+        const char* before;
+    };
+    const Case cases[] = {
+        {"TU CQ CQ TEST DE QQ0QQQ ", 4, "CQ CQ TEST DE"},
+        {"CQ  DE QQ0QQQ", 4, "CQ  DE"},
+        {"DE QQ0QQQ ", 1, "DE"},
+        {"QQ0QQQ ", 4, ""},
+        {"", 4, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(words_before_last(c.text, c.count), c.before) << c.text;
+}
+
 TEST(ContestCapture, LatestCallsignAndReportFillTheForm) {
     std::string call = "OLD";
     std::string report = "559";

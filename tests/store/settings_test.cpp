@@ -89,6 +89,9 @@ const std::string kDefaultsJson = R"({
   "spot_address": "127.0.0.1",
   "spot_port": 7300,
   "station_call": "",
+  "call_list": "",
+  "spot_cq_only": false,
+  "dial_khz": 0.0,
   "log": []
 })";
 
@@ -144,6 +147,9 @@ Settings every_field_changed() {
     s.spot_address = "0.0.0.0";
     s.spot_port = 65535;
     s.station_call = "IZ0ABC/P";
+    s.call_list = "/home/op/MASTER.SCP";
+    s.spot_cq_only = true;
+    s.dial_khz = 7025.5f;
     s.log = {{"2024-03-09", "18:42", "IK2ABC", "599", "5\"7\"9", "Mário \\ Ñoño", "Bolzano/Bozen",
               "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀", "7.012345"},
              {"", "", "DL1XYZ", "", "", "", "", "", ""}};
@@ -274,7 +280,7 @@ TEST(Settings, DecoderKeyRoundTripsAndDefaultsToClassic) {
 // that is no port spoils the file like any other value out of range.
 TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
     std::string old_file = kDefaultsJson;
-    const size_t first = old_file.find(R"(  "spot_server")");
+    const size_t first = old_file.find(R"(  "spot_server")"); // and the keys after it
     old_file.erase(first, old_file.find(R"(  "log")") - first);
     ASSERT_EQ(old_file.find("spot"), std::string::npos);
     EXPECT_EQ(parse_settings(old_file), Settings{});
@@ -284,10 +290,14 @@ TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
     spots.spot_address = "192.168.1.20";
     spots.spot_port = 7373;
     spots.station_call = "IZ0ABC";
+    spots.call_list = "calls.scp";
+    spots.spot_cq_only = true;
+    spots.dial_khz = 14025.5f;
     const std::string written = write_settings_json(spots);
     EXPECT_NE(written.find("  \"rig_port\": 4532,\n  \"spot_server\": true,\n  "
                            "\"spot_address\": \"192.168.1.20\",\n  \"spot_port\": 7373,\n  "
-                           "\"station_call\": \"IZ0ABC\",\n  \"log\""),
+                           "\"station_call\": \"IZ0ABC\",\n  \"call_list\": \"calls.scp\",\n  "
+                           "\"spot_cq_only\": true,\n  \"dial_khz\": 14025.5,\n  \"log\""),
               std::string::npos)
         << written;
     EXPECT_EQ(parse_settings(written), spots);
@@ -301,6 +311,9 @@ TEST(Settings, SpotServerKeysRoundTripDefaultWhenAbsentAndRefuseBadValues) {
         {"server as text", R"({"spot_server": "yes"})"},
         {"address as number", R"({"spot_address": 127})"},
         {"call as null", R"({"station_call": null})"},
+        {"call list as number", R"({"call_list": 1})"},
+        {"cq only as number", R"({"spot_cq_only": 1})"},
+        {"dial as text", R"({"dial_khz": "7025"})"},
     };
     for (const auto& [name, json] : invalid) {
         EXPECT_FALSE(parse_settings(json)) << name;
