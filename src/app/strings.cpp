@@ -241,7 +241,7 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::CallList, "Lista dei nominativi noti", "Known-calls list"},
     {Text::CallListFailed, "Lista dei nominativi noti: ", "Known-calls list: "},
     {Text::SpotCqOnly, "Solo le stazioni che chiamano CQ", "Only stations calling CQ"},
-    {Text::DialKhz, "Frequenza della radio (kHz, USB)", "Radio dial (kHz, USB)"},
+    {Text::DialKhz, "Frequenza radio (kHz)", "Radio dial (kHz)"},
     {Text::SpotsNeedFrequency,
      "Nessuno spot viene mandato: manca la frequenza della radio. Collega la radio o scrivi la "
      "frequenza della radio qui sopra.",
