@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "morse/callsign.h"
+
 namespace velkor::simulator {
 
 namespace {
@@ -42,11 +44,15 @@ char random_letter(SeededRandom& random) {
 }
 
 std::string plain_callsign(SeededRandom& random) {
-    std::string call(pick(random, kPrefixes));
-    call += static_cast<char>('0' + random.below(10));
-    const uint32_t suffix_letters = 1 + random.below(3);
-    for (uint32_t i = 0; i < suffix_letters; ++i) call += random_letter(random);
-    return call;
+    // A prefix ending in a digit and a two-letter suffix can spell a grid locator (HB93AO),
+    // which is no callsign: such a draw is made again.
+    while (true) {
+        std::string call(pick(random, kPrefixes));
+        call += static_cast<char>('0' + random.below(10));
+        const uint32_t suffix_letters = 1 + random.below(3);
+        for (uint32_t i = 0; i < suffix_letters; ++i) call += random_letter(random);
+        if (is_callsign(call)) return call;
+    }
 }
 
 std::string report(SeededRandom& random) {
