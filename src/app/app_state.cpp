@@ -225,8 +225,10 @@ void serve_spots(AppState& app) {
     const SteadyTime now = app.services.now();
     if (const ErrorText error = follow_spot_settings(app.spot_feed, app.settings, *app.engine, now))
         set_status(app, tr(app, Text::SpotServerFailed) + error_text(app, *error));
-    // With a rig the spots carry the radio frequency, else the audio frequency.
-    feed_spots(app.spot_feed, *app.engine, {app.settings.station_call, rig_dial(app)}, now);
+    if (const ErrorText error = follow_call_list(app.spot_feed, app.settings))
+        set_status(app, tr(app, Text::CallListFailed) + error_text(app, *error));
+    feed_spots(app.spot_feed, *app.engine, spot_origin(app.spot_feed, app.settings, rig_dial(app)),
+               tr(app, Text::GreetingNoFrequency), now);
 }
 
 void handle_screenshot(AppState& app) {

@@ -57,6 +57,7 @@ struct SettingsRequests {
     bool settings_changed = false;
     bool rig_changed = false;        // the radio was switched or its address edited
     bool spot_place_changed = false; // the spot server's address or port was edited
+    bool call_list_changed = false;  // another known-calls file was confirmed
 };
 
 // What a file asked for in a dialog is for.

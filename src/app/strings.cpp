@@ -258,6 +258,25 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::SpotServerNotListening, "Non in ascolto su %s:%u: %s. Nuovo tentativo ogni 10 s.",
      "Not listening on %s:%u: %s. Trying again every 10 s."},
     {Text::SpotServerFailed, "Server di spot: ", "Spot server: "},
+    {Text::CallList, "Lista dei nominativi noti", "Known-calls list"},
+    {Text::CallListFailed, "Lista dei nominativi noti: ", "Known-calls list: "},
+    {Text::SpotCqOnly, "Solo le stazioni che chiamano CQ", "Only stations calling CQ"},
+    {Text::DialKhz, "Frequenza radio (kHz)", "Radio dial (kHz)"},
+    {Text::SpotsNeedFrequency,
+     "Nessuno spot viene mandato: manca la frequenza della radio. Collega la radio o scrivi la "
+     "frequenza della radio qui sopra.",
+     "No spots are sent: the radio frequency is not known. Connect the rig or enter the radio "
+     "dial above."},
+    // Sent to loggers, who may not show accented letters.
+    {Text::GreetingNoFrequency,
+     "Per ora nessuno spot: VELKOR non conosce la frequenza della radio (radio non collegata, "
+     "frequenza non scritta nelle impostazioni).",
+     "No spots for now: VELKOR does not know the radio frequency (no rig connected, no dial "
+     "entered in the settings)."},
+    {Text::SpotsOpenToNetwork,
+     "Attenzione: con un indirizzo diverso da 127.0.0.1 chiunque su quella rete può leggere gli "
+     "spot.",
+     "Warning: with an address other than 127.0.0.1 anyone on that network can read the spots."},
     // The settings file's notice and failed saves
     {Text::SaveFailed, "Salvataggio non riuscito: ", "Save failed: "},
     {Text::Warning, "Attenzione", "Warning"},

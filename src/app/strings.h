@@ -203,6 +203,13 @@ enum class Text {
     SpotServerListening,
     SpotServerNotListening,
     SpotServerFailed,
+    CallList,
+    CallListFailed,
+    SpotCqOnly,
+    DialKhz,
+    SpotsNeedFrequency,
+    GreetingNoFrequency,
+    SpotsOpenToNetwork,
     // The settings file's notice and failed saves
     SaveFailed,
     Warning,

@@ -14,6 +14,9 @@ namespace velkor {
 
 namespace {
 
+// Words kept before a callsign: enough for "CQ CQ TEST DE" or "VVV VVV DE".
+constexpr size_t kContextWords = 4;
+
 size_t samples_for_seconds(float seconds) {
     const double samples = std::floor(static_cast<double>(seconds) * kSampleRate);
     if (!(samples > 0.0)) return 0;
@@ -118,7 +121,8 @@ void Engine::take_main_text(const std::string& new_text) {
     }
 
     if (new_text.find(' ') != std::string::npos)
-        record_word(last_word(text), rx_freq, main_decoder.wpm(), secs);
+        record_word(last_word(text), rx_freq, main_decoder.wpm(), secs, Hearer::MainDecoder,
+                    words_before_last(text, kContextWords));
 }
 
 void Engine::run_skimmer_channels(float sample) {
@@ -136,6 +140,7 @@ void Engine::take_channel_text(SkimmerChannel& channel, const std::string& new_t
     trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
     if (new_text.find(' ') != std::string::npos)
         noted_words_.push_back({std::string(last_word(channel.text)),
+                                std::string(words_before_last(channel.text, kContextWords)),
                                 channel.decoder.frequency_hz(), channel.decoder.wpm()});
 }
 
@@ -144,7 +149,8 @@ void Engine::record_noted_callsigns() {
     const uint64_t secs = utc_clock();
     for (const NotedWord& noted : noted_words_)
         if (is_callsign(noted.word))
-            record_word(noted.word, noted.freq, noted.wpm, secs, Hearer::SkimmerChannel);
+            record_word(noted.word, noted.freq, noted.wpm, secs, Hearer::SkimmerChannel,
+                        noted.words_before);
     noted_words_.clear();
 }
 
@@ -329,7 +335,7 @@ uint32_t Engine::samples_written() const {
 }
 
 void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
-                         Hearer hearer) {
+                         Hearer hearer, std::string_view words_before) {
     const std::string_view trimmed = trim_word(word);
     if (trimmed.empty()) return;
     words.emplace_back(trimmed);
@@ -350,6 +356,7 @@ void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64
     ++station.count;
     station.freq = freq_hz;
     if (wpm > 0.0f) station.wpm = wpm;
+    station.words_before = words_before;
 }
 
 std::vector<std::string> Engine::take_words() {

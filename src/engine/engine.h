@@ -135,8 +135,9 @@ struct Engine {
     uint32_t samples_written() const;
 
     // A call that a skimmer channel on the main decoder's signal hears too counts once.
+    // `words_before`: what the same decoder sent just before the word.
     void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
-                     Hearer hearer = Hearer::MainDecoder);
+                     Hearer hearer = Hearer::MainDecoder, std::string_view words_before = {});
     std::vector<std::string> take_words();
 
 private:
@@ -163,6 +164,7 @@ private:
     std::vector<float> monitor_block_;
     struct NotedWord {
         std::string word;
+        std::string words_before;
         float freq;
         float wpm;
     };

@@ -54,6 +54,18 @@ size_t trailing_space_bytes(std::string_view text) {
     return 0;
 }
 
+// A Maidenhead grid locator such as JN61FW: two field letters A-R, two digits and two
+// subsquare letters A-X. Stations send it in the exchange; it has the shape of a callsign.
+bool is_grid_locator(std::string_view piece) {
+    const auto in = [](char c, char first, char last) {
+        c = ascii_upper(c);
+        return c >= first && c <= last;
+    };
+    return piece.size() == 6 && in(piece[0], 'A', 'R') && in(piece[1], 'A', 'R') &&
+           is_ascii_digit(piece[2]) && is_ascii_digit(piece[3]) && in(piece[4], 'A', 'X') &&
+           in(piece[5], 'A', 'X');
+}
+
 } // namespace
 
 std::string_view trim_word(std::string_view text) {
@@ -80,7 +92,7 @@ bool is_callsign(std::string_view text) {
             return false;
         }
     }
-    if (letters < 2 || digits < 1 || digits > 3) return false;
+    if (letters < 2 || digits < 1 || digits > 3 || is_grid_locator(piece)) return false;
     return last_digit != 0 && last_digit != piece.size() - 1;
 }
 
@@ -125,6 +137,20 @@ std::string_view last_word(std::string_view text) {
     while (size_t space = trailing_space_bytes(text)) text.remove_suffix(space);
     const size_t blank = text.rfind(' ');
     return blank == std::string_view::npos ? text : text.substr(blank + 1);
+}
+
+std::string_view words_before_last(std::string_view text, size_t count) {
+    const std::string_view word = last_word(text);
+    std::string_view before = text.substr(0, word.data() - text.data());
+    while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
+    size_t start = before.size();
+    for (size_t words = 0; words < count && start > 0; ++words) {
+        const size_t blank = before.rfind(' ', start - 1);
+        start = blank == std::string_view::npos ? 0 : blank;
+        while (start > 0 && before[start - 1] == ' ') --start;
+    }
+    while (start < before.size() && before[start] == ' ') ++start;
+    return before.substr(start);
 }
 
 void capture_contest_words(const std::vector<std::string>& words, std::string& call,

@@ -23,6 +23,9 @@ struct HeardStation {
     uint64_t first_sample = 0;
     uint64_t last_sample = 0;
     Hearer last_hearer = Hearer::MainDecoder;
+    // The words sent just before its last hearing ("CQ TEST", "VVV DE"): what the station
+    // was doing.
+    std::string words_before = {};
 };
 
 // Drops everything but ASCII letters, digits and "/" from both ends.
@@ -35,6 +38,8 @@ std::string normalize_report(std::string_view text);
 
 // The last blank-separated word of a text, ignoring trailing white space.
 std::string_view last_word(std::string_view text);
+// Up to `count` words before the last one, as they stand in the text.
+std::string_view words_before_last(std::string_view text, size_t count);
 
 // Contest mode: the latest callsign and report among a frame's words fill the form fields.
 void capture_contest_words(const std::vector<std::string>& words, std::string& call,

@@ -48,9 +48,35 @@ void move_spot_server(SpotFeed& feed, const Settings& settings) {
     feed.next_try = {};
 }
 
+ErrorText follow_call_list(SpotFeed& feed, const Settings& settings) {
+    if (feed.call_list_read) return std::nullopt;
+    feed.call_list_read = true;
+    feed.calls.reset();
+    feed.call_list_error.reset();
+    if (settings.call_list.empty()) return std::nullopt;
+    Result<CallList> loaded = load_call_list(settings.call_list);
+    if (!loaded.ok()) {
+        feed.call_list_error = loaded.error;
+        return loaded.error;
+    }
+    feed.calls = std::move(*loaded.value);
+    return std::nullopt;
+}
+
+void reload_call_list(SpotFeed& feed) {
+    feed.call_list_read = false;
+}
+
+SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
+                       const std::optional<RigDial>& rig) {
+    return {settings.station_call, spot_dial(rig, settings.dial_khz),
+            feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only};
+}
+
 void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
-                std::chrono::steady_clock::time_point now) {
+                std::string_view no_frequency_notice, std::chrono::steady_clock::time_point now) {
     if (!feed.server) return;
+    feed.server->set_notice(origin.dial ? std::string_view{} : no_frequency_notice);
     for (const Spot& spot : new_spots(feed.watch, engine, origin))
         feed.server->send_spot(spot_line(spot));
     feed.server->poll(now);

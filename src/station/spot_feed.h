@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "engine/engine.h"
@@ -14,6 +15,9 @@
 #include "store/settings.h"
 
 namespace velkor {
+
+// The address that keeps the spots on this computer.
+constexpr std::string_view kLocalSpotAddress = "127.0.0.1";
 
 // How long a failed opening (a port in use, an address not on this computer) waits before
 // it is tried again.
@@ -33,6 +37,10 @@ struct SpotFeed {
     SpotPlace place;
     std::optional<Error> error; // why the last opening failed
     std::chrono::steady_clock::time_point next_try;
+    // The known-calls list of the setting, read once and again when the user confirms another.
+    bool call_list_read = false;
+    std::optional<CallList> calls;
+    std::optional<Error> call_list_error;
 };
 
 // Opens or closes the server as its setting says. The address and port are taken from the
@@ -46,8 +54,20 @@ ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const E
 // elsewhere closes, and the next frame opens it on the new place.
 void move_spot_server(SpotFeed& feed, const Settings& settings);
 
-// Serves the clients and spots what was heard since the last frame.
+// Reads the known-calls list the settings name, unless read already; without a path there is
+// none. A failure leaves no list and is kept in `call_list_error` and returned.
+ErrorText follow_call_list(SpotFeed& feed, const Settings& settings);
+
+// Reads the list again at the next frame: the user has confirmed another path.
+void reload_call_list(SpotFeed& feed);
+
+// The origin of the spots as the settings and the radio say: `rig` is the rig's dial, if any.
+SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
+                       const std::optional<RigDial>& rig);
+
+// Serves the clients and spots what was heard since the last frame. `no_frequency_notice`
+// tells clients greeted while the origin has no radio frequency why no spots come.
 void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
-                std::chrono::steady_clock::time_point now);
+                std::string_view no_frequency_notice, std::chrono::steady_clock::time_point now);
 
 } // namespace velkor

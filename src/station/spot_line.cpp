@@ -31,6 +31,18 @@ int rounded(float value) {
 
 } // namespace
 
+std::string_view spot_type_name(SpotType type) {
+    switch (type) {
+    case SpotType::Cq:
+        return "CQ";
+    case SpotType::Beacon:
+        return "BEACON";
+    case SpotType::Dx:
+        return "DX";
+    }
+    return "DX";
+}
+
 std::string spot_callsign(std::string_view text) {
     std::string call;
     for (char c : text) {
@@ -59,7 +71,8 @@ std::string spot_line(const Spot& spot) {
     char speed[16] = "       ";
     if (rounded(spot.wpm) > 0) std::snprintf(speed, sizeof speed, "%3d WPM", rounded(spot.wpm));
     char comment[64];
-    std::snprintf(comment, sizeof comment, "CW %5d dB %s  CQ", rounded(spot.snr_db), speed);
+    std::snprintf(comment, sizeof comment, "CW %5d dB %s  %s", rounded(spot.snr_db), speed,
+                  spot_type_name(spot.type).data());
     append_padded(line, comment, kCommentWidth + 1);
 
     const uint64_t minute_of_day = spot.utc_seconds % 86400 / 60;

@@ -8,6 +8,12 @@
 
 namespace velkor {
 
+// What the station was doing: calling CQ (or TEST), sending as a beacon, or anything else.
+enum class SpotType : uint8_t { Cq, Beacon, Dx };
+
+// "CQ", "BEACON" or "DX", as the comment of a spot line says it.
+std::string_view spot_type_name(SpotType type);
+
 struct Spot {
     std::string spotter;        // the operator's callsign; empty gives kUnknownSpotter
     double frequency_khz = 0.0; // radio frequency with a rig, else the audio frequency
@@ -15,6 +21,7 @@ struct Spot {
     float snr_db = 0.0f;
     float wpm = 0.0f;         // 0 while unknown
     uint64_t utc_seconds = 0; // when it was heard
+    SpotType type = SpotType::Dx;
 };
 
 // Shown as the spotter while the operator has not entered a callsign.
@@ -24,7 +31,7 @@ constexpr std::string_view kUnknownSpotter = "NOCALL";
 // (a typed space or control character must not break a client's line), at most 12 bytes.
 std::string spot_callsign(std::string_view text);
 
-// "DX de SPOTTER-#:  FREQ  CALL  CW  SNR dB  WPM WPM  CQ  HHMMZ" and CR LF; the speed is left
+// "DX de SPOTTER-#:  FREQ  CALL  CW  SNR dB  WPM WPM  TYPE  HHMMZ" and CR LF; the speed is left
 // out (blank) while it is unknown.
 std::string spot_line(const Spot& spot);
 

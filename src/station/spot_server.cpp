@@ -27,14 +27,20 @@ size_t SpotServer::logged_in_count() const {
 void SpotServer::poll(std::chrono::steady_clock::time_point now) {
     // Clients that have gone are let go first, so their places are free for new ones.
     std::erase_if(clients_, [&](SpotClient& client) {
-        return !read_input(client) || !flush(client) || login_timed_out(client, now);
+        return !read_input(client) || !flush(client) || login_timed_out(client, now) ||
+               (client.session.closing && client.session.output.empty());
     });
     accept_clients(now);
 }
 
+void SpotServer::set_notice(std::string_view notice) {
+    board_.notice = notice;
+}
+
 void SpotServer::send_spot(std::string_view line) {
+    remember_spot(board_, line);
     std::erase_if(clients_, [&](SpotClient& client) {
-        return client.session.logged_in && !queue(client, line);
+        return client.session.logged_in && !client.session.closing && !queue(client, line);
     });
 }
 
@@ -58,7 +64,8 @@ void SpotServer::accept_clients(std::chrono::steady_clock::time_point now) {
 bool SpotServer::read_input(SpotClient& client) {
     const Result<Transfer> got = receive_some(client.socket, buffer_.data(), buffer_.size(), 0);
     if (!got.ok() || got.value->closed) return false;
-    if (take_client_input(client.session, {buffer_.data(), got.value->bytes}, limits_)) return true;
+    if (take_client_input(client.session, {buffer_.data(), got.value->bytes}, limits_, board_))
+        return true;
     ++dropped_;
     return false;
 }

@@ -36,8 +36,10 @@ public:
     // Accepts waiting clients, reads their input, sends what is queued and closes those
     // that did not log in in time. Never waits.
     void poll(std::chrono::steady_clock::time_point now);
-    // Queues a line for every client that has logged in.
+    // Queues a line for every client that has logged in, and keeps it for "sh/dx".
     void send_spot(std::string_view line);
+    // A line added to the greeting of clients from now on; empty: none.
+    void set_notice(std::string_view notice);
 
     size_t client_count() const { return clients_.size(); }
     size_t logged_in_count() const;
@@ -56,6 +58,7 @@ private:
     TcpSocket listener_;
     SpotServerLimits limits_;
     std::vector<SpotClient> clients_;
+    SpotBoard board_;
     std::vector<char> buffer_;
     uint64_t dropped_ = 0;
 };

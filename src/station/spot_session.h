@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -35,20 +36,47 @@ private:
     State state_ = State::Text;
 };
 
-struct SpotSession {
-    TelnetFilter telnet;
-    std::string line;        // the login line as it arrives
-    bool discarding = false; // inside a line that grew too long
-    bool logged_in = false;
-    size_t received = 0; // bytes received in all
-    std::string output;  // queued, not yet taken by the system
+// How many spots the server keeps for "sh/dx", and how many it lists when not told.
+constexpr size_t kKeptSpots = 100;
+constexpr size_t kListedSpots = 20;
+
+constexpr std::string_view kUnknownCommand = "Unknown command\r\n";
+constexpr std::string_view kGoodbye = "73, goodbye.\r\n";
+constexpr std::string_view kCommandHelp =
+    "Commands: sh/dx [N] lists the last N spots (20 if not given), newest first; "
+    "help shows this; bye or quit ends the session.\r\n";
+
+// What the server tells every client alike: the spots sent lately and a note for the
+// greeting (why no spots come, for one).
+struct SpotBoard {
+    std::deque<std::string> recent; // spot lines, oldest first, at most kKeptSpots
+    std::string notice;             // one line without its line end; empty: none
 };
 
-// Takes bytes a client sent: the first non-empty line that fits logs it in (it ends at LF,
-// CR, CR LF or CR NUL), everything after that is ignored. False when the client has sent
-// more than the limit allows and is to be dropped.
+void remember_spot(SpotBoard& board, std::string_view line);
+
+struct SpotSession {
+    TelnetFilter telnet;
+    std::string line;                   // the line as it arrives
+    bool discarding = false;            // inside a line that grew too long
+    bool after_carriage_return = false; // an LF or NUL next ends no further line
+    bool logged_in = false;
+    bool closing = false; // said goodbye: closed once the output is sent
+    std::string call;     // the callsign it logged in with
+    size_t received = 0;  // bytes received in all
+    std::string output;   // queued, not yet taken by the system
+};
+
+// The prompt after the greeting and after every answer: "CALL de VELKOR >".
+std::string command_prompt(const SpotSession& session);
+
+// Takes bytes a client sent, in lines that end at LF, CR, CR LF or CR NUL. The first
+// non-empty line that fits logs it in; the lines after it are commands, answered as a
+// cluster node does (sh/dx, help, bye, quit), until the client says goodbye. False when
+// the client has sent more than the limit allows, or an answer does not fit its queue, and
+// it is to be dropped.
 [[nodiscard]] bool take_client_input(SpotSession& session, std::string_view bytes,
-                                     const SpotServerLimits& limits);
+                                     const SpotServerLimits& limits, const SpotBoard& board);
 
 // Queues bytes for the client. False when they do not fit: the client does not read and is
 // to be dropped.

@@ -19,9 +19,10 @@ bool repeats_last_spot(const SpotMemory& memory, uint64_t secs, double khz, doub
 
 } // namespace
 
-double spot_frequency_khz(const std::optional<RigDial>& dial, float audio_hz) {
-    const double hz = dial ? rf_frequency_hz(*dial, audio_hz) : audio_hz;
-    return hz / 1000.0;
+std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_khz) {
+    if (rig) return rig;
+    if (dial_khz > 0.0) return RigDial{dial_khz * 1000.0, false};
+    return std::nullopt;
 }
 
 float heard_snr_db(const Engine& engine, float freq_hz) {
@@ -41,7 +42,6 @@ void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& he
 
 std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin) {
     std::vector<Spot> spots;
-    const double shift_khz = origin.dial ? kRfSpotShiftKhz : kAudioSpotShiftKhz;
     // Both maps are ordered by call: one walk along them finds every change.
     auto memory_at = watch.calls.begin();
     for (const auto& [call, station] : engine.heard) {
@@ -51,14 +51,24 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
         SpotMemory& memory = memory_at->second;
         // A cleared list starts the count again, so any difference is a new hearing.
         if (memory.count == station.count && memory.last_seen == station.last_seen) continue;
+        // Two hearings in one frame count twice; more need not be told apart.
+        const uint32_t hearings = station.count > memory.count + 1 ? 2 : 1;
         memory.count = station.count;
         memory.last_seen = station.last_seen;
-        const double khz = spot_frequency_khz(origin.dial, station.freq);
-        if (repeats_last_spot(memory, station.last_seen, khz, shift_khz)) continue;
+        if (!origin.dial) continue;
+        const double hz = rf_frequency_hz(*origin.dial, station.freq);
+        const CallContext context = read_context(station.words_before, call);
+        bool checked = false;
+        for (uint32_t i = 0; i < hearings; ++i)
+            checked = check_call(watch.check, origin.calls, {call, hz, station.last_seen},
+                                 context.announced);
+        if (!checked || (origin.cq_only && context.type != SpotType::Cq)) continue;
+        const double khz = hz / 1000.0;
+        if (repeats_last_spot(memory, station.last_seen, khz, kRfSpotShiftKhz)) continue;
         memory.spotted_at = station.last_seen;
         memory.spotted_khz = khz;
         spots.push_back({origin.spotter, khz, call, heard_snr_db(engine, station.freq), station.wpm,
-                         station.last_seen});
+                         station.last_seen, context.type});
     }
     return spots;
 }

@@ -1,6 +1,8 @@
 // Which callsigns heard become spots. The engine's map of callsigns heard is watched for
-// entries heard again or for the first time; like skimmer networks, the same call is spotted
-// again only after ten minutes, or sooner when it turns up on another frequency.
+// entries heard again or for the first time, and each hearing is checked (spot_rules.h);
+// like skimmer networks, the same call is spotted again only after ten minutes, or sooner
+// when it turns up on another frequency. A spot needs the radio frequency: audio tones alone
+// mean nothing to a logger.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +15,13 @@
 #include "engine/engine.h"
 #include "station/rf_frequency.h"
 #include "station/spot_line.h"
+#include "station/spot_rules.h"
 
 namespace velkor {
 
 constexpr uint64_t kSpotRepeatSeconds = 600;
-// A move further than this is a new spot: 1 kHz on the band, 50 Hz in the audio without a rig.
+// A move further than this on the band is a new spot.
 constexpr double kRfSpotShiftKhz = 1.0;
-constexpr double kAudioSpotShiftKhz = 0.05;
 
 // What the watch remembers of one call.
 struct SpotMemory {
@@ -31,16 +33,22 @@ struct SpotMemory {
 
 struct SpotWatch {
     std::map<std::string, SpotMemory, std::less<>> calls; // ordered like the heard map
+    CallCheck check;
 };
 
-// Where spots come from: the operator's call and, with a rig, the radio's dial.
+// Where spots come from and which are wanted: the operator's call, the radio's dial (from
+// the rig or the setting for radios without one; without it nothing is spotted), the user's
+// list of known calls, if any, and whether only stations calling CQ are spotted.
 struct SpotOrigin {
     std::string spotter;
     std::optional<RigDial> dial;
+    const CallList* calls = nullptr;
+    bool cq_only = false;
 };
 
-// The spot frequency of a tone: the radio frequency with a dial, else the audio frequency.
-double spot_frequency_khz(const std::optional<RigDial>& dial, float audio_hz);
+// The dial spots are made with: the rig's, else the one the user entered in kHz (0: none),
+// on the upper side as a radio in USB hears CW.
+std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_khz);
 
 // Takes in every entry of the map as already seen, so only later hearings are spotted.
 void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& heard);

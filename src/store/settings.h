@@ -80,7 +80,10 @@ struct Settings {
     bool spot_server = false; // serve spots to loggers
     std::string spot_address = "127.0.0.1"; // this computer only, unless the user says else
     uint16_t spot_port = 7300;
-    std::string station_call; // the operator's callsign, the spotter of the spots
+    std::string station_call;  // the operator's callsign, the spotter of the spots
+    std::string call_list;     // a file of known calls, one a line; empty: none
+    bool spot_cq_only = false; // spot only stations calling CQ
+    float dial_khz = 0.0f;     // the dial of a radio without CAT, in USB; 0: not known
     std::vector<LogEntry> log;
     bool operator==(const Settings&) const = default;
 };

@@ -31,7 +31,7 @@ template <class Member> struct NamedField {
 };
 
 // The keys of the file, in the order written and in the order of the array form.
-constexpr std::array<NamedField<SettingsMember>, 50> kSettingsFields{{
+constexpr std::array<NamedField<SettingsMember>, 53> kSettingsFields{{
     {"lang_en", &Settings::lang_en},
     {"rx_freq", &Settings::rx_freq},
     {"bandwidth", &Settings::bandwidth},
@@ -81,6 +81,9 @@ constexpr std::array<NamedField<SettingsMember>, 50> kSettingsFields{{
     {"spot_address", &Settings::spot_address},
     {"spot_port", &Settings::spot_port},
     {"station_call", &Settings::station_call},
+    {"call_list", &Settings::call_list},
+    {"spot_cq_only", &Settings::spot_cq_only},
+    {"dial_khz", &Settings::dial_khz},
     {"log", &Settings::log},
 }};
 
@@ -102,9 +105,9 @@ static_assert(std::ranges::none_of(kSettingsFields, [](const auto& f) { return f
 
 // The older array form was last written before the decoder could be chosen: its values
 // follow the keys without these.
-constexpr std::array<std::string_view, 9> kNewerThanArrayForm{
-    "decoder",     "rig",          "rig_host",  "rig_port",    "cw_pitch",
-    "spot_server", "spot_address", "spot_port", "station_call"};
+constexpr std::array<std::string_view, 12> kNewerThanArrayForm{
+    "decoder",      "rig",       "rig_host",     "rig_port",  "cw_pitch",     "spot_server",
+    "spot_address", "spot_port", "station_call", "call_list", "spot_cq_only", "dial_khz"};
 
 constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};
 constexpr std::array<std::string_view, 2> kDecoderNames{"classic", "adaptive"};

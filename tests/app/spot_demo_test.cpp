@@ -1,6 +1,6 @@
 // The spot server running over the demo band, with netcat as the logger: it logs in and
-// reads spot lines for the demo's stations at their frequencies, while a client pouring
-// garbage is dropped.
+// reads spot lines for the demo's stations at their radio frequencies, while a client
+// pouring garbage is dropped, and a second logger walks through every command.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,12 +52,15 @@ bool have_netcat() {
     return std::system("command -v nc > /dev/null 2>&1") == 0;
 }
 
+// The dial entered for a radio without CAT: the demo's tones lie above it.
+constexpr double kDialKhz = 7020.0;
+
 // Every callsign the demo's stations send, with the frequency (kHz, one decimal) it is sent on.
 std::map<std::string, std::string> demo_calls() {
     std::map<std::string, std::string> calls;
     for (const Station& station : make_demo_generator().stations) {
         char khz[16];
-        std::snprintf(khz, sizeof khz, "%.1f", station.tone_hz / 1000.0);
+        std::snprintf(khz, sizeof khz, "%.1f", kDialKhz + station.tone_hz / 1000.0);
         for (const std::string& message : station.messages) {
             std::istringstream words(message);
             for (std::string word; words >> word;)
@@ -79,6 +82,7 @@ TEST(SpotServerOnTheDemoBand, NetcatLogsInAndGetsTheDemoCallsWhileGarbageIsDropp
     app->settings.spot_server = true;
     app->settings.spot_port = 0; // a free one
     app->settings.station_call = "iz0abc";
+    app->settings.dial_khz = static_cast<float>(kDialKhz);
     take_input(*app);
     ASSERT_TRUE(app->spot_feed.server) << (app->status_message ? app->status_message->text : "");
     SpotServer& server = *app->spot_feed.server;
@@ -121,14 +125,20 @@ TEST(SpotServerOnTheDemoBand, NetcatLogsInAndGetsTheDemoCallsWhileGarbageIsDropp
     ASSERT_FALSE(lines.empty()) << test::read_text_file(received);
     for (const std::string& line : lines) {
         std::istringstream fields(line);
-        std::string dx, de, spotter, khz, call, mode, snr, db, wpm, wpm_unit, cq, time;
+        std::string dx, de, spotter, khz, call, mode, snr, db, wpm, wpm_unit, type, time;
         fields >> dx >> de >> spotter >> khz >> call >> mode >> snr >> db >> wpm >> wpm_unit >>
-            cq >> time;
+            type >> time;
         EXPECT_EQ(spotter, "IZ0ABC-#:") << line;
         ASSERT_TRUE(expected.contains(call)) << line;
         EXPECT_EQ(khz, expected.at(call)) << line;
         EXPECT_EQ(line.substr(24 - khz.size(), khz.size()), khz) << line; // ends in column 24
         EXPECT_EQ(mode, "CW");
+        // VVV VVV DE OK1ZZ BEACON; CQ TEST F5AAA; IZ0XYZ DE DL0ABC
+        const std::map<std::string, std::string> types{
+            {"OK1ZZ", "BEACON"}, {"F5AAA", "CQ"}, {"DL0ABC", "DX"}};
+        if (types.contains(call)) {
+            EXPECT_EQ(type, types.at(call)) << line;
+        }
         EXPECT_EQ(wpm_unit, "WPM");
         EXPECT_GT(std::stoi(wpm), 10) << line;
         EXPECT_EQ(time.size(), 5u) << line; // HHMMZ
@@ -145,6 +155,40 @@ TEST(SpotServerOnTheDemoBand, NetcatLogsInAndGetsTheDemoCallsWhileGarbageIsDropp
     EXPECT_EQ(server.dropped_count(), 1u);
     EXPECT_TRUE(garbage.finished());
     EXPECT_FALSE(logger.finished());
+
+    // A second logger types every command at once and is closed after its goodbye, which
+    // ends netcat.
+    const std::filesystem::path walked = dir / "commands.txt";
+    Pipeline walker(
+        "printf 'iz9zzz\\r\\nhelp\\r\\nsh/dx 2\\r\\nsh/dx\\r\\nset/dx\\r\\nquit\\r\\n' | "
+        "nc 127.0.0.1 " +
+        port + " > " + walked.string());
+    for (int i = 0; i < 10000 && !walker.finished(); ++i) {
+        take_input(*app);
+        usleep(1000);
+    }
+    ASSERT_TRUE(walker.finished()) << test::read_text_file(walked);
+    const std::string session = test::read_text_file(walked);
+    const std::string prompt = "IZ9ZZZ de VELKOR >\r\n";
+    const size_t greeted_at = session.find("Hello IZ9ZZZ");
+    ASSERT_NE(greeted_at, std::string::npos) << session;
+    // What follows the greeting: the answers in order, spot lines among them.
+    std::vector<std::string> answers;
+    std::istringstream after(session.substr(session.find(prompt, greeted_at) + prompt.size()));
+    for (std::string line; std::getline(after, line);) answers.push_back(line + "\n");
+    std::vector<std::string> spot_lines;
+    std::vector<std::string> others;
+    for (const std::string& line : answers)
+        (line.starts_with("DX de ") ? spot_lines : others).push_back(line);
+    EXPECT_EQ(others, (std::vector<std::string>{std::string(kCommandHelp), prompt, prompt, prompt,
+                                                std::string(kUnknownCommand), prompt,
+                                                std::string(kGoodbye)}))
+        << session;
+    // sh/dx 2 and sh/dx: the two newest spots, then all of them (fewer than 20), newest first.
+    ASSERT_EQ(spot_lines.size(), 2 + lines.size()) << session;
+    EXPECT_EQ(spot_lines[0], lines.back() + "\n");
+    EXPECT_EQ(spot_lines[2], lines.back() + "\n");
+    EXPECT_EQ(spot_lines.back(), lines.front() + "\n");
 }
 
 } // namespace

@@ -66,6 +66,13 @@ TEST_F(EngineTest, HistoryKeepsTheLastMinuteAndReplayCopiesItsTail) {
     EXPECT_EQ(engine.replay_queue.size(), 661500u);
 }
 
+TEST_F(EngineTest, ACallsignHeardKeepsTheWordsSentBeforeIt) {
+    attach_monitor(SoundMode::Off);
+    feed(engine, keyed_text("CQ CQ TEST DE QQ0QQQ K ", 25.0f));
+    ASSERT_TRUE(engine.heard.contains("QQ0QQQ")) << engine.text;
+    EXPECT_EQ(engine.heard.at("QQ0QQQ").words_before, "CQ CQ TEST DE");
+}
+
 TEST_F(EngineTest, ReplayDuringTheFirstSecondsHoldsOnlyWhatArrived) {
     feed(engine, std::vector<float>(3 * 11025, 0.1f));
     engine.replay_last(10.0f);

@@ -16,35 +16,25 @@ TEST(Callsign, RecognisesCallsigns) {
         bool callsign;
     };
     const Case cases[] = {
-        {"QQ0QQQ", true},
-        {"Q1QQ", true},
-        {"Q1Q", true},
-        {"0QQ0QQ", true},
-        {"QQ0QQQ/P", true},
-        {"QQ/QQ0QQQ", true},
-        {"QQ0QQQ.", true},
-        {"<QQ0QQQ>", true},
-        {"qq0qqq", true},
-        {"1Q1Q", true},
-        {"QQ123Q", true},
-        {"Q/QQ0QQQQQQQ", true}, // 12 characters
-        {"CQ", false},
-        {"TEST", false},
-        {"5NN", false},
-        {"QQQ1", false},
-        {"QQ12345", false},
-        {"QQ1234Q", false}, // four digits
-        {"11Q", false},
-        {"Q/QQ0QQQQQQQQ", false}, // 13 characters
-        {"<AR>", false},
+        {"QQ0QQQ", true},     {"Q1QQ", true},
+        {"Q1Q", true},        {"0QQ0QQ", true},
+        {"QQ0QQQ/P", true},   {"QQ/QQ0QQQ", true},
+        {"QQ0QQQ.", true},    {"<QQ0QQQ>", true},
+        {"qq0qqq", true},     {"1Q1Q", true},
+        {"QQ123Q", true},     {"Q/QQ0QQQQQQQ", true}, // 12 characters
+        {"CQ", false},        {"TEST", false},
+        {"5NN", false},       {"QQQ1", false},
+        {"QQ12345", false},   {"QQ1234Q", false},       // four digits
+        {"11Q", false},       {"Q/QQ0QQQQQQQQ", false}, // 13 characters
+        {"<AR>", false},      {"JN61FW", false},        // a grid locator, not a station
+        {"jn61fw", false},    {"RR99XX", false},
+        {"SN61FW", true},     // S is beyond the locator's fields
+        {"JN61FY", true},     // Y is beyond its subsquares
         {"QQ1/QQ2", false},   // equal pieces: the later one, whose digit is last
         {"QQ0Q/QQQQ", false}, // equal pieces: the later one has no digit
-        {"QQ-0QQ", false},
-        {"QQ0ÜQ", false},
-        {"", false},
-        {"...", false},
-        {"Q1", false},
-        {"//Q1QQ", true},
+        {"QQ-0QQ", false},    {"QQ0ÜQ", false},
+        {"", false},          {"...", false},
+        {"Q1", false},        {"//Q1QQ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,6 +99,22 @@ TEST(Callsign, LastWordIgnoresTrailingWhiteSpace) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(last_word(c.text), c.word);
     }
+}
+
+TEST(Callsign, WordsBeforeTheLastAsTheyStand) {
+    struct Case {
+        const char* text;
+        size_t count;
+        const char* before;
+    };
+    const Case cases[] = {
+        {"TU CQ CQ TEST DE QQ0QQQ ", 4, "CQ CQ TEST DE"},
+        {"CQ  DE QQ0QQQ", 4, "CQ  DE"},
+        {"DE QQ0QQQ ", 1, "DE"},
+        {"QQ0QQQ ", 4, ""},
+        {"", 4, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(words_before_last(c.text, c.count), c.before) << c.text;
 }
 
 TEST(ContestCapture, LatestCallsignAndReportFillTheForm) {

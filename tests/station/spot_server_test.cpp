@@ -68,7 +68,7 @@ bool contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
-TEST(SpotServer, PromptsForALoginGreetsThenSendsSpotsAndIgnoresLaterInput) {
+TEST(SpotServer, PromptsForALoginGreetsThenSendsSpotsAnswersCommandsAndClosesAtBye) {
     SpotServer server = open_server();
     TestClient client(server.port());
     ASSERT_TRUE(serve_until(server, {&client}, [&] { return client.received == kLoginPrompt; }))
@@ -79,16 +79,26 @@ TEST(SpotServer, PromptsForALoginGreetsThenSendsSpotsAndIgnoresLaterInput) {
     ASSERT_TRUE(serve_until(server, {&client}, [&] { return server.client_count() == 1; }));
     client.send("abc\r\n");
     ASSERT_TRUE(serve_until(server, {&client}, [&] { return server.logged_in_count() == 1; }));
-    ASSERT_TRUE(serve_until(server, {&client}, [&] { return contains(client.received, "\n"); }));
-    EXPECT_TRUE(contains(client.received, "DL1ABC")) << client.received;
-    client.send("set/skimmer\r\nsh/dx\r\n");
-    server.send_spot("spot one\r\n");
-    ASSERT_TRUE(
-        serve_until(server, {&client}, [&] { return contains(client.received, "spot one\r\n"); }));
+    const std::string prompt = "DL1ABC de VELKOR >\r\n";
+    ASSERT_TRUE(serve_until(server, {&client}, [&] { return contains(client.received, prompt); }));
+    EXPECT_TRUE(contains(client.received, "Hello DL1ABC")) << client.received;
     EXPECT_FALSE(contains(client.received, "before login"));
-    const std::string after_login = client.received.substr(client.received.find("spot one"));
-    EXPECT_EQ(after_login, "spot one\r\n"); // no answer to the commands
-    EXPECT_EQ(server.client_count(), 1u);
+    client.received.clear();
+    client.send("set/skimmer\r\n");
+    ASSERT_TRUE(serve_until(server, {&client}, [&] { return contains(client.received, prompt); }));
+    EXPECT_EQ(client.received, std::string(kUnknownCommand) + prompt);
+    server.send_spot("spot one\r\n");
+    server.send_spot("spot two\r\n");
+    client.received.clear();
+    client.send("sh/dx\r\n");
+    ASSERT_TRUE(serve_until(server, {&client}, [&] { return contains(client.received, prompt); }));
+    // The two spots as they came, then the list of all spots sent, newest first.
+    EXPECT_EQ(client.received,
+              "spot one\r\nspot two\r\nspot two\r\nspot one\r\nbefore login\r\n" + prompt);
+    client.send("bye\r\n");
+    ASSERT_TRUE(serve_until(server, {&client}, [&] { return client.closed; }));
+    EXPECT_TRUE(client.received.ends_with(kGoodbye)) << client.received;
+    EXPECT_EQ(server.client_count(), 0u);
 }
 
 TEST(SpotServer, AnOverlongLoginLineIsThrownAwayAndTheNextLineLogsIn) {

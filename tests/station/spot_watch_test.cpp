@@ -9,46 +9,107 @@ namespace {
 
 constexpr uint64_t kStart = 1'800'000'000;
 
+constexpr RigDial kDial{14'020'000.0, false};
+
+SpotOrigin with_dial(const CallList* calls = nullptr, bool cq_only = false) {
+    return {"IZ0ABC", kDial, calls, cq_only};
+}
+
 TEST(SpotWatch, RepeatsACallOnlyAfterTenMinutesOrOnAnotherFrequency) {
     struct Step {
         const char* call;
         float audio_hz;
         uint64_t secs;
-        bool with_rig;
         bool spotted;
     };
     const Step steps[] = {
-        {"DL1ABC", 700.0f, kStart, false, true},        // first hearing
-        {"DL1ABC", 700.0f, kStart + 60, false, false},  // again, same place
-        {"DL1ABC", 740.0f, kStart + 70, false, false},  // 40 Hz away: the same signal
-        {"DL1ABC", 760.0f, kStart + 80, false, true},   // 60 Hz away: moved
-        {"DL1ABC", 760.0f, kStart + 679, false, false}, // 599 s after the last spot
-        {"DL1ABC", 760.0f, kStart + 680, false, true},  // ten minutes after it
-        {"F5AAA", 1040.0f, kStart + 680, false, true},  // another call in the same second
-        // On the band the shift that counts is a kilohertz.
-        {"OK1ZZ", 1420.0f, kStart + 700, true, true},
-        {"OK1ZZ", 2020.0f, kStart + 710, true, false},
-        {"OK1ZZ", 2500.0f, kStart + 720, true, true},
+        {"DL1ABC", 700.0f, kStart, true},         // first hearing
+        {"DL1ABC", 700.0f, kStart + 60, false},   // again, same place
+        {"DL1ABC", 1600.0f, kStart + 70, false},  // 900 Hz away: the same signal
+        {"DL1ABC", 1750.0f, kStart + 80, true},   // 1050 Hz away: moved
+        {"DL1ABC", 1750.0f, kStart + 679, false}, // 599 s after the last spot
+        {"DL1ABC", 1750.0f, kStart + 680, true},  // ten minutes after it
+        {"F5AAA", 1040.0f, kStart + 680, true},   // another call in the same second
     };
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
     start_watch(watch, engine.heard);
     for (const Step& step : steps) {
-        engine.record_word(step.call, step.audio_hz, 20.0f, step.secs);
-        SpotOrigin origin{"IZ0ABC", std::nullopt};
-        if (step.with_rig) origin.dial = RigDial{14'020'000.0, false};
-        const std::vector<Spot> spots = new_spots(watch, engine, origin);
+        engine.record_word(step.call, step.audio_hz, 20.0f, step.secs, Hearer::MainDecoder,
+                           "CQ DE");
+        const std::vector<Spot> spots = new_spots(watch, engine, with_dial());
         ASSERT_EQ(spots.size(), step.spotted ? 1u : 0u) << step.call << " at " << step.secs;
         if (!step.spotted) continue;
         EXPECT_EQ(spots[0].call, step.call);
         EXPECT_EQ(spots[0].spotter, "IZ0ABC");
         EXPECT_EQ(spots[0].utc_seconds, step.secs);
         EXPECT_EQ(spots[0].wpm, 20.0f);
-        EXPECT_DOUBLE_EQ(spots[0].frequency_khz,
-                         step.with_rig ? 14020.0 + step.audio_hz / 1000.0 : step.audio_hz / 1000.0);
+        EXPECT_EQ(spots[0].type, SpotType::Cq);
+        EXPECT_DOUBLE_EQ(spots[0].frequency_khz, 14020.0 + step.audio_hz / 1000.0);
     }
     // Nothing new heard: nothing to spot.
-    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", std::nullopt}).empty());
+    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
+}
+
+TEST(SpotWatch, EachHearingIsCheckedAndTheSpotTyped) {
+    struct Step {
+        const char* words_before;
+        const char* call;
+        float audio_hz;
+        uint64_t secs;
+        std::optional<SpotType> spot;
+    };
+    const Step steps[] = {
+        {"CQ CQ DE", "DL1ABC", 700.0f, kStart, SpotType::Cq},
+        {"", "OK1ZZ", 900.0f, kStart + 1, std::nullopt},  // heard once, unannounced
+        {"", "DL1ABC", 700.0f, kStart + 2, std::nullopt}, // spotted a moment ago
+        {"TU", "OK1ZZ", 910.0f, kStart + 5, SpotType::Dx},
+        {"VVV VVV DE", "DB0ABC", 1200.0f, kStart + 6, SpotType::Beacon},
+        {"MY RIG", "TS590SG", 1500.0f, kStart + 7, std::nullopt},
+        {"IS", "TS590SG", 1500.0f, kStart + 8, std::nullopt},
+        {"", "EA3QQ", 2000.0f, kStart + 9, SpotType::Dx},    // on the list
+        {"DE", "DL1ABD", 700.0f, kStart + 10, std::nullopt}, // a bust of DL1ABC
+    };
+    const CallList list = parse_call_list("EA3QQ\n");
+    Engine engine(DecoderParams{}, 700.0f);
+    SpotWatch watch;
+    start_watch(watch, engine.heard);
+    for (const Step& step : steps) {
+        engine.record_word("JN61FW", step.audio_hz, 20.0f, step.secs); // a locator: never
+        engine.record_word(step.call, step.audio_hz, 20.0f, step.secs, Hearer::MainDecoder,
+                           step.words_before);
+        const std::vector<Spot> spots = new_spots(watch, engine, with_dial(&list));
+        ASSERT_EQ(spots.size(), step.spot ? 1u : 0u) << step.call << " at " << step.secs;
+        if (!step.spot) continue;
+        EXPECT_EQ(spots[0].call, step.call);
+        EXPECT_EQ(spots[0].type, *step.spot) << step.call;
+    }
+}
+
+TEST(SpotWatch, OnlyCallersOfCqWhenAsked) {
+    Engine engine(DecoderParams{}, 700.0f);
+    SpotWatch watch;
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ TEST");
+    engine.record_word("W2XYZ", 1200.0f, 20.0f, kStart, Hearer::MainDecoder, "DL1ABC DE");
+    engine.record_word("DB0ABC", 1500.0f, 20.0f, kStart, Hearer::MainDecoder, "VVV DE");
+    const std::vector<Spot> spots = new_spots(watch, engine, with_dial(nullptr, true));
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_EQ(spots[0].call, "DL1ABC");
+}
+
+TEST(SpotWatch, NoSpotWithoutARadioFrequency) {
+    Engine engine(DecoderParams{}, 700.0f);
+    SpotWatch watch;
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ DE");
+    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 0.0)}).empty());
+    // The dial entered for a radio without CAT: the tone above it, as in USB.
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 1, Hearer::MainDecoder, "CQ DE");
+    const std::vector<Spot> spots =
+        new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 7025.0)});
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_DOUBLE_EQ(spots[0].frequency_khz, 7025.7);
+    // A rig's dial comes first.
+    EXPECT_DOUBLE_EQ(spot_dial(kDial, 7025.0)->dial_hz, kDial.dial_hz);
 }
 
 TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
@@ -57,21 +118,21 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     engine.record_word("EA3QQ", 460.0f, 25.0f, kStart);
     SpotWatch watch;
     start_watch(watch, engine.heard);
-    EXPECT_TRUE(new_spots(watch, engine, {}).empty());
+    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
     // Two hearings in one frame, both seen; the earlier entry only once it changes.
-    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 5);
-    engine.record_word("EA3QQ", 460.0f, 25.0f, kStart + 5);
-    const std::vector<Spot> spots = new_spots(watch, engine, {});
+    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 5, Hearer::MainDecoder, "DE");
+    engine.record_word("EA3QQ", 460.0f, 25.0f, kStart + 5, Hearer::MainDecoder, "DE");
+    const std::vector<Spot> spots = new_spots(watch, engine, with_dial());
     ASSERT_EQ(spots.size(), 2u);
     EXPECT_EQ(spots[0].call, "EA3QQ");
     EXPECT_EQ(spots[1].call, "OK1ZZ");
     // The list cleared by the user and the call heard again within ten minutes: not again.
     engine.heard.clear();
-    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 30);
-    EXPECT_TRUE(new_spots(watch, engine, {}).empty());
+    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 30, Hearer::MainDecoder, "DE");
+    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
     engine.heard.clear();
-    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 700);
-    EXPECT_EQ(new_spots(watch, engine, {}).size(), 1u);
+    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 700, Hearer::MainDecoder, "DE");
+    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
 }
 
 TEST(SpotWatch, SignalToNoiseFromTheSkimmerChannelOrTheSpectrum) {

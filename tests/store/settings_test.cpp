@@ -84,6 +84,9 @@ const std::string kDefaultsJson = R"({
   "spot_address": "127.0.0.1",
   "spot_port": 7300,
   "station_call": "",
+  "call_list": "",
+  "spot_cq_only": false,
+  "dial_khz": 0.0,
   "log": []
 })";
 
@@ -140,6 +143,9 @@ Settings every_field_changed() {
     s.spot_address = "0.0.0.0";
     s.spot_port = 65535;
     s.station_call = "IZ0ABC/P";
+    s.call_list = "/home/op/MASTER.SCP";
+    s.spot_cq_only = true;
+    s.dial_khz = 7025.5f;
     s.log = {{"2024-03-09", "18:42", "IK2ABC", "599", "5\"7\"9", "Mário \\ Ñoño", "Bolzano/Bozen",
               "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀", "7.012345"},
              {"", "", "DL1XYZ", "", "", "", "", "", ""}};
@@ -269,7 +275,7 @@ TEST(Settings, DecoderKeyRoundTripsAndDefaultsToClassic) {
 // A file from before the spot server reads as it did, and the new keys round-trip.
 TEST(Settings, SpotServerKeysRoundTripAndDefaultWhenAbsent) {
     std::string old_file = kDefaultsJson;
-    const size_t first = old_file.find(R"(  "spot_server")");
+    const size_t first = old_file.find(R"(  "spot_server")"); // and the keys after it
     old_file.erase(first, old_file.find(R"(  "log")") - first);
     ASSERT_EQ(old_file.find("spot"), std::string::npos);
     EXPECT_EQ(parse_settings(old_file), Settings{});
@@ -279,10 +285,14 @@ TEST(Settings, SpotServerKeysRoundTripAndDefaultWhenAbsent) {
     spots.spot_address = "192.168.1.20";
     spots.spot_port = 7373;
     spots.station_call = "IZ0ABC";
+    spots.call_list = "calls.scp";
+    spots.spot_cq_only = true;
+    spots.dial_khz = 14025.5f;
     const std::string written = write_settings_json(spots);
     EXPECT_NE(written.find("  \"cw_pitch\": 600,\n  \"spot_server\": true,\n  "
                            "\"spot_address\": \"192.168.1.20\",\n  \"spot_port\": 7373,\n  "
-                           "\"station_call\": \"IZ0ABC\",\n  \"log\""),
+                           "\"station_call\": \"IZ0ABC\",\n  \"call_list\": \"calls.scp\",\n  "
+                           "\"spot_cq_only\": true,\n  \"dial_khz\": 14025.5,\n  \"log\""),
               std::string::npos)
         << written;
     EXPECT_EQ(parse_settings(written), spots);
@@ -381,6 +391,9 @@ TEST(Settings, AValueThatDoesNotFitTakesItsDefaultAndIsNamed) {
         {"server as text", R"({"spot_server": "yes"})", {"spot_server"}, nothing_else},
         {"address as number", R"({"spot_address": 127})", {"spot_address"}, nothing_else},
         {"call as null", R"({"station_call": null})", {"station_call"}, nothing_else},
+        {"call list as number", R"({"call_list": 1})", {"call_list"}, nothing_else},
+        {"cq only as number", R"({"spot_cq_only": 1})", {"spot_cq_only"}, nothing_else},
+        {"dial as text", R"({"dial_khz": "7025"})", {"dial_khz"}, nothing_else},
         {"fraction in an integer field", R"({"zoom": 2.0})", {"zoom"}, nothing_else},
         {"exponent in an integer field", R"({"zoom": 2e0})", {"zoom"}, nothing_else},
         {"300 in a u8 field", R"({"input_channel": 300})", {"input_channel"}, nothing_else},

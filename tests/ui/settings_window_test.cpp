@@ -1,5 +1,7 @@
 // The settings window: device lists read once per opening, clicks that restart the input or
 // reopen the output even on the current choice, and its requests applied in order.
+#include <fstream>
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -105,6 +107,45 @@ TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {
 // The server follows its checkbox from the next frame on. A port in use is said in the status
 // line once, stays shown in the window and is tried again every 10 s; an edited port is taken
 // when the field is confirmed, so the logged-in loggers stay while it is typed.
+// What keeps spots from the loggers, or shows them to a whole network, is said in the section.
+TEST_F(SettingsWindowTest, SpotSectionWarnsOfAnOpenAddressAMissingFrequencyAndABadList) {
+    AppState& app = *headless->app;
+    const auto shows = [&](std::string_view text) {
+        // The section is the last: scroll the sections down to it.
+        ImGui::SetScrollY(test::window_named_like("###settings/sections"), 1.0e6f);
+        headless->frame();
+        headless->frame();
+        return test::find_text(text, "###settings").has_value();
+    };
+    const std::string_view open_it = "Attenzione: con un indirizzo diverso da 127.0.0.1";
+    const std::string_view no_frequency = "Nessuno spot viene mandato";
+    EXPECT_FALSE(shows(open_it)) << test::screen_dump("###settings");
+    EXPECT_FALSE(shows(no_frequency));
+
+    app.settings.spot_server = true;
+    app.settings.spot_port = 0;
+    EXPECT_TRUE(shows(no_frequency)) << test::screen_dump("###settings");
+    app.settings.dial_khz = 7020.0f;
+    EXPECT_FALSE(shows(no_frequency));
+
+    app.settings.spot_address = "0.0.0.0";
+    EXPECT_TRUE(shows(open_it)) << test::screen_dump("###settings");
+    app.settings.lang_en = true;
+    EXPECT_TRUE(shows("Warning: with an address other than 127.0.0.1"));
+
+    app.settings.call_list = (data / "missing.scp").string();
+    reload_call_list(app.spot_feed);
+    EXPECT_TRUE(shows("Known-calls list: ")) << test::screen_dump("###settings");
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text.rfind("Known-calls list: ", 0), 0u);
+    std::ofstream(data / "calls.scp") << "# mine\nDL1ABC\n";
+    app.settings.call_list = (data / "calls.scp").string();
+    reload_call_list(app.spot_feed);
+    EXPECT_FALSE(shows("Known-calls list: "));
+    ASSERT_TRUE(app.spot_feed.calls);
+    EXPECT_TRUE(is_listed(*app.spot_feed.calls, "DL1ABC"));
+}
+
 TEST_F(SettingsWindowTest, SpotServerShowsItsStateRetriesAndMovesOnceThePortIsConfirmed) {
     AppState& app = *headless->app;
     std::optional<Result<TcpSocket>> taken = listen_tcp("127.0.0.1", 0);

@@ -151,7 +151,8 @@ const std::vector<std::string> kSettingsKeys = {
     "input_channel", "output_device", "sound", "volume", "always_on_top", "wheel_tuning",
     "time_marks", "show_side", "show_osc", "contest_mode", "copy_to_clipboard", "practice_wpm",
     "practice_tone", "start_source", "decoder", "rig", "rig_host", "rig_port", "cw_pitch",
-    "spot_server", "spot_address", "spot_port", "station_call", "log"};
+    "spot_server", "spot_address", "spot_port", "station_call", "call_list", "spot_cq_only",
+    "dial_khz", "log"};
 // clang-format on
 
 // ---------------------------------------------------------------------------------------

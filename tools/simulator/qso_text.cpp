@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "morse/callsign.h"
+
 namespace velkor::simulator {
 
 namespace {
@@ -42,11 +44,15 @@ char random_letter(SeededRandom& random) {
 }
 
 std::string plain_callsign(SeededRandom& random) {
-    std::string call(pick(random, kPrefixes));
-    call += static_cast<char>('0' + random.below(10));
+    const std::string_view prefix = pick(random, kPrefixes);
+    const char digit = static_cast<char>('0' + random.below(10));
+    std::string suffix;
     const uint32_t suffix_letters = 1 + random.below(3);
-    for (uint32_t i = 0; i < suffix_letters; ++i) call += random_letter(random);
-    return call;
+    for (uint32_t i = 0; i < suffix_letters; ++i) suffix += random_letter(random);
+    // A prefix ending in a digit, another digit and two letters can spell a grid locator
+    // (HB93AO), which is no callsign: the prefix's own digit serves then (HB9AO).
+    const std::string call = std::string(prefix) + digit + suffix;
+    return is_callsign(call) ? call : std::string(prefix) + suffix;
 }
 
 std::string report(SeededRandom& random) {

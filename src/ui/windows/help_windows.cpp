@@ -113,6 +113,7 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
     if (requests.settings_changed) sync_settings(app);
     if (requests.rig_changed) apply_rig_settings(app);
     if (requests.spot_place_changed) move_spot_server(app.spot_feed, app.settings);
+    if (requests.call_list_changed) reload_call_list(app.spot_feed);
 }
 
 void show_secondary_windows(AppState& app, const AppFonts& fonts) {

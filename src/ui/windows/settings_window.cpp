@@ -4,6 +4,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/app_state.h"
+#include "app/radio.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/widgets.h"
 #include "ui/windows/windows.h"
@@ -184,6 +185,23 @@ void spot_server_state(const AppState& app) {
     }
 }
 
+void warning_text(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
+// What keeps the spots from a logger, or shows them to more people than the user may think.
+void spot_warnings(const AppState& app) {
+    const Settings& s = app.settings;
+    if (s.spot_address != kLocalSpotAddress) warning_text(tr(app, Text::SpotsOpenToNetwork));
+    if (s.spot_server && !spot_dial(rig_dial(app), s.dial_khz))
+        warning_text(tr(app, Text::SpotsNeedFrequency));
+    if (app.spot_feed.call_list_error)
+        warning_text(tr(app, Text::CallListFailed) +
+                     error_text(app, *app.spot_feed.call_list_error));
+}
+
 // The server follows its checkbox from the next frame on, and its address and port once the
 // field is confirmed (Enter or leaving it): not at every key, which would bind each prefix of
 // a port in turn and drop the loggers every time.
@@ -204,8 +222,19 @@ void spot_server_section(AppState& app, SettingsRequests& requests, const AppFon
     ImGui::SetNextItemWidth(160.0f);
     ImGui::InputScalar("##spot_port", ImGuiDataType_U16, &s.spot_port);
     requests.spot_place_changed |= ImGui::IsItemDeactivatedAfterEdit();
+    label_cell(tr(app, Text::DialKhz));
+    ImGui::SetNextItemWidth(160.0f);
+    if (ImGui::InputFloat("##dial_khz", &s.dial_khz, 0.0f, 0.0f, "%.1f"))
+        s.dial_khz = std::max(s.dial_khz, 0.0f);
+    label_cell(tr(app, Text::CallList));
+    ImGui::SetNextItemWidth(300.0f);
+    ImGui::InputText("##call_list", &s.call_list);
+    requests.call_list_changed |= ImGui::IsItemDeactivatedAfterEdit();
+    label_cell("");
+    ImGui::Checkbox(tr(app, Text::SpotCqOnly), &s.spot_cq_only);
     end_grid();
     spot_server_state(app);
+    spot_warnings(app);
     ImGui::TextWrapped("%s", tr(app, Text::SpotServerHint));
     ImGui::Separator();
 }

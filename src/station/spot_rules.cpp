@@ -1,0 +1,139 @@
+#include "station/spot_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "base/utf8.h"
+#include "morse/callsign.h"
+#include "platform/file_io.h"
+
+namespace velkor {
+
+namespace {
+
+bool same_word(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+        return upper(x) == upper(y);
+    });
+}
+
+// The blank-separated words of a text, trimmed of punctuation, empty ones left out.
+std::vector<std::string_view> words_of(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(" \t\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = trim_word(text.substr(start, end - start));
+        if (!word.empty()) words.push_back(word);
+        start = end + 1;
+    }
+    return words;
+}
+
+bool is_beacon_word(std::string_view word) {
+    return same_word(word, "VVV") || same_word(word, "BEACON") || same_word(word, "NCDXF");
+}
+
+bool is_cq_word(std::string_view word) {
+    return same_word(word, "CQ") || same_word(word, "TEST");
+}
+
+// Three digits in a row: rig models (TS590SG, FTDX101D) rather than stations, except the
+// special calls a list may hold.
+bool has_digit_run(std::string_view call) {
+    size_t run = 0;
+    for (char c : call) {
+        run = c >= '0' && c <= '9' ? run + 1 : 0;
+        if (run >= 3) return true;
+    }
+    return false;
+}
+
+// One letter changed, added or dropped.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+    if (a.size() < b.size()) std::swap(a, b);
+    if (a.size() - b.size() > 1 || a == b) return false;
+    size_t i = 0;
+    while (i < b.size() && a[i] == b[i]) ++i;
+    const std::string_view rest_a = a.substr(i + 1);
+    const std::string_view rest_b =
+        a.size() == b.size() ? b.substr(std::min(i + 1, b.size())) : b.substr(i);
+    return rest_a == rest_b;
+}
+
+} // namespace
+
+CallList parse_call_list(std::string_view text) {
+    CallList list;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && std::string_view(" \t\r").find(line.front()) != line.npos)
+            line.remove_prefix(1);
+        while (!line.empty() && std::string_view(" \t\r").find(line.back()) != line.npos)
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        list.calls.insert(utf8_to_upper(line));
+    }
+    return list;
+}
+
+Result<CallList> load_call_list(const std::filesystem::path& path) {
+    Result<std::vector<uint8_t>> bytes = read_whole_file(path);
+    if (!bytes.ok()) return Result<CallList>::failure(bytes.error);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.value->data()),
+                                bytes.value->size());
+    return Result<CallList>::success(parse_call_list(text));
+}
+
+bool is_listed(const CallList& list, std::string_view call) {
+    return list.calls.contains(utf8_to_upper(call));
+}
+
+CallContext read_context(std::string_view words_before, std::string_view call) {
+    const std::vector<std::string_view> words = words_of(words_before);
+    CallContext context;
+    bool next_to_call = true; // no other word yet between this one and the call
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        if (same_word(*word, call)) continue; // the call sent twice
+        if (next_to_call && same_word(*word, "DE")) context.announced = true;
+        next_to_call = false;
+        if (is_callsign(*word)) break; // what came before belongs to that station
+        if (is_cq_word(*word)) {
+            context.type = SpotType::Cq;
+            context.announced = true;
+            break;
+        }
+        if (is_beacon_word(*word)) {
+            context.type = SpotType::Beacon;
+            break;
+        }
+    }
+    return context;
+}
+
+bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, bool announced) {
+    while (!check.recent.empty() && check.recent.front().secs + kCheckWindowSeconds < hearing.secs)
+        check.recent.pop_front();
+    check.recent.push_back(hearing);
+
+    const bool listed = list && is_listed(*list, hearing.call);
+    if (!listed && has_digit_run(hearing.call)) return false;
+    std::map<std::string_view, size_t> counts; // hearings on this frequency, by call
+    for (const Hearing& other : check.recent)
+        if (std::abs(other.frequency_hz - hearing.frequency_hz) <= kSameFrequencyHz)
+            ++counts[other.call];
+    const size_t own = counts[hearing.call];
+    for (const auto& [call, count] : counts)
+        if (count > own && one_edit_apart(call, hearing.call)) return false;
+    return listed || announced || own >= 2;
+}
+
+} // namespace velkor

@@ -1,0 +1,55 @@
+// Which callsigns heard are trusted enough to spot, and as what. A call a logger's operator
+// would waste a QSO attempt on (a bust, a locator, a rig model) must not reach the band map:
+// a call is spotted when it is on the known-calls list, or heard twice on one frequency, or
+// announced ("DE", a CQ), and never while a call one character away is heard more there.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "station/spot_line.h"
+
+namespace velkor {
+
+constexpr uint64_t kCheckWindowSeconds = 600;
+constexpr double kSameFrequencyHz = 50.0;
+
+// Known calls, one a line, "#" starting a comment line, as contest programs share them.
+struct CallList {
+    std::set<std::string, std::less<>> calls; // upper case
+};
+
+CallList parse_call_list(std::string_view text);
+Result<CallList> load_call_list(const std::filesystem::path& path);
+bool is_listed(const CallList& list, std::string_view call);
+
+// What the words sent before a call say of it: its spot type, and whether the station
+// announced itself (the call right after "DE", or in a CQ).
+struct CallContext {
+    SpotType type = SpotType::Dx;
+    bool announced = false;
+};
+
+CallContext read_context(std::string_view words_before, std::string_view call);
+
+// The recent hearings of every call, on the radio frequency, over the last ten minutes.
+struct Hearing {
+    std::string call;
+    double frequency_hz = 0.0;
+    uint64_t secs = 0;
+};
+
+struct CallCheck {
+    std::deque<Hearing> recent; // oldest first
+};
+
+// Notes one hearing and says whether the call may be spotted now. `list` is null when the
+// user has none.
+bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, bool announced);
+
+} // namespace velkor
