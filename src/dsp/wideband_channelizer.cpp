@@ -204,6 +204,11 @@ std::span<const WidebandChannelizer::Sample> WidebandChannelizer::output(Channel
     return channels_[id].output;
 }
 
+std::span<const WidebandChannelizer::Sample> WidebandChannelizer::band_spectrum() const {
+    // The library's complex type has the layout of std::complex<float>.
+    return {reinterpret_cast<const Sample*>(ffts_->band), fft_size_};
+}
+
 void WidebandChannelizer::reset() {
     std::fill(history_.begin(), history_.end(), Sample{});
     filled_ = filter_taps_ - 1; // silence before the first sample

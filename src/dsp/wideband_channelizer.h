@@ -56,6 +56,13 @@ public:
     // The channel's samples from the last process call, at output_rate_hz().
     std::span<const Sample> output(ChannelId id) const;
 
+    // The band's spectrum of the last block run (unscaled, unwindowed): bin k at k × the
+    // bin width, those past half the FFT at negative offsets. Finding the signals needs no
+    // second FFT of the band.
+    std::span<const Sample> band_spectrum() const;
+    double bin_width_hz() const { return static_cast<double>(input_rate_hz_) / fft_size_; }
+    uint64_t blocks_done() const { return blocks_done_; }
+
     // Forgets the input history and the outputs; the channels stay.
     void reset();
 

@@ -40,6 +40,8 @@ void record_spot(BandSkim& skim, std::string_view call, const SkimLine& line) {
     ++same->count;
 }
 
+} // namespace
+
 void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std::string& text) {
     OpenStretch* stretch = stretch_of(skim, channel.id);
     if (stretch == nullptr) {
@@ -59,6 +61,8 @@ void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std:
     const std::string_view word = trim_word(last_word(line.text));
     if (is_callsign(word)) record_spot(skim, word, line);
 }
+
+namespace {
 
 // Hands on every ended line that began before all open ones, earliest first.
 void flush_ended(BandSkim& skim) {
@@ -98,10 +102,8 @@ const SkimmerChannel* channel_of(const BandSkim& skim, uint64_t id) {
     return nullptr;
 }
 
-// Runs a new channel over the recent samples; its text is dated where it was keyed.
-void start_on_recent(BandSkim& skim, SkimmerChannel& channel) {
-    // A copy: new channels are rare, and text found here moves sample_index.
-    const std::vector<float> recent = skim.recent.last(skim.recent.count);
+template <class Sample>
+void start_on(BandSkim& skim, SkimmerChannel& channel, std::span<const Sample> recent) {
     const uint64_t now = skim.sample_index;
     rewind_channel(channel, recent, skim.options.params, skim.scratch,
                    [&](size_t index, const std::string& text) {
@@ -110,6 +112,30 @@ void start_on_recent(BandSkim& skim, SkimmerChannel& channel) {
                    });
     skim.sample_index = now;
 }
+
+} // namespace
+
+void start_on_recent(BandSkim& skim, SkimmerChannel& channel, std::span<const float> recent) {
+    start_on(skim, channel, recent);
+}
+
+void start_on_recent(BandSkim& skim, SkimmerChannel& channel,
+                     std::span<const ComplexSample> recent) {
+    start_on(skim, channel, recent);
+}
+
+void end_quiet_stretches(BandSkim& skim) {
+    end_stretches(skim, [&](const OpenStretch& stretch) {
+        return channel_of(skim, stretch.channel_id) == nullptr ||
+               skim.sample_index - stretch.last_text_sample >= kQuietSamples;
+    });
+}
+
+void end_all_stretches(BandSkim& skim) {
+    end_stretches(skim, [](const OpenStretch&) { return true; });
+}
+
+namespace {
 
 void analysis_step(BandSkim& skim) {
     ++skim.analysis_counter;
@@ -127,12 +153,14 @@ void analysis_step(BandSkim& skim) {
     scan.analysis_counter = skim.analysis_counter;
     const uint64_t first_new_id = skim.next_channel_id;
     update_skimmer(skim.channels, skim.next_channel_id, scan, skim.options.params);
-    for (SkimmerChannel& channel : skim.channels)
-        if (channel.id >= first_new_id) start_on_recent(skim, channel);
-    end_stretches(skim, [&](const OpenStretch& stretch) {
-        return channel_of(skim, stretch.channel_id) == nullptr ||
-               skim.sample_index - stretch.last_text_sample >= kQuietSamples;
-    });
+    // A copy: new channels are rare, and text found on it moves sample_index.
+    std::vector<float> recent;
+    for (SkimmerChannel& channel : skim.channels) {
+        if (channel.id < first_new_id) continue;
+        if (recent.empty()) recent = skim.recent.last(skim.recent.count);
+        start_on_recent(skim, channel, recent);
+    }
+    end_quiet_stretches(skim);
 }
 
 void run_channels(BandSkim& skim, std::span<const float> segment) {
@@ -171,7 +199,7 @@ void finish_skim(BandSkim& skim) {
     skim.recording_ended = true;
     feed_silence(kTrailingSilence,
                  [&](std::span<const float> silence) { skim_samples(skim, silence); });
-    end_stretches(skim, [](const OpenStretch&) { return true; });
+    end_all_stretches(skim);
 }
 
 ErrorText skim_wav_file(const std::filesystem::path& path, BandSkim& skim,

@@ -71,6 +71,19 @@ struct BandSkim {
     std::string scratch;
 };
 
+// The bookkeeping every skim shares, whatever its channels hear (audio or an I/Q band).
+// A channel's new text joins its stretch (opening one) and spots the callsign a word ends.
+void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std::string& text);
+// Ends the stretches whose channel is gone or has gone quiet, and hands on the lines due.
+void end_quiet_stretches(BandSkim& skim);
+// Ends every stretch: the recording is over.
+void end_all_stretches(BandSkim& skim);
+// Runs a new channel over the samples just before now (oldest first), its text dated where
+// it was keyed.
+void start_on_recent(BandSkim& skim, SkimmerChannel& channel, std::span<const float> recent);
+void start_on_recent(BandSkim& skim, SkimmerChannel& channel,
+                     std::span<const ComplexSample> recent);
+
 // Channels come and go by the skimmer's own rules, with the band and the channel limit lifted.
 void skim_samples(BandSkim& skim, std::span<const float> samples);
 

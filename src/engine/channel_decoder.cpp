@@ -83,7 +83,11 @@ void ChannelDecoder::restart_decision_chain(bool adaptive_chain, const DecoderPa
 
 ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
                                       std::string& text) {
-    const ComplexSample mixed = mixer.process(sample);
+    return process(mixer.process(sample), params, text);
+}
+
+ChannelOutput ChannelDecoder::process(ComplexSample mixed, const DecoderParams& params,
+                                      std::string& text) {
     const ComplexSample baseband{in_phase_filter.process(mixed.in_phase),
                                  quadrature_filter.process(mixed.quadrature)};
     const bool use_adaptive = params.decoder == DecoderKind::Adaptive;

@@ -44,6 +44,9 @@ struct ChannelDecoder {
 
     // One input sample through the whole chain; decoded text is appended to `text`.
     ChannelOutput process(float sample, const DecoderParams& params, std::string& text);
+    // A signal already brought to 0 Hz (a wideband receiver's channel) skips the mixer; a
+    // complex tone of amplitude a should come as a / 2, as the mixer makes of a sine.
+    ChannelOutput process(ComplexSample mixed, const DecoderParams& params, std::string& text);
 
     void set_frequency_hz(float frequency_hz) { mixer.set_frequency_hz(frequency_hz); }
     float frequency_hz() const { return mixer.frequency_hz(); }

@@ -28,30 +28,48 @@ struct Peak {
     float level_db;
 };
 
-// Fixed-size peak lists: the update runs every 2048 samples and allocates nothing.
-template <size_t Capacity> struct PeakList {
-    std::array<Peak, Capacity> items;
+// Peak lists over storage sized by the band: every bin could hold a peak.
+struct PeakList {
+    std::span<Peak> items;
     size_t count = 0;
     void push(Peak peak) { items[count++] = peak; }
     const Peak* begin() const { return items.data(); }
     const Peak* end() const { return items.data() + count; }
 };
 
-// Every bin of the band could hold a peak; the window selects only eight of them.
-using CandidateList = PeakList<kLastBin>;
-using SelectedList = PeakList<kLastBin>;
+using CandidateList = PeakList;
+using SelectedList = PeakList;
+
+// Runs `use` with two empty lists for the scan's band: on the stack for the window's audio
+// band, so its update allocates nothing; on the heap for a wideband receiver's.
+template <class Use> void with_peak_lists(const SkimmerScan& scan, Use use) {
+    if (scan.last_bin <= kLastBin) {
+        std::array<Peak, kLastBin> candidates;
+        std::array<Peak, kLastBin> selected;
+        use(PeakList{candidates}, PeakList{selected});
+        return;
+    }
+    std::vector<Peak> candidates(static_cast<size_t>(scan.last_bin));
+    std::vector<Peak> selected(static_cast<size_t>(scan.last_bin));
+    use(PeakList{candidates}, PeakList{selected});
+}
+
+float bin_hz(const SkimmerScan& scan, int bin) {
+    return scan.first_hz + static_cast<float>(bin) * kBinWidth;
+}
 
 // A band edge below the spectrum (or not a number) is bin 0, one above it the last bin:
 // converting a bin number beyond what an int holds would be undefined.
-int rounded_bin(float hz) {
-    const float bins = std::round(hz / kBinWidth);
+int rounded_bin(const SkimmerScan& scan, float hz) {
+    const float bins = std::round((hz - scan.first_hz) / kBinWidth);
     if (!(bins > 0.0f)) return 0;
-    return bins < static_cast<float>(kLastBin) ? static_cast<int>(bins) : kLastBin;
+    return bins < static_cast<float>(scan.last_bin) ? static_cast<int>(bins) : scan.last_bin;
 }
 
 void find_candidates(const SkimmerScan& scan, CandidateList& found) {
-    const int lo = std::max(rounded_bin(scan.band_low_hz), kFirstBin + 1);
-    const int hi = std::min(std::max(rounded_bin(scan.band_high_hz), kFirstBin), kLastBin - 1);
+    const int lo = std::max(rounded_bin(scan, scan.band_low_hz), scan.first_bin + 1);
+    const int hi =
+        std::min(std::max(rounded_bin(scan, scan.band_high_hz), scan.first_bin), scan.last_bin - 1);
     const std::span<const float> p = scan.peak_hold;
     for (int k = lo; k < hi; ++k) {
         if (!(p[k] >= p[k - 1] && p[k] > p[k + 1])) continue;
@@ -68,18 +86,19 @@ void find_candidates(const SkimmerScan& scan, CandidateList& found) {
 }
 
 // A weaker peak close to a much stronger one is usually its keying sideband.
-bool shadowed(const Peak& candidate, const SelectedList& selected) {
+bool shadowed(const Peak& candidate, const SelectedList& selected, float spacing_scale) {
+    const int apart = static_cast<int>(std::lround(11.0f * spacing_scale));
     for (const Peak& kept : selected) {
         const int distance = std::abs(kept.bin - candidate.bin);
-        if (distance <= 11) return true;
+        if (distance <= apart) return true;
         if (distance <= 22 && kept.level_db > candidate.level_db + 12.0f) return true;
     }
     return false;
 }
 
 // The keying speed that sets the reach of a peak's sidebands.
-float keying_wpm_at(const std::vector<SkimmerChannel>& channels, int bin) {
-    const float f = static_cast<float>(bin) * kBinWidth;
+float keying_wpm_at(const SkimmerScan& scan, const std::vector<SkimmerChannel>& channels, int bin) {
+    const float f = bin_hz(scan, bin);
     for (const SkimmerChannel& channel : channels)
         if (std::fabs(channel.decoder.frequency_hz() - f) < kMatchHz)
             return std::clamp(channel.decoder.wpm(), kSlowestSidebandWpm, kFastestSidebandWpm);
@@ -98,7 +117,8 @@ float sideband_depth_db(int distance, float wpm) {
 
 // A peak beyond the thinning rule's reach, or next to a signal left out for standing too close
 // to another, can still be a keying sideband of a stronger signal.
-bool on_keying_sideband(const Peak& candidate, std::span<const Peak> stronger,
+bool on_keying_sideband(const SkimmerScan& scan, const Peak& candidate,
+                        std::span<const Peak> stronger,
                         const std::vector<SkimmerChannel>& channels) {
     for (const Peak& carrier : stronger) {
         const int distance = std::abs(carrier.bin - candidate.bin);
@@ -108,19 +128,19 @@ bool on_keying_sideband(const Peak& candidate, std::span<const Peak> stronger,
         // measured on the carrier decide; the look-up is left out elsewhere.
         if (below < sideband_depth_db(distance, kFastestSidebandWpm)) continue;
         if (below >= sideband_depth_db(distance, kSlowestSidebandWpm)) return true;
-        if (below >= sideband_depth_db(distance, keying_wpm_at(channels, carrier.bin))) return true;
+        if (below >= sideband_depth_db(distance, keying_wpm_at(scan, channels, carrier.bin)))
+            return true;
     }
     return false;
 }
 
 void select_peaks(const SkimmerScan& scan, const std::vector<SkimmerChannel>& channels,
-                  SelectedList& selected) {
-    CandidateList candidates;
+                  CandidateList& candidates, SelectedList& selected) {
     find_candidates(scan, candidates);
     for (size_t i = 0; i < candidates.count; ++i) {
         const Peak& candidate = candidates.items[i];
-        if (shadowed(candidate, selected)) continue;
-        if (on_keying_sideband(candidate, {candidates.items.data(), i}, channels)) continue;
+        if (shadowed(candidate, selected, scan.spacing_scale)) continue;
+        if (on_keying_sideband(scan, candidate, {candidates.items.data(), i}, channels)) continue;
         selected.push(candidate);
         if (selected.count == scan.max_peaks) break;
     }
@@ -128,7 +148,7 @@ void select_peaks(const SkimmerScan& scan, const std::vector<SkimmerChannel>& ch
 
 void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id, const Peak& peak,
                 const SkimmerScan& scan, const DecoderParams& params) {
-    const float f = static_cast<float>(peak.bin) * kBinWidth;
+    const float f = bin_hz(scan, peak.bin);
     const float snr = peak.level_db - scan.noise_floor_db;
     for (SkimmerChannel& channel : channels) {
         const float frequency = channel.decoder.frequency_hz();
@@ -142,7 +162,7 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
     }
     if (channels.size() >= scan.max_channels) return;
     for (const SkimmerChannel& channel : channels)
-        if (std::fabs(channel.decoder.frequency_hz() - f) <= 60.0f) return;
+        if (std::fabs(channel.decoder.frequency_hz() - f) <= 60.0f * scan.spacing_scale) return;
 
     SkimmerChannel channel{
         ChannelDecoder(f, params), {}, next_channel_id++, scan.analysis_counter, snr};
@@ -159,16 +179,20 @@ void centre_band(SkimmerScan& scan, float rx_freq_hz) {
 
 std::vector<int> select_skimmer_peaks(const SkimmerScan& scan,
                                       const std::vector<SkimmerChannel>& channels) {
-    SelectedList selected;
-    select_peaks(scan, channels, selected);
     std::vector<int> bins;
-    for (const Peak& peak : selected) bins.push_back(peak.bin);
+    with_peak_lists(scan, [&](PeakList candidates, PeakList selected) {
+        select_peaks(scan, channels, candidates, selected);
+        for (const Peak& peak : selected) bins.push_back(peak.bin);
+    });
     return bins;
 }
 
-void rewind_channel(SkimmerChannel& channel, std::span<const float> recent,
-                    const DecoderParams& params, std::string& scratch,
-                    const std::function<void(size_t, const std::string&)>& on_text) {
+namespace {
+
+template <class Sample>
+void rewind_over(SkimmerChannel& channel, std::span<const Sample> recent,
+                 const DecoderParams& params, std::string& scratch,
+                 const std::function<void(size_t, const std::string&)>& on_text) {
     for (size_t i = 0; i < recent.size(); ++i) {
         scratch.clear();
         channel.decoder.process(recent[i], params, scratch);
@@ -176,11 +200,26 @@ void rewind_channel(SkimmerChannel& channel, std::span<const float> recent,
     }
 }
 
+} // namespace
+
+void rewind_channel(SkimmerChannel& channel, std::span<const float> recent,
+                    const DecoderParams& params, std::string& scratch,
+                    const std::function<void(size_t, const std::string&)>& on_text) {
+    rewind_over(channel, recent, params, scratch, on_text);
+}
+
+void rewind_channel(SkimmerChannel& channel, std::span<const ComplexSample> recent,
+                    const DecoderParams& params, std::string& scratch,
+                    const std::function<void(size_t, const std::string&)>& on_text) {
+    rewind_over(channel, recent, params, scratch, on_text);
+}
+
 void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id,
                     const SkimmerScan& scan, const DecoderParams& params) {
-    SelectedList selected;
-    select_peaks(scan, channels, selected);
-    for (const Peak& peak : selected) match_peak(channels, next_channel_id, peak, scan, params);
+    with_peak_lists(scan, [&](PeakList candidates, PeakList selected) {
+        select_peaks(scan, channels, candidates, selected);
+        for (const Peak& peak : selected) match_peak(channels, next_channel_id, peak, scan, params);
+    });
 
     std::erase_if(channels, [&](const SkimmerChannel& channel) {
         return scan.analysis_counter - channel.last_seen >= kExpirySteps;
@@ -192,7 +231,8 @@ void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channe
         const float frequency = channels[i].decoder.frequency_hz();
         const bool crowded =
             std::any_of(channels.begin(), channels.begin() + kept, [&](const SkimmerChannel& k) {
-                return std::fabs(k.decoder.frequency_hz() - frequency) <= 40.0f;
+                return std::fabs(k.decoder.frequency_hz() - frequency) <=
+                       40.0f * scan.spacing_scale;
             });
         if (crowded) continue;
         if (kept != i) channels[kept] = std::move(channels[i]);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/sample_rate.h"
+#include "dsp/spectrum_analyzer.h"
 #include "engine/channel_decoder.h"
 
 namespace velkor {
@@ -31,6 +32,14 @@ constexpr size_t kChannelRewindSamples = 2 * kSampleRateHz;
 // frequency for five channels; a whole-band skim lifts both limits.
 struct SkimmerScan {
     std::span<const float> peak_hold; // the spectrum's 1024 peak-hold magnitudes
+    // Bin k lies at first_hz + k × kBinWidth, and the band holds bins first_bin to last_bin.
+    // An I/Q band starts below 0 Hz and holds many more bins than the window's audio.
+    float first_hz = 0.0f;
+    int first_bin = kFirstBin;
+    int last_bin = kLastBin;
+    // Channels may stand this much closer than in the audio: a wideband receiver's narrow
+    // channels part two signals 50 Hz apart.
+    float spacing_scale = 1.0f;
     float noise_floor_db = 0.0f;
     float band_low_hz = 0.0f; // peaks are searched from here up to band_high_hz
     float band_high_hz = 0.0f;
@@ -59,6 +68,10 @@ void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channe
 // it is where it would be had it existed then and its signal's first characters come out.
 // `on_text` hears the text of each sample with that sample's index in `recent`.
 void rewind_channel(SkimmerChannel& channel, std::span<const float> recent,
+                    const DecoderParams& params, std::string& scratch,
+                    const std::function<void(size_t, const std::string&)>& on_text);
+// The same for a channel of a wideband receiver, over its baseband samples.
+void rewind_channel(SkimmerChannel& channel, std::span<const ComplexSample> recent,
                     const DecoderParams& params, std::string& scratch,
                     const std::function<void(size_t, const std::string&)>& on_text);
 

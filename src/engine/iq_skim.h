@@ -1,0 +1,66 @@
+// Every CW signal of a wideband I/Q band (an SDR's 48 to 192 kHz), each on its own channel of
+// the wideband channelizer and its own channel decoder, by the audio skim's rules.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "audio/iq_wav.h"
+#include "base/result.h"
+#include "dsp/wideband_channelizer.h"
+#include "engine/band_skim.h"
+
+namespace velkor {
+
+// The band's edges, where the receiver's own filters roll off, are left out: this share of
+// the rate at each end.
+constexpr float kIqBandEdgeShare = 0.04f;
+
+struct IqSkim {
+    // Lines, spots and channels go to `band` (its audio spectrum is unused); channel
+    // frequencies are offsets from the band's centre, negative below it.
+    IqSkim(BandSkim& band, float input_rate_hz);
+
+    BandSkim& band;
+    WidebandChannelizer channelizer;
+    // Runs new channels over the last seconds of input, so their first characters come out.
+    WidebandChannelizer rewinder;
+    // The last whole blocks of input, oldest first once unrolled; whole blocks, so a
+    // rewound channel's output joins the live one's without a gap.
+    std::vector<IqSample> recent;
+    size_t recent_next = 0;
+    size_t recent_count = 0;
+    std::vector<IqSample> pending; // input short of a whole block
+    // Per band-FFT bin: the averaged power through a Hann window; and where it lands on the
+    // skimmer's grid.
+    std::vector<float> power;
+    std::vector<int> grid_bin;
+    std::vector<float> grid; // amplitudes on the skimmer's grid, the band's lowest bin first
+    std::vector<float> floor_scratch;
+    float grid_first_hz = 0.0f;
+    // Which channelizer channel feeds which skimmer channel.
+    struct Link {
+        uint64_t skimmer_id = 0;
+        WidebandChannelizer::ChannelId channel = 0;
+    };
+    std::vector<Link> links;
+    std::vector<uint64_t> removed_scratch;
+    uint64_t next_analysis_sample = 0; // engine-rate sample of the next analysis step
+};
+
+// Takes in any amount of I/Q input; decodes what whole blocks of it hold.
+void skim_iq(IqSkim& skim, std::span<const IqSample> input);
+
+// Runs silence after the recording so the last characters come out, then ends every stretch.
+void finish_iq_skim(IqSkim& skim);
+
+// Skims a whole I/Q WAV file, streamed from disk. `on_open` sees the open file (its rate,
+// length and recorded centre), `on_read` the frames of every block read.
+ErrorText skim_iq_wav_file(const std::filesystem::path& path, bool swap_iq, BandSkim& band,
+                           const std::function<void(const IqWavStream&)>& on_open = {},
+                           const std::function<void(size_t)>& on_read = {});
+
+} // namespace velkor
