@@ -85,6 +85,29 @@ std::array<std::span<const IqSample>, 2> recent_input(const IqSkim& skim) {
     return {all.subspan(skim.recent_next), all.first(skim.recent_next)};
 }
 
+// Where a rewound channel's signal begins: the first time its smoothed power reaches a
+// quarter of the most it reaches, less a little noise for the decoder to settle on. Before
+// that the channel hears noise alone, which a decoder that has not yet heard the signal
+// takes for characters.
+size_t signal_onset(std::span<const ComplexSample> baseband) {
+    constexpr float kSmoothing = 1.0f / (0.010f * kSampleRate);
+    constexpr size_t kLeadSamples = kSampleRateHz / 5;
+    float smoothed = 0.0f;
+    float most = 0.0f;
+    std::vector<float> power(baseband.size());
+    for (size_t i = 0; i < baseband.size(); ++i) {
+        const ComplexSample& sample = baseband[i];
+        smoothed += kSmoothing * (sample.in_phase * sample.in_phase +
+                                  sample.quadrature * sample.quadrature - smoothed);
+        power[i] = smoothed;
+        most = std::max(most, smoothed);
+    }
+    const auto first = std::find_if(power.begin(), power.end(),
+                                    [&](float value) { return value >= 0.25f * most; });
+    const size_t at = static_cast<size_t>(first - power.begin());
+    return at > kLeadSamples ? at - kLeadSamples : 0;
+}
+
 // New channels start on what the last seconds of the band held at their frequencies.
 void rewind_new_channels(IqSkim& skim, std::span<const uint64_t> new_ids) {
     if (new_ids.empty()) return;
@@ -102,7 +125,9 @@ void rewind_new_channels(IqSkim& skim, std::span<const uint64_t> new_ids) {
                 outputs[i].push_back(decoder_input(sample));
     }
     for (size_t i = 0; i < rewound.size(); ++i) {
-        start_on_recent(skim.band, *channel_of(skim.band, new_ids[i]), outputs[i]);
+        const std::span<const ComplexSample> heard = outputs[i];
+        start_on_recent(skim.band, *channel_of(skim.band, new_ids[i]),
+                        heard.subspan(signal_onset(heard)));
         skim.rewinder.remove_channel(rewound[i]);
     }
 }

@@ -1,0 +1,134 @@
+// Skimming a simulated 48 kHz I/Q band from a WAV file on disk: every station spotted at its
+// offset, nothing where no station is, and what each sent.
+#include "engine/iq_skim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "simulator/iq_band.h"
+#include "simulator/qso_text.h"
+#include "simulator/score.h"
+#include "store/settings_mapping.h"
+#include "test_support.h"
+
+namespace velkor {
+namespace {
+
+constexpr double kBandSeconds = 60.0;
+constexpr float kSpotToleranceHz = 20.0f;
+// Lines within this of a station are its text: under half the close pair's spacing.
+constexpr float kLineToleranceHz = 20.0f;
+
+struct Placed {
+    float offset_hz;
+    float wpm;
+    float snr_db;
+};
+
+// Ten stations across the band: a pair 50 Hz apart within 6 dB of each other, one very
+// strong station, speeds 12 to 40 WPM, 6 to 45 dB over the noise.
+constexpr Placed kStations[] = {
+    {-18000.0f, 20.0f, 15.0f}, {-12000.0f, 28.0f, 10.0f}, {-6000.0f, 35.0f, 20.0f},
+    {-2000.0f, 12.0f, 8.0f},   {3000.0f, 25.0f, 14.0f},   {3050.0f, 18.0f, 10.0f},
+    {7000.0f, 40.0f, 12.0f},   {11000.0f, 22.0f, 45.0f},  {15000.0f, 16.0f, 6.0f},
+    {19500.0f, 30.0f, 25.0f},
+};
+
+simulator::IqBandSetup test_band(uint32_t seed) {
+    simulator::SeededRandom random(seed);
+    simulator::IqBandSetup band;
+    band.sample_rate = 48000.0f;
+    band.duration_s = kBandSeconds;
+    band.noise_seed = random.fork();
+    for (const Placed& placed : kStations) {
+        simulator::IqStationSetup station;
+        station.offset_hz = placed.offset_hz;
+        station.keying.wpm = placed.wpm;
+        station.snr_db = placed.snr_db;
+        station.start_s = random.uniform(0.0, 3.0);
+        station.max_seconds = kBandSeconds - station.start_s - 2.0;
+        station.seed = random.fork();
+        station.text = simulator::calling_text(simulator::random_callsign(random), random,
+                                               static_cast<size_t>(kBandSeconds * placed.wpm));
+        band.stations.push_back(std::move(station));
+    }
+    return band;
+}
+
+struct BandResult {
+    std::vector<simulator::StationReference> references;
+    std::vector<SkimLine> lines;
+    std::vector<SkimSpot> spots;
+};
+
+BandResult skim_band_file(uint32_t seed) {
+    const test::TempDir dir;
+    simulator::IqBandGenerator generator(test_band(seed));
+    EXPECT_TRUE(simulator::write_iq_wav(dir / "band.wav", generator));
+    BandResult result;
+    result.references = generator.references();
+    BandSkim skim;
+    skim.options.params = default_engine_settings().params;
+    skim.options.params.decoder = DecoderKind::Adaptive;
+    skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
+    EXPECT_FALSE(skim_iq_wav_file(dir / "band.wav", false, skim));
+    result.spots = std::move(skim.spots);
+    return result;
+}
+
+std::string call_of(const simulator::StationReference& station) {
+    const size_t at = station.text.find("DE ") + 3;
+    return station.text.substr(at, station.text.find(' ', at) - at);
+}
+
+bool near_a_station(const BandResult& band, float frequency_hz) {
+    return std::any_of(band.references.begin(), band.references.end(), [&](const auto& station) {
+        return std::fabs(station.frequency_hz - frequency_hz) <= kSpotToleranceHz;
+    });
+}
+
+std::string text_heard(const BandResult& band, const simulator::StationReference& station) {
+    std::string text;
+    for (const SkimLine& line : band.lines)
+        if (std::fabs(line.frequency_hz - station.frequency_hz) <= kLineToleranceHz)
+            text += line.text + " ";
+    return text;
+}
+
+TEST(IqSkim, TenStationsOfA48kHzBandAreSpottedAtTheirOffsetsAndCopied) {
+    const BandResult band = skim_band_file(23);
+    for (size_t i = 0; i < band.references.size(); ++i) {
+        const simulator::StationReference& station = band.references[i];
+        const bool spotted =
+            std::any_of(band.spots.begin(), band.spots.end(), [&](const SkimSpot& spot) {
+                return spot.call == call_of(station) &&
+                       std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz;
+            });
+        const simulator::TextScore score =
+            simulator::score_text(station.text, text_heard(band, station));
+        const double cer = static_cast<double>(score.character_errors) /
+                           static_cast<double>(std::max<size_t>(score.reference_characters, 1));
+        std::printf("%8.0f Hz %4.0f WPM %4.0f dB  %s  CER %5.1f %%\n",
+                    static_cast<double>(station.frequency_hz), static_cast<double>(station.wpm),
+                    static_cast<double>(kStations[i].snr_db), spotted ? "spotted" : "MISSED ",
+                    100.0 * cer);
+        EXPECT_TRUE(spotted) << call_of(station) << " at " << station.frequency_hz << " Hz";
+        if (kStations[i].snr_db >= 6.0f) {
+            EXPECT_LE(cer, 0.03) << station.frequency_hz << " Hz";
+        }
+    }
+    for (const SkimSpot& spot : band.spots)
+        EXPECT_TRUE(near_a_station(band, spot.frequency_hz))
+            << spot.call << " spotted at " << spot.frequency_hz << " Hz";
+    for (const SkimLine& line : band.lines)
+        EXPECT_TRUE(near_a_station(band, line.frequency_hz))
+            << "a line at " << line.frequency_hz << " Hz: " << line.text;
+}
+
+} // namespace
+} // namespace velkor
