@@ -67,7 +67,8 @@ constexpr CommandHelp kCommands[] = {
      "  --capture PATH     append the text to a capture file with a UTC mark each minute\n"},
     {"skim",
      "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] [--to HZ] "
-     "[--spots PATH] [--json] [--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [-j N] FILE.wav...",
+     "[--spots PATH] [--json] [--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] "
+     "[--iq [--swap-iq] [--center KHZ]] [-j N] FILE.wav...",
      "Decodes every CW signal of the band in WAV recordings: one line per signal and stretch.",
      "  --decoder classic|adaptive\n"
      "                     the channel decoder: classic (default) or adaptive\n"
@@ -80,6 +81,12 @@ constexpr CommandHelp kCommands[] = {
      "  --mode usb|lsb|cw|cwr\n"
      "                     with --dial: the radio's mode, default usb (--lower-sideband: lsb)\n"
      "  --pitch HZ         with --mode cw|cwr: the radio's CW pitch, 100 to 3000 Hz (default 600)\n"
+     "  --iq               the files are I/Q recordings (stereo, I left, Q right) of a whole\n"
+     "                     band from an SDR; the decoder is then adaptive unless told\n"
+     "  --swap-iq          I/Q recordings with Q left and I right (implies --iq)\n"
+     "  --center KHZ       with --iq: the recording's centre, 10 to 300000000 kHz (default: from\n"
+     "                     the file's auxi chunk or a _<N>Hz/_<N>kHz part of its name);\n"
+     "                     frequencies are then radio frequencies in kHz, else offsets in Hz\n"
      "  -j N               files skimmed at once, 1 to 1024 (default: one per core)\n"},
     {"demo", "velkor-cli demo [--seconds N] OUT.wav",
      "Writes the four-station demo band as a WAV file.",

@@ -16,6 +16,7 @@
 #include "cli/progress_line.h"
 #include "cli/recording_clock.h"
 #include "engine/band_skim.h"
+#include "engine/iq_skim.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
 #include "station/frequency_text.h"
@@ -28,12 +29,20 @@ namespace velkor::cli {
 
 namespace {
 
+// I/Q recordings: which channel holds I, and the centre when the user gives it.
+struct IqOptions {
+    bool on = false;
+    bool swap = false;
+    std::optional<double> center_hz;
+};
+
 struct SkimOptions {
     BandSkimOptions skim;
     std::optional<std::string> spots_path;
     bool json = false;
     std::optional<RigDial> dial; // the recording radio's; frequencies are then on the band
-    size_t jobs = 0;             // 0: one per core
+    IqOptions iq;
+    size_t jobs = 0; // 0: one per core
     std::vector<std::string> files;
 };
 
@@ -81,6 +90,8 @@ std::optional<int> radio_dial(const RadioOptions& radio, std::optional<RigDial>&
 std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options) {
     options.skim.params = default_engine_settings().params;
     RadioOptions radio;
+    bool audio_only = false; // an option for audio recordings only
+    bool decoder_given = false;
     while (!arguments.done() && (arguments.at_option() || arguments.peek() == "-j")) {
         const std::string_view option = arguments.take();
         if (option == "--json") {
@@ -91,9 +102,17 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
             radio.mode = "LSB";
             continue;
         }
+        if (option == "--iq" || option == "--swap-iq") {
+            options.iq.on = true;
+            options.iq.swap = options.iq.swap || option == "--swap-iq";
+            continue;
+        }
+        audio_only |= option == "--from" || option == "--to" || option == "--dial" ||
+                      option == "--mode" || option == "--pitch" || option == "--lower-sideband";
+        decoder_given |= option == "--decoder";
         if (option != "--decoder" && option != "--snr" && option != "--from" && option != "--to" &&
             option != "--spots" && option != "--dial" && option != "--mode" &&
-            option != "--pitch" && option != "-j") {
+            option != "--pitch" && option != "--center" && option != "-j") {
             std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
                          static_cast<int>(option.size()), option.data());
             return usage("skim");
@@ -117,16 +136,19 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
             options.skim.params.decoder = *kind;
             continue;
         }
-        const NumberRange range = option == "-j"       ? kJobsRange
-                                  : option == "--snr"  ? kSnrRange
-                                  : option == "--dial" ? kDialRange
-                                                       : kAudioFrequencyRange;
+        const NumberRange range = option == "-j"      ? kJobsRange
+                                  : option == "--snr" ? kSnrRange
+                                  : option == "--dial" || option == "--center"
+                                      ? kDialRange
+                                      : kAudioFrequencyRange;
         const std::optional<double> number = take_number(arguments, option, range);
         if (!number) return usage("skim");
         if (option == "-j")
             options.jobs = static_cast<size_t>(*number);
         else if (option == "--dial")
             radio.dial_hz = *number * 1e3;
+        else if (option == "--center")
+            options.iq.center_hz = *number * 1e3;
         else if (option == "--pitch")
             radio.pitch_hz = static_cast<float>(*number);
         else if (option == "--snr")
@@ -142,6 +164,17 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
                      static_cast<double>(options.skim.to_hz));
         return usage("skim");
     }
+    if (options.iq.on && audio_only) {
+        std::fprintf(stderr, "velkor-cli: --from, --to, --dial, --mode and --pitch are for audio "
+                             "recordings, not with --iq\n");
+        return usage("skim");
+    }
+    if (options.iq.center_hz && !options.iq.on) {
+        std::fprintf(stderr, "velkor-cli: --center needs --iq\n");
+        return usage("skim");
+    }
+    // Weak signals in a wide band: the adaptive decoder unless told otherwise.
+    if (options.iq.on && !decoder_given) options.skim.params.decoder = DecoderKind::Adaptive;
     if (const auto exit_code = radio_dial(radio, options.dial)) return *exit_code;
     while (!arguments.done()) options.files.emplace_back(arguments.take());
     if (options.files.empty()) return usage("skim");
@@ -154,29 +187,28 @@ std::string number_text(const char* format, float value) {
     return text;
 }
 
-// A signal's frequency without its unit: in the audio (Hz), or on the band (kHz) with a dial.
-std::string frequency_value(const SkimOptions& options, float audio_hz) {
-    if (options.dial) return khz_text(rf_frequency_hz(*options.dial, audio_hz), 2);
+// A signal's frequency without its unit: in the audio or from an I/Q band's centre (Hz), or
+// on the band (kHz) with a dial.
+std::string frequency_value(const std::optional<RigDial>& dial, float audio_hz) {
+    if (dial) return khz_text(rf_frequency_hz(*dial, audio_hz), 2);
     return number_text("%.1f", audio_hz);
 }
 
 std::string line_text(const SkimLine& line, const RecordingClock& clock,
-                      const SkimOptions& options) {
-    const std::string frequency = options.dial
-                                      ? frequency_value(options, line.frequency_hz) + " kHz"
-                                      : number_text("%6.1f Hz", line.frequency_hz);
+                      const std::optional<RigDial>& dial) {
+    const std::string frequency = dial ? frequency_value(dial, line.frequency_hz) + " kHz"
+                                       : number_text("%6.1f Hz", line.frequency_hz);
     return clock.text(line.start_sample) + "  " + frequency + "  " +
            number_text("%4.1f WPM", line.wpm) + "  " + number_text("%4.1f dB", line.snr_db) + "  " +
            line.text + "\n";
 }
 
 std::string json_line(const SkimLine& line, const RecordingClock& clock, const std::string& file,
-                      const SkimOptions& options) {
+                      const std::optional<RigDial>& dial) {
     return "{\"file\":" + json_string(file) +
            ",\"time\":" + json_string(clock.text(line.start_sample)) + ",\"offset_s\":" +
            number_text("%.1f", static_cast<float>(line.start_sample) / kSampleRate) +
-           (options.dial ? ",\"freq_khz\":" : ",\"freq_hz\":") +
-           frequency_value(options, line.frequency_hz) +
+           (dial ? ",\"freq_khz\":" : ",\"freq_hz\":") + frequency_value(dial, line.frequency_hz) +
            ",\"wpm\":" + number_text("%.1f", line.wpm) +
            ",\"snr_db\":" + number_text("%.1f", line.snr_db) +
            ",\"text\":" + json_string(line.text) + "}\n";
@@ -187,6 +219,7 @@ struct FileResult {
     std::string output;
     std::vector<SkimSpot> spots;
     RecordingClock clock;
+    std::optional<RigDial> dial; // where the frequencies are on the band, when known
     std::optional<std::string> error;
     bool done = false;
 };
@@ -200,15 +233,26 @@ struct Progress {
 void skim_file(const std::string& path, const SkimOptions& options, Progress& progress,
                FileResult& result) {
     result.clock = recording_clock(path);
+    result.dial = options.dial;
     BandSkim skim;
     skim.options = options.skim;
     skim.on_line = [&](const SkimLine& line) {
-        result.output += options.json ? json_line(line, result.clock, path, options)
-                                      : line_text(line, result.clock, options);
+        result.output += options.json ? json_line(line, result.clock, path, result.dial)
+                                      : line_text(line, result.clock, result.dial);
     };
-    const ErrorText error = skim_wav_file(
-        path, skim, [&](uint64_t length) { progress.total += length; },
-        [&](size_t count) { progress.done += count; });
+    const auto on_read = [&](size_t count) { progress.done += count; };
+    // An I/Q band's channels are offsets from its centre: with the centre, radio frequencies.
+    const auto on_open = [&](const IqWavStream& stream) {
+        progress.total += stream.wav.format.frame_count();
+        const CenterFrequency center = choose_center_frequency(options.iq.center_hz, stream, path);
+        if (center.source != CenterSource::Unknown)
+            result.dial = dial_in_mode(center.hz, "USB", 0.0);
+    };
+    const ErrorText error =
+        options.iq.on
+            ? skim_iq_wav_file(path, options.iq.swap, skim, on_open, on_read)
+            : skim_wav_file(
+                  path, skim, [&](uint64_t length) { progress.total += length; }, on_read);
     if (error) result.error = cli_text(*error);
     result.spots = std::move(skim.spots);
 }
@@ -250,16 +294,21 @@ void skim_files(const SkimOptions& options, Progress& progress, std::vector<File
 
 void write_spots(std::FILE* out, const SkimOptions& options,
                  const std::vector<FileResult>& results) {
+    // Radio frequencies only when every file has them.
+    const bool on_the_band = std::all_of(results.begin(), results.end(),
+                                         [](const FileResult& result) { return result.dial; });
     std::fprintf(out, "call\tfirst\tlast\t%s\twpm\tsnr\tcount\tfile\n",
-                 options.dial ? "freq_khz" : "freq");
+                 on_the_band ? "freq_khz" : "freq");
     for (size_t i = 0; i < results.size(); ++i) {
         for (const SkimSpot& spot : results[i].spots) {
-            std::fprintf(out, "%s\t%s\t%s\t%s\t%.1f\t%.1f\t%u\t%s\n", spot.call.c_str(),
-                         results[i].clock.text(spot.first_sample).c_str(),
-                         results[i].clock.text(spot.last_sample).c_str(),
-                         frequency_value(options, spot.frequency_hz).c_str(),
-                         static_cast<double>(spot.wpm), static_cast<double>(spot.snr_db),
-                         spot.count, options.files[i].c_str());
+            std::fprintf(
+                out, "%s\t%s\t%s\t%s\t%.1f\t%.1f\t%u\t%s\n", spot.call.c_str(),
+                results[i].clock.text(spot.first_sample).c_str(),
+                results[i].clock.text(spot.last_sample).c_str(),
+                frequency_value(on_the_band ? results[i].dial : std::nullopt, spot.frequency_hz)
+                    .c_str(),
+                static_cast<double>(spot.wpm), static_cast<double>(spot.snr_db), spot.count,
+                options.files[i].c_str());
         }
     }
 }

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <sstream>
 
 #include "audio/wav_writer.h"
 #include "base/version.h"
+#include "simulator/iq_band.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -177,6 +179,88 @@ TEST_F(CliTest, SkimWithTheDialGivesRadioFrequencies) {
         ASSERT_EQ(result.exit_code, 0) << options << ": " << result.err;
         EXPECT_NE(result.out.find("\"freq_khz\":" + khz + ","), std::string::npos)
             << options << ": " << result.out;
+    }
+}
+
+// Radio frequencies of every signal within this of the station's.
+constexpr double kIqToleranceKhz = 0.02;
+
+// The radio frequencies (kHz) the lines of `out` give for the line holding `text`.
+std::vector<double> khz_of_lines_with(const std::string& out, const std::string& text) {
+    std::vector<double> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(text) == std::string::npos) continue;
+        const std::size_t unit = line.find(" kHz");
+        if (unit == std::string::npos) continue;
+        const std::size_t start = line.rfind(' ', unit - 1) + 1;
+        found.push_back(std::stod(line.substr(start, unit - start)));
+    }
+    return found;
+}
+
+void expect_all_near(const std::vector<double>& khz, double expected, const std::string& out) {
+    ASSERT_FALSE(khz.empty()) << out;
+    for (const double value : khz) EXPECT_NEAR(value, expected, kIqToleranceKhz) << out;
+}
+
+// An SDR's I/Q recording of two stations, as the simulator writes it: every signal at its
+// radio frequency from the centre in the file's name, or from --center, mirrored with
+// --swap-iq, offsets in Hz without a centre; the I/Q options refused where they mean nothing.
+TEST_F(CliTest, SkimOfAnIqRecordingGivesRadioFrequenciesFromTheCentre) {
+    simulator::IqBandSetup band;
+    band.sample_rate = 48000.0f;
+    band.duration_s = 16.0;
+    const std::pair<const char*, float> stations[] = {{"QQ1AAA", -10000.0f}, {"QQ2BBB", 2500.0f}};
+    for (const auto& [call, offset] : stations) {
+        simulator::IqStationSetup station;
+        station.text = std::string("CQ CQ DE ") + call + " " + call + " K CQ CQ DE " + call + " K";
+        station.keying.wpm = 25.0f;
+        station.offset_hz = offset;
+        station.start_s = 0.5;
+        band.stations.push_back(station);
+    }
+    simulator::IqBandGenerator generator(band);
+    ASSERT_TRUE(simulator::write_iq_wav(dir / "band_14030000Hz.wav", generator));
+
+    const CommandResult named =
+        run("skim --iq --spots " + path("spots.tsv") + " " + path("band_14030000Hz.wav"));
+    ASSERT_EQ(named.exit_code, 0) << named.err;
+    expect_all_near(khz_of_lines_with(named.out, "DE QQ1AAA QQ1AAA K"), 14020.0, named.out);
+    expect_all_near(khz_of_lines_with(named.out, "DE QQ2BBB QQ2BBB K"), 14032.5, named.out);
+    EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'), 2) << named.out;
+    const std::string spots = test::read_text_file(dir / "spots.tsv");
+    EXPECT_TRUE(spots.starts_with("call\tfirst\tlast\tfreq_khz\t")) << spots;
+    EXPECT_NE(spots.find("\nQQ2BBB\t"), std::string::npos) << spots;
+
+    const CommandResult given =
+        run("skim --iq --json --center 7000 " + path("band_14030000Hz.wav"));
+    ASSERT_EQ(given.exit_code, 0) << given.err;
+    const std::size_t at = given.out.find("\"freq_khz\":");
+    ASSERT_NE(at, std::string::npos) << given.out;
+    EXPECT_NEAR(std::stod(given.out.substr(at + 11)), 6990.0, kIqToleranceKhz) << given.out;
+
+    const CommandResult swapped = run("skim --swap-iq " + path("band_14030000Hz.wav"));
+    ASSERT_EQ(swapped.exit_code, 0) << swapped.err;
+    expect_all_near(khz_of_lines_with(swapped.out, "DE QQ2BBB"), 14027.5, swapped.out);
+
+    std::filesystem::copy_file(dir / "band_14030000Hz.wav", dir / "band.wav");
+    const CommandResult offsets = run("skim --iq " + path("band.wav"));
+    ASSERT_EQ(offsets.exit_code, 0) << offsets.err;
+    EXPECT_EQ(offsets.out.find(" kHz"), std::string::npos) << offsets.out;
+    EXPECT_TRUE(std::regex_search(offsets.out, std::regex("-999[89]\\.[0-9] Hz .*DE QQ1AAA|"
+                                                          "-1000[0-2]\\.[0-9] Hz .*DE QQ1AAA")))
+        << offsets.out;
+
+    ASSERT_EQ(run("send 'CQ DE QQ1AAA K' " + path("mono.wav")).exit_code, 0);
+    const CommandResult mono = run("skim --iq " + path("mono.wav"));
+    EXPECT_EQ(mono.exit_code, 1);
+    EXPECT_NE(mono.err.find("mono.wav: "), std::string::npos) << mono.err;
+    for (const std::string options :
+         {"--center 7000", "--iq --from 500", "--iq --dial 7000", "--iq --center 0"}) {
+        const CommandResult refused = run("skim " + options + " " + path("band.wav"));
+        EXPECT_EQ(refused.exit_code, 2) << options;
+        EXPECT_NE(refused.err.find("usage: velkor-cli skim"), std::string::npos) << options;
     }
 }
 
