@@ -117,6 +117,7 @@ IqBandSetup spread_iq_band(size_t count, float sample_rate, double duration_s, f
         station.keying.wpm = static_cast<float>(random.uniform(12.0, 40.0));
         station.snr_db = static_cast<float>(random.uniform(low_db, high_db));
         station.start_s = random.uniform(0.0, 2.0);
+        station.max_seconds = duration_s - station.start_s - 1.0;
         station.seed = random.fork();
         station.text = calling_text(random_callsign(random), random,
                                     static_cast<size_t>(duration_s * station.keying.wpm + 100.0));
