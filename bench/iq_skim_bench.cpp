@@ -15,6 +15,7 @@
 
 #include "engine/iq_skim.h"
 #include "simulator/iq_band.h"
+#include "simulator/qso_text.h"
 #include "simulator/score.h"
 #include "store/settings_mapping.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 constexpr double kBandSeconds = 30.0;
 constexpr float kSpotToleranceHz = 20.0f;
-
-std::string call_of(const std::string& text) {
-    const size_t at = text.find("DE ") + 3;
-    return text.substr(at, text.find(' ', at) - at);
-}
 
 double peak_rss_mb() {
     rusage usage{};
@@ -64,7 +60,7 @@ void BM_IqSkim192k100(benchmark::State& state) {
         size_t spotted = 0;
         for (const auto& station : generator.references())
             spotted += std::any_of(band.spots.begin(), band.spots.end(), [&](const SkimSpot& spot) {
-                return spot.call == call_of(station.text) &&
+                return spot.call == simulator::calling_call(station.text) &&
                        std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz;
             });
         spotted_share = static_cast<double>(spotted) / generator.references().size();

@@ -41,7 +41,8 @@ using CandidateList = PeakList;
 using SelectedList = PeakList;
 
 // Runs `use` with two empty lists for the scan's band: on the stack for the window's audio
-// band, so its update allocates nothing; on the heap for a wideband receiver's.
+// band; for a wideband receiver's, in storage each thread sizes once for its widest band.
+// Neither allocates once running.
 template <class Use> void with_peak_lists(const SkimmerScan& scan, Use use) {
     if (scan.last_bin <= kLastBin) {
         std::array<Peak, kLastBin> candidates;
@@ -49,9 +50,12 @@ template <class Use> void with_peak_lists(const SkimmerScan& scan, Use use) {
         use(PeakList{candidates}, PeakList{selected});
         return;
     }
-    std::vector<Peak> candidates(static_cast<size_t>(scan.last_bin));
-    std::vector<Peak> selected(static_cast<size_t>(scan.last_bin));
-    use(PeakList{candidates}, PeakList{selected});
+    thread_local std::vector<Peak> candidates;
+    thread_local std::vector<Peak> selected;
+    const size_t size = static_cast<size_t>(scan.last_bin);
+    if (candidates.size() < size) candidates.resize(size);
+    if (selected.size() < size) selected.resize(size);
+    use(PeakList{std::span(candidates).first(size)}, PeakList{std::span(selected).first(size)});
 }
 
 float bin_hz(const SkimmerScan& scan, int bin) {

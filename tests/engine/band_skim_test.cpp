@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "simulator/qso_text.h"
 #include "simulator/score.h"
 #include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
@@ -46,15 +47,9 @@ BandResult skim_simulated_band(float snr_db, DecoderKind decoder = DecoderKind::
     return result;
 }
 
-// The callsign a station called CQ with: the word after "CQ CQ DE".
-std::string call_of(const simulator::StationReference& station) {
-    const size_t at = station.text.find("DE ") + 3;
-    return station.text.substr(at, station.text.find(' ', at) - at);
-}
-
 bool spotted(const BandResult& band, const simulator::StationReference& station) {
     for (const SkimSpot& spot : band.spots)
-        if (spot.call == call_of(station) &&
+        if (spot.call == simulator::calling_call(station.text) &&
             std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz)
             return true;
     return false;
@@ -77,7 +72,8 @@ size_t stations_spotted(const BandResult& band) {
             simulator::score_text(station.text, text_heard(band, station));
         const double cer = static_cast<double>(score.character_errors) /
                            std::max<size_t>(score.reference_characters, 1);
-        std::printf("%-10s %7.1f Hz %4.1f WPM  %s  CER %5.1f %%\n", call_of(station).c_str(),
+        std::printf("%-10s %7.1f Hz %4.1f WPM  %s  CER %5.1f %%\n",
+                    simulator::calling_call(station.text).c_str(),
                     static_cast<double>(station.frequency_hz), static_cast<double>(station.wpm),
                     spotted(band, station) ? "spotted" : "MISSED ", 100.0 * cer);
         found += spotted(band, station);
@@ -91,7 +87,7 @@ void expect_each_station_copied(const BandResult& band, std::initializer_list<si
     for (size_t i = 0; i < band.audio.references.size(); ++i) {
         if (std::find(except.begin(), except.end(), i) != except.end()) continue;
         const simulator::StationReference& station = band.audio.references[i];
-        SCOPED_TRACE(call_of(station));
+        SCOPED_TRACE(simulator::calling_call(station.text));
         const simulator::TextScore score =
             simulator::score_text(station.text, text_heard(band, station));
         EXPECT_LE(static_cast<double>(score.character_errors),

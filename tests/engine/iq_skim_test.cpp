@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "simulator/iq_band.h"
 #include "simulator/qso_text.h"
 #include "simulator/score.h"
@@ -81,11 +84,6 @@ BandResult skim_band_file(uint32_t seed) {
     return result;
 }
 
-std::string call_of(const simulator::StationReference& station) {
-    const size_t at = station.text.find("DE ") + 3;
-    return station.text.substr(at, station.text.find(' ', at) - at);
-}
-
 bool near_a_station(const BandResult& band, float frequency_hz) {
     return std::any_of(band.references.begin(), band.references.end(), [&](const auto& station) {
         return std::fabs(station.frequency_hz - frequency_hz) <= kSpotToleranceHz;
@@ -106,7 +104,7 @@ TEST(IqSkim, TenStationsOfA48kHzBandAreSpottedAtTheirOffsetsAndCopied) {
         const simulator::StationReference& station = band.references[i];
         const bool spotted =
             std::any_of(band.spots.begin(), band.spots.end(), [&](const SkimSpot& spot) {
-                return spot.call == call_of(station) &&
+                return spot.call == simulator::calling_call(station.text) &&
                        std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz;
             });
         const simulator::TextScore score =
@@ -117,7 +115,8 @@ TEST(IqSkim, TenStationsOfA48kHzBandAreSpottedAtTheirOffsetsAndCopied) {
                     static_cast<double>(station.frequency_hz), static_cast<double>(station.wpm),
                     static_cast<double>(kStations[i].snr_db), spotted ? "spotted" : "MISSED ",
                     100.0 * cer);
-        EXPECT_TRUE(spotted) << call_of(station) << " at " << station.frequency_hz << " Hz";
+        EXPECT_TRUE(spotted) << simulator::calling_call(station.text) << " at "
+                             << station.frequency_hz << " Hz";
         if (kStations[i].snr_db >= 6.0f) {
             EXPECT_LE(cer, 0.03) << station.frequency_hz << " Hz";
         }
@@ -128,6 +127,37 @@ TEST(IqSkim, TenStationsOfA48kHzBandAreSpottedAtTheirOffsetsAndCopied) {
     for (const SkimLine& line : band.lines)
         EXPECT_TRUE(near_a_station(band, line.frequency_hz))
             << "a line at " << line.frequency_hz << " Hz: " << line.text;
+}
+
+// The per-sample path runs for hours at the band's rate: once its channels are found, it
+// touches the heap no more, analysis steps included.
+TEST(IqSkim, SettledSkimTakesInTheBandWithoutAllocating) {
+    constexpr float kRate = 48000.0f;
+    std::vector<IqSample> band(static_cast<size_t>(15 * kRate));
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0f, 0.01f);
+    for (size_t n = 0; n < band.size(); ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        band[n] =
+            std::polar(0.3f, static_cast<float>(std::fmod(2.0 * M_PI * -5000.0 * t, 2.0 * M_PI))) +
+            std::polar(0.2f, static_cast<float>(std::fmod(2.0 * M_PI * 8000.0 * t, 2.0 * M_PI))) +
+            IqSample(noise(random), noise(random));
+    }
+    BandSkim skim_band;
+    skim_band.options.params.decoder = DecoderKind::Adaptive;
+    IqSkim skim(skim_band, kRate);
+    const std::span<const IqSample> all(band);
+    const size_t warm_up = static_cast<size_t>(5 * kRate);
+    constexpr size_t kSlice = 4096;
+    for (size_t start = 0; start < warm_up; start += kSlice)
+        skim_iq(skim, all.subspan(start, kSlice));
+    ASSERT_EQ(skim_band.channels.size(), 2u);
+
+    const long before = test::allocations_so_far();
+    for (size_t start = warm_up; start + kSlice <= all.size(); start += kSlice)
+        skim_iq(skim, all.subspan(start, kSlice));
+    EXPECT_EQ(test::allocations_so_far() - before, 0);
+    EXPECT_EQ(skim_band.channels.size(), 2u);
 }
 
 } // namespace

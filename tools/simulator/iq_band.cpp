@@ -95,13 +95,6 @@ bool write_iq_wav(const std::filesystem::path& path, IqBandGenerator& generator)
     return std::fclose(out) == 0 && written;
 }
 
-std::string calling_text(const std::string& call, SeededRandom& random, size_t length_chars) {
-    std::string text;
-    while (text.size() < length_chars)
-        text += "CQ CQ DE " + call + " " + call + " K " + qso_text(random, 160) + " ";
-    return text;
-}
-
 IqBandSetup spread_iq_band(size_t count, float sample_rate, double duration_s, float low_db,
                            float high_db, uint32_t seed) {
     SeededRandom random(seed);

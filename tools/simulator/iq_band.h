@@ -72,9 +72,6 @@ private:
 // file cannot be written.
 bool write_iq_wav(const std::filesystem::path& path, IqBandGenerator& generator);
 
-// A CQ with the station's call, then QSO traffic, over and over, about `length_chars` long.
-std::string calling_text(const std::string& call, SeededRandom& random, size_t length_chars);
-
 // `count` stations spread evenly over the band (its edges left out), 12 to 40 WPM, `low_db`
 // to `high_db` over the noise, each keying from the start for the whole duration.
 IqBandSetup spread_iq_band(size_t count, float sample_rate, double duration_s, float low_db,

@@ -136,4 +136,16 @@ std::string qso_text(SeededRandom& random, size_t length_chars) {
     return text.substr(0, cut == std::string::npos || cut == 0 ? text.find(' ') : cut);
 }
 
+std::string calling_text(const std::string& call, SeededRandom& random, size_t length_chars) {
+    std::string text;
+    while (text.size() < length_chars)
+        text += "CQ CQ DE " + call + " " + call + " K " + qso_text(random, 160) + " ";
+    return text;
+}
+
+std::string calling_call(std::string_view text) {
+    const size_t at = text.find("DE ") + 3;
+    return std::string(text.substr(at, text.find(' ', at) - at));
+}
+
 } // namespace velkor::simulator

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "random.h"
 
@@ -17,5 +18,13 @@ std::string random_callsign(SeededRandom& random);
 // cut at a word boundary so the text has at most `length_chars` characters (and at least
 // one word). A prosign counts with its brackets, as it is written.
 std::string qso_text(SeededRandom& random, size_t length_chars);
+
+// A skimmed station's text: its CQ with its callsign, then a stretch of QSO traffic, over and
+// over, so its callsign comes again whenever a skimmer could first have missed it; at least
+// `length_chars` long.
+std::string calling_text(const std::string& call, SeededRandom& random, size_t length_chars);
+
+// The callsign a calling_text calls CQ with: the word after the first "DE ".
+std::string calling_call(std::string_view text);
 
 } // namespace velkor::simulator

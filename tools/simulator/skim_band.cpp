@@ -9,19 +9,6 @@
 
 namespace velkor::simulator {
 
-namespace {
-
-// A station's text: its CQ with its callsign, then a stretch of QSO traffic, over and over,
-// so its callsign comes again whenever a skimmer could first have missed it.
-std::string station_text(const std::string& call, SeededRandom& random, size_t length_chars) {
-    std::string text;
-    while (text.size() < length_chars)
-        text += "CQ CQ DE " + call + " " + call + " K " + qso_text(random, 160) + " ";
-    return text;
-}
-
-} // namespace
-
 BandSetup skim_band(double duration_s, float snr_db, float sample_rate, uint32_t seed) {
     SeededRandom random(seed);
     BandSetup band;
@@ -53,7 +40,7 @@ BandSetup skim_band(double duration_s, float snr_db, float sample_rate, uint32_t
         }
         station.max_seconds = std::min(station.max_seconds, duration_s - station.start_s - 2.0);
         const auto chars = static_cast<size_t>(station.max_seconds * station.keying.wpm + 200.0);
-        station.text = station_text(random_callsign(random), random, chars);
+        station.text = calling_text(random_callsign(random), random, chars);
         band.stations.push_back(station);
     }
     return band;

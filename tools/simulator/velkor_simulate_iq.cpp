@@ -58,6 +58,8 @@ bool parse_options(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") return usage(stdout);
+    // An option where the output file belongs is never a file name to write.
+    if (argc > 1 && std::string_view(argv[argc - 1]).starts_with("--")) return usage();
     Options options;
     if (!parse_options(argc, argv, options)) return usage();
     const IqBandSetup setup = spread_iq_band(options.stations, static_cast<float>(options.rate_hz),
