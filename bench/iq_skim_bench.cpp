@@ -17,6 +17,7 @@
 #include "simulator/iq_band.h"
 #include "simulator/qso_text.h"
 #include "simulator/score.h"
+#include "simulator/skim_check.h"
 #include "store/settings_mapping.h"
 
 namespace velkor {
@@ -59,10 +60,7 @@ void BM_IqSkim192k100(benchmark::State& state) {
         state.PauseTiming();
         size_t spotted = 0;
         for (const auto& station : generator.references())
-            spotted += std::any_of(band.spots.begin(), band.spots.end(), [&](const SkimSpot& spot) {
-                return spot.call == simulator::calling_call(station.text) &&
-                       std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz;
-            });
+            spotted += simulator::spotted_at(band.spots, station, kSpotToleranceHz);
         spotted_share = static_cast<double>(spotted) / generator.references().size();
         const auto near = [&](float a, float b) { return std::fabs(a - b) <= kSpotToleranceHz; };
         ghosts = static_cast<size_t>(
@@ -75,9 +73,7 @@ void BM_IqSkim192k100(benchmark::State& state) {
         for (size_t i = 0; i < setup.stations.size(); ++i) {
             if (setup.stations[i].snr_db < 6.0f) continue;
             const auto& station = generator.references()[i];
-            std::string heard;
-            for (const SkimLine& line : lines)
-                if (near(line.frequency_hz, station.frequency_hz)) heard += line.text + " ";
+            const std::string heard = simulator::text_heard(lines, station, kSpotToleranceHz);
             pooled.add(simulator::score_text(station.text, heard));
         }
         state.ResumeTiming();

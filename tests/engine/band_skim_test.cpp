@@ -14,6 +14,7 @@
 #include "simulator/score.h"
 #include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
+#include "simulator/skim_check.h"
 #include "store/settings_mapping.h"
 #include "test_support.h"
 
@@ -48,20 +49,12 @@ BandResult skim_simulated_band(float snr_db, DecoderKind decoder = DecoderKind::
 }
 
 bool spotted(const BandResult& band, const simulator::StationReference& station) {
-    for (const SkimSpot& spot : band.spots)
-        if (spot.call == simulator::calling_call(station.text) &&
-            std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz)
-            return true;
-    return false;
+    return simulator::spotted_at(band.spots, station, kSpotToleranceHz);
 }
 
 // Every line heard on the station's tone, in time order.
 std::string text_heard(const BandResult& band, const simulator::StationReference& station) {
-    std::string text;
-    for (const SkimLine& line : band.lines)
-        if (std::fabs(line.frequency_hz - station.frequency_hz) <= kLineToleranceHz)
-            text += line.text + " ";
-    return text;
+    return simulator::text_heard(band.lines, station, kLineToleranceHz);
 }
 
 // Callsigns found at their frequency; each station's character error rate printed.

@@ -16,6 +16,7 @@
 #include "simulator/iq_band.h"
 #include "simulator/qso_text.h"
 #include "simulator/score.h"
+#include "simulator/skim_check.h"
 #include "store/settings_mapping.h"
 #include "test_support.h"
 
@@ -90,25 +91,13 @@ bool near_a_station(const BandResult& band, float frequency_hz) {
     });
 }
 
-std::string text_heard(const BandResult& band, const simulator::StationReference& station) {
-    std::string text;
-    for (const SkimLine& line : band.lines)
-        if (std::fabs(line.frequency_hz - station.frequency_hz) <= kLineToleranceHz)
-            text += line.text + " ";
-    return text;
-}
-
 TEST(IqSkim, TenStationsOfA48kHzBandAreSpottedAtTheirOffsetsAndCopied) {
     const BandResult band = skim_band_file(23);
     for (size_t i = 0; i < band.references.size(); ++i) {
         const simulator::StationReference& station = band.references[i];
-        const bool spotted =
-            std::any_of(band.spots.begin(), band.spots.end(), [&](const SkimSpot& spot) {
-                return spot.call == simulator::calling_call(station.text) &&
-                       std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotToleranceHz;
-            });
-        const simulator::TextScore score =
-            simulator::score_text(station.text, text_heard(band, station));
+        const bool spotted = simulator::spotted_at(band.spots, station, kSpotToleranceHz);
+        const simulator::TextScore score = simulator::score_text(
+            station.text, simulator::text_heard(band.lines, station, kLineToleranceHz));
         const double cer = static_cast<double>(score.character_errors) /
                            static_cast<double>(std::max<size_t>(score.reference_characters, 1));
         std::printf("%8.0f Hz %4.0f WPM %4.0f dB  %s  CER %5.1f %%\n",
