@@ -61,7 +61,6 @@ public:
     // second FFT of the band.
     std::span<const Sample> band_spectrum() const;
     double bin_width_hz() const { return static_cast<double>(input_rate_hz_) / fft_size_; }
-    uint64_t blocks_done() const { return blocks_done_; }
 
     // Forgets the input history and the outputs; the channels stay.
     void reset();
