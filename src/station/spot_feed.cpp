@@ -70,7 +70,7 @@ void reload_call_list(SpotFeed& feed) {
 SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
                        const std::optional<RigDial>& rig) {
     return {settings.station_call, spot_dial(rig, settings.dial_khz),
-            feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only};
+            SpotRules{feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only}};
 }
 
 void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,5 +52,19 @@ struct CallCheck {
 // Notes one hearing and says whether the call may be spotted now. `list` is null when the
 // user has none.
 bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, bool announced);
+
+// The user's choices for what is spotted: the known-calls list (null: none) and whether only
+// stations calling CQ are.
+struct SpotRules {
+    const CallList* calls = nullptr;
+    bool cq_only = false;
+};
+
+// Notes `times` hearings of a call (two when both came between two looks) that followed
+// `words_before`, and says what it is spotted as now, or that it is not spotted. The spot
+// server and a recording's spots decide by this alone, so both spot the same calls.
+std::optional<SpotType> judge_hearing(CallCheck& check, const SpotRules& rules,
+                                      const Hearing& hearing, std::string_view words_before,
+                                      uint32_t times = 1);
 
 } // namespace velkor

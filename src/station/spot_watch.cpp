@@ -57,18 +57,16 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
         memory.last_seen = station.last_seen;
         if (!origin.dial) continue;
         const double hz = rf_frequency_hz(*origin.dial, station.freq);
-        const CallContext context = read_context(station.words_before, call);
-        bool checked = false;
-        for (uint32_t i = 0; i < hearings; ++i)
-            checked = check_call(watch.check, origin.calls, {call, hz, station.last_seen},
-                                 context.announced);
-        if (!checked || (origin.cq_only && context.type != SpotType::Cq)) continue;
+        const std::optional<SpotType> type =
+            judge_hearing(watch.check, origin.rules, {call, hz, station.last_seen},
+                          station.words_before, hearings);
+        if (!type) continue;
         const double khz = hz / 1000.0;
         if (repeats_last_spot(memory, station.last_seen, khz, kRfSpotShiftKhz)) continue;
         memory.spotted_at = station.last_seen;
         memory.spotted_khz = khz;
         spots.push_back({origin.spotter, khz, call, heard_snr_db(engine, station.freq), station.wpm,
-                         station.last_seen, context.type});
+                         station.last_seen, *type});
     }
     return spots;
 }

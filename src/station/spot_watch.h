@@ -42,8 +42,7 @@ struct SpotWatch {
 struct SpotOrigin {
     std::string spotter;
     std::optional<RigDial> dial;
-    const CallList* calls = nullptr;
-    bool cq_only = false;
+    SpotRules rules;
 };
 
 // The dial spots are made with: the rig's, else the one the user entered in kHz (0: none),
