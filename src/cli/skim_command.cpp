@@ -242,9 +242,10 @@ void skim_file(const std::string& path, const SkimOptions& options, Progress& pr
     skim.judge = [&](const SkimHearing& hearing) {
         const double hz = options.dial ? rf_frequency_hz(*options.dial, hearing.frequency_hz)
                                        : hearing.frequency_hz;
-        return judge_hearing(check, rules,
-                             {std::string(hearing.call), hz, hearing.sample / kSampleRateHz},
-                             hearing.words_before);
+        const Judgement judgement = judge_hearing(
+            check, rules, {std::string(hearing.call), hz, hearing.sample / kSampleRateHz},
+            hearing.words_before);
+        return judgement.spotted ? std::optional(judgement.type) : std::nullopt;
     };
     const ErrorText error = skim_wav_file(
         path, skim, [&](uint64_t length) { progress.total += length; },

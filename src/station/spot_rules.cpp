@@ -136,15 +136,14 @@ bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, 
     return listed || announced || own >= 2;
 }
 
-std::optional<SpotType> judge_hearing(CallCheck& check, const SpotRules& rules,
-                                      const Hearing& hearing, std::string_view words_before,
-                                      uint32_t times) {
+Judgement judge_hearing(CallCheck& check, const SpotRules& rules, const Hearing& hearing,
+                        std::string_view words_before, uint32_t times) {
     const CallContext context = read_context(words_before, hearing.call);
-    bool checked = false;
+    Judgement judgement{false, context.type, false};
     for (uint32_t i = 0; i < times; ++i)
-        checked = check_call(check, rules.calls, hearing, context.announced);
-    if (!checked || (rules.cq_only && context.type != SpotType::Cq)) return std::nullopt;
-    return context.type;
+        judgement.checked = check_call(check, rules.calls, hearing, context.announced);
+    judgement.spotted = judgement.checked && (!rules.cq_only || context.type == SpotType::Cq);
+    return judgement;
 }
 
 } // namespace velkor

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -60,11 +59,18 @@ struct SpotRules {
     bool cq_only = false;
 };
 
+// What the rules make of one hearing: whether the call is checked (trusted) now, what its
+// station was doing, and so whether it is spotted.
+struct Judgement {
+    bool checked = false;
+    SpotType type = SpotType::Dx;
+    bool spotted = false; // checked, and calling CQ when only those are wanted
+};
+
 // Notes `times` hearings of a call (two when both came between two looks) that followed
-// `words_before`, and says what it is spotted as now, or that it is not spotted. The spot
-// server and a recording's spots decide by this alone, so both spot the same calls.
-std::optional<SpotType> judge_hearing(CallCheck& check, const SpotRules& rules,
-                                      const Hearing& hearing, std::string_view words_before,
-                                      uint32_t times = 1);
+// `words_before`, and judges it. The spot server, the callsigns-heard list and a recording's
+// spots decide by this alone, so all agree on the calls.
+Judgement judge_hearing(CallCheck& check, const SpotRules& rules, const Hearing& hearing,
+                        std::string_view words_before, uint32_t times = 1);
 
 } // namespace velkor
