@@ -212,7 +212,7 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
             ImGui::TextUnformatted(tr(app, call_check_text(app, station.call)));
             if (clicked) {
                 app.qso_form.call = station.call;
-                app.engine->set_rx_freq(station.freq, true);
+                tune_to_heard(app, station);
                 app.side_tab = SideTab::Log;
             }
         }

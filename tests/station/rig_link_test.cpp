@@ -56,6 +56,24 @@ TEST(RigLink, FollowsTheDialLosesTheDaemonAndFindsItAgain) {
     EXPECT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Connected; }, 5.0));
 }
 
+// A dial asked for goes to the radio at once, keeping its mode, and the next poll shows it.
+TEST(RigLink, TuneSetsTheRadiosDialAndKeepsItsMode) {
+    if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
+    test::RigDaemon daemon(test::free_loopback_port());
+    ASSERT_TRUE(daemon.running());
+    ASSERT_TRUE(daemon.command("F 7012000"));
+    ASSERT_TRUE(daemon.command("M CWR 500"));
+    RigLink link;
+    link.set_address(RigAddress{"127.0.0.1", daemon.port()});
+    ASSERT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Connected; }, 5.0));
+
+    link.tune(7'030'500.0);
+    EXPECT_TRUE(wait_until([&] { return link.snapshot().dial_hz == 7'030'500.0; }, 3.0));
+    EXPECT_EQ(daemon.dial(), 7'030'500.0);
+    EXPECT_EQ(link.snapshot().mode, "CWR");
+    EXPECT_EQ(link.snapshot().state, RigState::Connected);
+}
+
 TEST(RigLink, AnAddressChangeOrOffNeverWaitsForTheThread) {
     // A listener that accepts nothing and never answers: the link hangs in its attempt.
     Result<TcpSocket> silent = listen_tcp("127.0.0.1", 0);
