@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -70,6 +71,12 @@ public:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+    }
+
+    // Turns the dummy radio's dial and sets its mode and passband ("CW 500").
+    bool set_radio(double dial_hz, const std::string& mode) const {
+        return command("F " + std::to_string(static_cast<int64_t>(dial_hz))) &&
+               command("M " + mode);
     }
 
     // The dial as the daemon's own client reads it, none when it fails.

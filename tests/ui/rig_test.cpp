@@ -44,9 +44,7 @@ struct RigWindowTest : test::CommandTest {
 TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
     test::RigDaemon daemon(test::free_loopback_port());
-    ASSERT_TRUE(daemon.running());
-    ASSERT_TRUE(daemon.command("F 14025000"));
-    ASSERT_TRUE(daemon.command("M CW 500"));
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
 
     AppState& app = start_normal_run();
     app.settings.rig_host = "127.0.0.1";
@@ -146,9 +144,7 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
 TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
     test::RigDaemon daemon(test::free_loopback_port());
-    ASSERT_TRUE(daemon.running());
-    ASSERT_TRUE(daemon.command("F 14025000"));
-    ASSERT_TRUE(daemon.command("M CW 500"));
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
     AppState& app = start_normal_run();
     app.pacing.running = false;
     app.settings.cw_pitch = 650;
