@@ -135,6 +135,26 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
 }
 
+// The watch runs while the server is off (the callsigns-heard list shows its checks): a call
+// it checked then, without a dial, counts as checked, and what it would have spotted then
+// does not hold back the first spot a logger gets once the server starts.
+TEST(SpotWatch, ChecksWithoutADialAndForgetsItsSpotsWhenTheServerStarts) {
+    Engine engine(DecoderParams{}, 700.0f);
+    SpotWatch watch;
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ DE");
+    engine.record_word("F5AAA", 900.0f, 20.0f, kStart);
+    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", std::nullopt, {}}).empty());
+    EXPECT_TRUE(is_checked(watch, "DL1ABC"));
+    EXPECT_FALSE(is_checked(watch, "F5AAA"));
+    EXPECT_FALSE(is_checked(watch, "EA3QQ")); // never heard
+
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 10, Hearer::MainDecoder, "CQ DE");
+    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u); // the server is off: unsent
+    start_watch(watch, engine.heard);
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 20, Hearer::MainDecoder, "CQ DE");
+    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
+}
+
 TEST(SpotWatch, SignalToNoiseFromTheSkimmerChannelOrTheSpectrum) {
     Engine engine(DecoderParams{}, 700.0f);
     engine.settings.skimmer = false; // only the tone below, no channel of its own
