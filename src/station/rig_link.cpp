@@ -196,6 +196,7 @@ void RigLink::poll_connection(const RigAddress& address, uint64_t generation) {
     Result<TcpSocket> socket = connect_tcp(address.host, address.port, kConnectTimeoutMs);
     if (!socket.ok()) {
         lost.error = socket.error;
+        take_tune(generation); // asked of a radio that is not there
         return publish(generation, lost);
     }
     bool pitch_refused = false;
