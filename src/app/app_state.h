@@ -162,6 +162,7 @@ struct AppState {
     bool about_open = false;
     bool practice_open = false;
     SideTab side_tab = SideTab::Skimmer;
+    bool heard_checked_only = false;         // the callsigns-heard list's switch; not saved
     std::string practice_text;               // the practice window's text field; not saved
     std::optional<DeviceLists> device_names; // read once per opening of the settings window
     float side_width = 340.0f;

@@ -50,6 +50,22 @@ std::optional<RigDial> rig_dial(const AppState& app) {
     return connected_dial(app.rig, app.settings.cw_pitch);
 }
 
+void tune_to_heard(AppState& app, const HeardStation& station) {
+    const std::optional<RigDial> dial = rig_dial(app);
+    if (!dial || !app.rig_link) {
+        app.engine->set_rx_freq(station.freq, true);
+        return;
+    }
+    // Where the station was when heard: the dial may have moved since.
+    const auto noted = app.heard_radio_frequencies.find(station.call);
+    const double rf_hz = noted != app.heard_radio_frequencies.end()
+                             ? noted->second.rf_hz
+                             : rf_frequency_hz(*dial, station.freq);
+    const double tone_hz = dial->pitch_hz > 0.0 ? dial->pitch_hz : app.settings.cw_pitch;
+    app.rig_link->tune(dial_for_tone(*dial, rf_hz, tone_hz));
+    app.engine->set_rx_freq(static_cast<float>(tone_hz), true);
+}
+
 std::string receive_frequency_text(float audio_hz, const std::optional<RigDial>& dial) {
     if (dial) return khz_text(rf_frequency_hz(*dial, audio_hz), 3) + " kHz";
     char text[24];

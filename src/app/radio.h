@@ -19,6 +19,12 @@ void follow_rig(AppState& app);
 // The dial while the radio is connected.
 std::optional<RigDial> rig_dial(const AppState& app);
 
+// Tunes to a callsign heard. With the radio connected its dial moves, in the same mode, so
+// that the station is heard at the CW pitch (outside the CW modes at the operator's pitch),
+// and the decoder goes to that tone; the frame does not wait for the radio. Without the radio
+// the decoder goes to the tone the call was heard at.
+void tune_to_heard(AppState& app, const HeardStation& station);
+
 // A tone's frequency as the views show it: on the band in kHz with a radio ("14025.700 kHz"),
 // else in the audio ("700 Hz").
 std::string receive_frequency_text(float audio_hz, const std::optional<RigDial>& dial);

@@ -113,6 +113,11 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::CallsignsHeard, "nominativi ascoltati", "callsigns heard"},
     {Text::ClearList, "Svuota", "Clear"},
     {Text::ClickToLogAndTune, "Clic: al registro e sintonizza", "Click: to log and tune"},
+    {Text::OnlyCheckedCalls, "Solo i verificati", "Only checked calls"},
+    {Text::CallCheckHeading, "Verifica", "Check"},
+    {Text::CallListed, "lista", "list"},
+    {Text::CallChecked, "sì", "yes"},
+    {Text::CallNotChecked, "no", "no"},
     // Indicators and status bar
     {Text::Frequency, "Frequenza", "Frequency"},
     {Text::Key, "Tasto", "Key"},

@@ -94,6 +94,11 @@ enum class Text {
     CallsignsHeard,
     ClearList,
     ClickToLogAndTune,
+    OnlyCheckedCalls,
+    CallCheckHeading,
+    CallListed,
+    CallChecked,
+    CallNotChecked,
     // Indicators and status bar
     Frequency,
     Key,

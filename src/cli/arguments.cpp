@@ -67,15 +67,19 @@ constexpr CommandHelp kCommands[] = {
      "  --capture PATH     append the text to a capture file with a UTC mark each minute\n"},
     {"skim",
      "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] [--to HZ] "
-     "[--spots PATH] [--json] [--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] "
-     "[--iq [--swap-iq] [--center KHZ]] [-j N] FILE.wav...",
+     "[--spots PATH] [--calls FILE] [--cq-only] [--json] "
+     "[--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [--iq [--swap-iq] [--center KHZ]] "
+     "[-j N] FILE.wav...",
      "Decodes every CW signal of the band in WAV recordings: one line per signal and stretch.",
      "  --decoder classic|adaptive\n"
      "                     the channel decoder: classic (default) or adaptive\n"
      "  --snr DB           how far a signal stands above the noise floor, 0 to 60 (default 14)\n"
      "  --from HZ          lowest frequency searched, 100 to 3000 Hz (default 170)\n"
      "  --to HZ            highest frequency searched, 100 to 3000 Hz (default 3000)\n"
-     "  --spots PATH       write the callsigns heard as tab-separated values (- after the lines)\n"
+     "  --spots PATH       write the spots as tab-separated values (- after the lines): the\n"
+     "                     calls the spot server would send, with their type\n"
+     "  --calls FILE       the known calls (one a line, # comments): spotted when first heard\n"
+     "  --cq-only          spot only stations calling CQ\n"
      "  --json             write the lines as JSON Lines\n"
      "  --dial KHZ         the recording radio's dial, 10 to 300000000 kHz: radio frequencies\n"
      "  --mode usb|lsb|cw|cwr\n"

@@ -21,6 +21,8 @@
 #include "platform/terminal.h"
 #include "station/frequency_text.h"
 #include "station/rf_frequency.h"
+#include "station/spot_line.h"
+#include "station/spot_rules.h"
 #include "store/json_writer.h"
 #include "store/settings.h"
 #include "store/settings_mapping.h"
@@ -42,6 +44,8 @@ struct SkimOptions {
     bool json = false;
     std::optional<RigDial> dial; // the recording radio's; frequencies are then on the band
     IqOptions iq;
+    std::optional<CallList> calls; // --calls
+    bool cq_only = false;
     size_t jobs = 0; // 0: one per core
     std::vector<std::string> files;
 };
@@ -107,22 +111,37 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
             options.iq.swap = options.iq.swap || option == "--swap-iq";
             continue;
         }
+        if (option == "--cq-only") {
+            options.cq_only = true;
+            continue;
+        }
         audio_only |= option == "--from" || option == "--to" || option == "--dial" ||
                       option == "--mode" || option == "--pitch" || option == "--lower-sideband";
         decoder_given |= option == "--decoder";
         if (option != "--decoder" && option != "--snr" && option != "--from" && option != "--to" &&
             option != "--spots" && option != "--dial" && option != "--mode" &&
-            option != "--pitch" && option != "--center" && option != "-j") {
+            option != "--pitch" && option != "--center" && option != "--calls" && option != "-j") {
             std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
                          static_cast<int>(option.size()), option.data());
             return usage("skim");
         }
-        if (option == "--spots" || option == "--decoder" || option == "--mode") {
+        if (option == "--spots" || option == "--decoder" || option == "--mode" ||
+            option == "--calls") {
             if (arguments.done()) return usage("skim");
             const std::string_view value = arguments.take();
             if (option == "--spots") {
                 options.spots_path = std::string(value);
                 continue;
+            }
+            if (option == "--calls") {
+                Result<CallList> calls = load_call_list(std::string(value));
+                if (calls.ok()) {
+                    options.calls = std::move(*calls.value);
+                    continue;
+                }
+                std::fprintf(stderr, "velkor-cli: %.*s: %s\n", static_cast<int>(value.size()),
+                             value.data(), cli_text(calls.error).c_str());
+                return kExitFailure;
             }
             if (option == "--mode") {
                 radio.mode = parse_mode(value);
@@ -203,6 +222,17 @@ std::string line_text(const SkimLine& line, const RecordingClock& clock,
            line.text + "\n";
 }
 
+// The calls a stretch spotted: [{"call":"F5AAA","type":"CQ"}, ...].
+std::string calls_json(const std::vector<SkimCall>& calls) {
+    std::string json = "[";
+    for (const SkimCall& call : calls) {
+        if (json.size() > 1) json += ",";
+        json += "{\"call\":" + json_string(call.call) +
+                ",\"type\":" + json_string(spot_type_name(call.type)) + "}";
+    }
+    return json + "]";
+}
+
 std::string json_line(const SkimLine& line, const RecordingClock& clock, const std::string& file,
                       const std::optional<RigDial>& dial) {
     return "{\"file\":" + json_string(file) +
@@ -211,7 +241,7 @@ std::string json_line(const SkimLine& line, const RecordingClock& clock, const s
            (dial ? ",\"freq_khz\":" : ",\"freq_hz\":") + frequency_value(dial, line.frequency_hz) +
            ",\"wpm\":" + number_text("%.1f", line.wpm) +
            ",\"snr_db\":" + number_text("%.1f", line.snr_db) +
-           ",\"text\":" + json_string(line.text) + "}\n";
+           ",\"text\":" + json_string(line.text) + ",\"calls\":" + calls_json(line.spotted) + "}\n";
 }
 
 // What one file gave: its lines, ready to print, and its spots; or why it failed.
@@ -239,6 +269,17 @@ void skim_file(const std::string& path, const SkimOptions& options, Progress& pr
     skim.on_line = [&](const SkimLine& line) {
         result.output += options.json ? json_line(line, result.clock, path, result.dial)
                                       : line_text(line, result.clock, result.dial);
+    };
+    // The spot server's rules, with the recording's time and frequencies.
+    CallCheck check;
+    const SpotRules rules{options.calls ? &*options.calls : nullptr, options.cq_only};
+    skim.judge = [&](const SkimHearing& hearing) {
+        const double hz = result.dial ? rf_frequency_hz(*result.dial, hearing.frequency_hz)
+                                      : hearing.frequency_hz;
+        const Judgement judgement = judge_hearing(
+            check, rules, {std::string(hearing.call), hz, hearing.sample / kSampleRateHz},
+            hearing.words_before);
+        return judgement.spotted ? std::optional(judgement.type) : std::nullopt;
     };
     const auto on_read = [&](size_t count) { progress.done += count; };
     // An I/Q band's channels are offsets from its centre: with the centre, radio frequencies.
@@ -297,18 +338,19 @@ void write_spots(std::FILE* out, const SkimOptions& options,
     // Radio frequencies only when every file has them.
     const bool on_the_band = std::all_of(results.begin(), results.end(),
                                          [](const FileResult& result) { return result.dial; });
-    std::fprintf(out, "call\tfirst\tlast\t%s\twpm\tsnr\tcount\tfile\n",
+    std::fprintf(out, "call\tfirst\tlast\t%s\twpm\tsnr\tcount\ttype\tfile\n",
                  on_the_band ? "freq_khz" : "freq");
     for (size_t i = 0; i < results.size(); ++i) {
         for (const SkimSpot& spot : results[i].spots) {
+            if (!spot.type) continue; // heard, but never trusted enough to spot
             std::fprintf(
-                out, "%s\t%s\t%s\t%s\t%.1f\t%.1f\t%u\t%s\n", spot.call.c_str(),
+                out, "%s\t%s\t%s\t%s\t%.1f\t%.1f\t%u\t%s\t%s\n", spot.call.c_str(),
                 results[i].clock.text(spot.first_sample).c_str(),
                 results[i].clock.text(spot.last_sample).c_str(),
                 frequency_value(on_the_band ? results[i].dial : std::nullopt, spot.frequency_hz)
                     .c_str(),
                 static_cast<double>(spot.wpm), static_cast<double>(spot.snr_db), spot.count,
-                options.files[i].c_str());
+                spot_type_name(*spot.type).data(), options.files[i].c_str());
         }
     }
 }

@@ -25,12 +25,17 @@ OpenStretch* stretch_of(BandSkim& skim, uint64_t channel_id) {
     return nullptr;
 }
 
-void record_spot(BandSkim& skim, std::string_view call, const SkimLine& line) {
+void record_spot(BandSkim& skim, std::string_view call, SkimLine& line) {
+    std::optional<SpotType> type;
+    if (skim.judge)
+        type = skim.judge({call, words_before_last(line.text, kCallContextWords), skim.sample_index,
+                           line.frequency_hz});
     auto same = std::find_if(skim.spots.begin(), skim.spots.end(), [&](const SkimSpot& spot) {
         return spot.call == call && std::abs(spot.frequency_hz - line.frequency_hz) <= kSameSpotHz;
     });
     if (same == skim.spots.end()) {
-        skim.spots.push_back({std::string(call), skim.sample_index, 0, 0.0f, 0.0f, 0.0f, 0});
+        skim.spots.push_back(
+            {std::string(call), skim.sample_index, 0, 0.0f, 0.0f, 0.0f, 0, std::nullopt});
         same = skim.spots.end() - 1;
     }
     same->last_sample = skim.sample_index;
@@ -38,6 +43,11 @@ void record_spot(BandSkim& skim, std::string_view call, const SkimLine& line) {
     if (line.wpm > 0.0f) same->wpm = line.wpm;
     same->snr_db = line.snr_db;
     ++same->count;
+    if (!type) return;
+    if (!same->type) same->type = type;
+    if (std::ranges::none_of(line.spotted,
+                             [&](const SkimCall& spotted) { return spotted.call == call; }))
+        line.spotted.push_back({std::string(call), *type});
 }
 
 } // namespace
@@ -48,7 +58,7 @@ void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std:
         // Text comes out one decision delay after the keying that made it.
         const uint64_t start =
             skim.sample_index - std::min<uint64_t>(skim.sample_index, kDecisionDelaySamples);
-        skim.open.push_back({channel.id, start, 0, SkimLine{start, 0.0f, 0.0f, 0.0f, {}}});
+        skim.open.push_back({channel.id, start, 0, SkimLine{start, 0.0f, 0.0f, 0.0f, {}, {}}});
         stretch = &skim.open.back();
     }
     SkimLine& line = stretch->line;

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -14,6 +16,7 @@
 #include "dsp/spectrum_analyzer.h"
 #include "engine/sample_history.h"
 #include "engine/skimmer.h"
+#include "morse/callsign.h"
 
 namespace velkor {
 
@@ -24,6 +27,12 @@ struct BandSkimOptions {
     float to_hz = 3000.0f;
 };
 
+// A call of a stretch that was spotted, and as what.
+struct SkimCall {
+    std::string call;
+    SpotType type = SpotType::Dx;
+};
+
 // One signal's stretch of traffic: from its first text until it went quiet or was dropped.
 struct SkimLine {
     uint64_t start_sample = 0; // engine-rate samples from the start of the recording
@@ -31,6 +40,7 @@ struct SkimLine {
     float wpm = 0.0f;
     float snr_db = 0.0f; // above the noise floor when the last text came
     std::string text;
+    std::vector<SkimCall> spotted; // each call once, in the order first spotted
 };
 
 // A callsign heard on one frequency.
@@ -42,6 +52,15 @@ struct SkimSpot {
     float wpm = 0.0f;          // last known speed
     float snr_db = 0.0f;
     uint32_t count = 0;
+    std::optional<SpotType> type; // as first spotted here; none while never spotted
+};
+
+// A callsign as a channel decoded it, with the words its station sent just before it.
+struct SkimHearing {
+    std::string_view call;
+    std::string_view words_before;
+    uint64_t sample = 0;
+    float frequency_hz = 0.0f;
 };
 
 // A stretch still running on a channel.
@@ -68,6 +87,8 @@ struct BandSkim {
     std::vector<SkimSpot> spots;
     // Called with every finished stretch, in the order the stretches began.
     std::function<void(const SkimLine&)> on_line;
+    // Says whether a call heard is spotted, and as what; while unset, none is.
+    std::function<std::optional<SpotType>(const SkimHearing&)> judge;
     std::string scratch;
 };
 

@@ -14,9 +14,6 @@ namespace velkor {
 
 namespace {
 
-// Words kept before a callsign: enough for "CQ CQ TEST DE" or "VVV VVV DE".
-constexpr size_t kContextWords = 4;
-
 size_t samples_for_seconds(float seconds) {
     const double samples = std::floor(static_cast<double>(seconds) * kSampleRate);
     if (!(samples > 0.0)) return 0;
@@ -122,7 +119,7 @@ void Engine::take_main_text(const std::string& new_text) {
 
     if (new_text.find(' ') != std::string::npos)
         record_word(last_word(text), rx_freq, main_decoder.wpm(), secs, Hearer::MainDecoder,
-                    words_before_last(text, kContextWords));
+                    words_before_last(text, kCallContextWords));
 }
 
 void Engine::run_skimmer_channels(float sample) {
@@ -140,7 +137,7 @@ void Engine::take_channel_text(SkimmerChannel& channel, const std::string& new_t
     trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
     if (new_text.find(' ') != std::string::npos)
         noted_words_.push_back({std::string(last_word(channel.text)),
-                                std::string(words_before_last(channel.text, kContextWords)),
+                                std::string(words_before_last(channel.text, kCallContextWords)),
                                 channel.decoder.frequency_hz(), channel.decoder.wpm()});
 }
 

@@ -1,12 +1,21 @@
 // Recognising callsigns and signal reports in decoded words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velkor {
+
+// What a station was doing when it sent its call: calling CQ (or TEST), sending as a beacon,
+// or anything else. Spots carry it.
+enum class SpotType : uint8_t { Cq, Beacon, Dx };
+
+// Words kept before a call to tell what its station was doing: enough for "CQ CQ TEST DE"
+// or "VVV VVV DE".
+constexpr size_t kCallContextWords = 4;
 
 // Which decoder heard a word: the one on the receive frequency or a skimmer channel.
 enum class Hearer : uint8_t { MainDecoder, SkimmerChannel };

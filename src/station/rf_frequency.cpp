@@ -53,6 +53,11 @@ double rf_frequency_hz(const RigDial& dial, double audio_hz) {
     return dial.lower_sideband ? dial.dial_hz - offset_hz : dial.dial_hz + offset_hz;
 }
 
+double dial_for_tone(const RigDial& dial, double rf_hz, double audio_hz) {
+    const double offset_hz = audio_hz - dial.pitch_hz;
+    return dial.lower_sideband ? rf_hz + offset_hz : rf_hz - offset_hz;
+}
+
 std::string_view band_of(double rf_hz) {
     for (const BandEdges& edges : kBandEdges)
         if (rf_hz >= edges.low_hz && rf_hz <= edges.high_hz) return edges.band;

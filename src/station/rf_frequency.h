@@ -39,6 +39,10 @@ RigDial dial_in_mode(double dial_hz, std::string_view mode, double cw_pitch_hz);
 // The radio frequency of a tone heard at `audio_hz`.
 double rf_frequency_hz(const RigDial& dial, double audio_hz);
 
+// The dial at which a signal on `rf_hz` is heard at `audio_hz`, in the mode (side and pitch)
+// of `dial`: what rf_frequency_hz undoes.
+double dial_for_tone(const RigDial& dial, double rf_hz, double audio_hz);
+
 // The logbook band (one of kBands) that holds a radio frequency, or "" outside them all.
 std::string_view band_of(double rf_hz);
 

@@ -2,6 +2,7 @@
 #include "station/rig_link.h"
 
 #include <chrono>
+#include <utility>
 
 #include "platform/tcp_socket.h"
 #include "station/rig_protocol.h"
@@ -113,6 +114,16 @@ Result<RigSnapshot> poll_radio(const TcpSocket& socket, bool& pitch_refused) {
     return Result<RigSnapshot>::success(std::move(polled));
 }
 
+// Sets the dial. A radio that refuses keeps its dial, which the poll shows; only a daemon that
+// does not answer fails.
+ErrorText set_dial(const TcpSocket& socket, double dial_hz) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPollTimeoutMs);
+    Result<bool> done =
+        ask<bool>(socket, frequency_set_request(dial_hz), take_set_answer, deadline);
+    if (done.ok() || done.error.kind == ErrorKind::RigRefused) return std::nullopt;
+    return done.error;
+}
+
 } // namespace
 
 std::optional<RigDial> connected_dial(const RigSnapshot& snapshot, double cw_pitch_hz) {
@@ -138,6 +149,7 @@ void RigLink::set_address(std::optional<RigAddress> address) {
         if (address == wanted_) return;
         wanted_ = std::move(address);
         ++generation_;
+        tune_hz_.reset();
         snapshot_ = RigSnapshot{};
         if (wanted_) {
             snapshot_.state = RigState::Connecting;
@@ -152,9 +164,26 @@ RigSnapshot RigLink::snapshot() const {
     return snapshot_;
 }
 
-bool RigLink::pause(std::unique_lock<std::mutex>& lock, uint64_t generation, double seconds) {
+void RigLink::tune(double dial_hz) {
+    {
+        std::lock_guard lock(mutex_);
+        tune_hz_ = dial_hz;
+    }
+    wake_.notify_all();
+}
+
+std::optional<double> RigLink::take_tune(uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) return std::nullopt;
+    return std::exchange(tune_hz_, std::nullopt);
+}
+
+bool RigLink::pause(std::unique_lock<std::mutex>& lock, uint64_t generation, double seconds,
+                    bool for_tune) {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    return !wake_.wait_until(lock, until, [&] { return stopping_ || generation_ != generation; });
+    const auto ended = [&] { return stopping_ || generation_ != generation; };
+    wake_.wait_until(lock, until, [&] { return ended() || (for_tune && tune_hz_.has_value()); });
+    return !ended();
 }
 
 void RigLink::publish(uint64_t generation, const RigSnapshot& snapshot) {
@@ -167,19 +196,25 @@ void RigLink::poll_connection(const RigAddress& address, uint64_t generation) {
     Result<TcpSocket> socket = connect_tcp(address.host, address.port, kConnectTimeoutMs);
     if (!socket.ok()) {
         lost.error = socket.error;
+        take_tune(generation); // asked of a radio that is not there
         return publish(generation, lost);
     }
     bool pitch_refused = false;
     for (;;) {
-        Result<RigSnapshot> polled = poll_radio(*socket.value, pitch_refused);
+        ErrorText failed;
+        if (const std::optional<double> dial_hz = take_tune(generation))
+            failed = set_dial(*socket.value, *dial_hz);
+        Result<RigSnapshot> polled = failed ? Result<RigSnapshot>::failure(*failed)
+                                            : poll_radio(*socket.value, pitch_refused);
         if (!polled.ok()) {
             lost.error = polled.error;
+            take_tune(generation); // meant for the radio as it was
             return publish(generation, lost);
         }
         polled.value->address = address;
         publish(generation, *polled.value);
         std::unique_lock lock(mutex_);
-        if (!pause(lock, generation, kPollPeriodSeconds)) return;
+        if (!pause(lock, generation, kPollPeriodSeconds, true)) return;
     }
 }
 
@@ -196,7 +231,7 @@ void RigLink::run() {
         poll_connection(address, generation);
         lock.lock();
         // A failed attempt waits before the next; a changed address is tried at once.
-        pause(lock, generation, kRetryPeriodSeconds);
+        pause(lock, generation, kRetryPeriodSeconds, false);
     }
 }
 

@@ -1,6 +1,6 @@
 // The connection to the radio's daemon, kept on a thread of its own: it connects, asks for
-// the dial frequency and mode (and in CW the pitch) twice a second, and after any failure
-// starts over by itself.
+// the dial frequency and mode (and in CW the pitch) twice a second, sets the dial when asked,
+// and after any failure starts over by itself.
 // The frame only copies the latest snapshot, so a slow or vanished daemon never holds it up.
 #pragma once
 
@@ -57,11 +57,18 @@ public:
     // current connection when the address changes.
     void set_address(std::optional<RigAddress> address);
     RigSnapshot snapshot() const;
+    // Asks the connected radio to move its dial (the mode stays). Returns at once: the thread
+    // sends it before its next poll, which then reads the new dial. A request not yet sent
+    // is replaced by a newer one and dropped when the connection is lost.
+    void tune(double dial_hz);
 
 private:
     void run();
-    // Waits until `seconds` pass, the address changes or the link stops; false on the last two.
-    bool pause(std::unique_lock<std::mutex>& lock, uint64_t generation, double seconds);
+    // Waits until `seconds` pass, the address changes or the link stops (false on the last
+    // two), or with `for_tune` a dial is asked for.
+    bool pause(std::unique_lock<std::mutex>& lock, uint64_t generation, double seconds,
+               bool for_tune);
+    std::optional<double> take_tune(uint64_t generation);
     // One connection's life: polls until something fails or the address changes.
     void poll_connection(const RigAddress& address, uint64_t generation);
     // Publishes a state, unless the address changed since `generation` began.
@@ -73,6 +80,7 @@ private:
     uint64_t generation_ = 0;
     bool stopping_ = false;
     RigSnapshot snapshot_;
+    std::optional<double> tune_hz_; // the dial asked for, not yet sent
     std::thread thread_;
 };
 

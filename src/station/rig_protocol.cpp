@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -99,6 +100,24 @@ RigAnswer<double> take_cw_pitch_answer(std::string& received) {
         if (!hz) return Result<double>::failure(ErrorKind::RigUnreadableReply, lines[0]);
         return Result<double>::success(*hz);
     });
+}
+
+std::string frequency_set_request(double dial_hz) {
+    char request[40];
+    std::snprintf(request, sizeof request, "F %.0f\n", dial_hz);
+    return request;
+}
+
+RigAnswer<bool> take_set_answer(std::string& received) {
+    RigAnswer<bool> answer =
+        take_answer<bool>(received, 1, [](const std::vector<std::string>& lines) {
+            return Result<bool>::failure(ErrorKind::RigUnreadableReply, lines[0]);
+        });
+    // Here the report is the answer itself: code 0 is success.
+    if (answer.complete && !answer.result.ok() &&
+        answer.result.error.kind == ErrorKind::RigRefused && answer.result.error.detail == "0")
+        answer.result = Result<bool>::success(true);
+    return answer;
 }
 
 RigAnswer<RigMode> take_mode_answer(std::string& received) {

@@ -19,6 +19,9 @@ inline constexpr std::string_view kModeRequest = "m\n";
 // Asks for the CW pitch; the answer is one line in Hz, or an error where the radio has none.
 inline constexpr std::string_view kCwPitchRequest = "l CWPITCH\n";
 
+// Sets the dial, in whole hertz; the mode stays. The answer is "RPRT 0" when done.
+std::string frequency_set_request(double dial_hz);
+
 // A line longer than this is no answer of the daemon: the peer speaks something else.
 inline constexpr size_t kLongestAnswerLine = 256;
 
@@ -38,5 +41,7 @@ template <class T> struct [[nodiscard]] RigAnswer {
 RigAnswer<double> take_frequency_answer(std::string& received);
 RigAnswer<RigMode> take_mode_answer(std::string& received);
 RigAnswer<double> take_cw_pitch_answer(std::string& received);
+// The answer to a setting: true for "RPRT 0", refused for any other code.
+RigAnswer<bool> take_set_answer(std::string& received);
 
 } // namespace velkor

@@ -70,15 +70,16 @@ void reload_call_list(SpotFeed& feed) {
 SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
                        const std::optional<RigDial>& rig) {
     return {settings.station_call, spot_dial(rig, settings.dial_khz),
-            feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only};
+            SpotRules{feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only}};
 }
 
 void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
                 std::string_view no_frequency_notice, std::chrono::steady_clock::time_point now) {
+    // The calls are checked whether or not the server runs: the callsigns-heard list shows it.
+    const std::vector<Spot> spots = new_spots(feed.watch, engine, origin);
     if (!feed.server) return;
     feed.server->set_notice(origin.dial ? std::string_view{} : no_frequency_notice);
-    for (const Spot& spot : new_spots(feed.watch, engine, origin))
-        feed.server->send_spot(spot_line(spot));
+    for (const Spot& spot : spots) feed.server->send_spot(spot_line(spot));
     feed.server->poll(now);
 }
 

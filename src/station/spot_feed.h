@@ -65,8 +65,9 @@ void reload_call_list(SpotFeed& feed);
 SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
                        const std::optional<RigDial>& rig);
 
-// Serves the clients and spots what was heard since the last frame. `no_frequency_notice`
-// tells clients greeted while the origin has no radio frequency why no spots come.
+// Checks the calls heard since the last frame, serves the clients and spots them.
+// `no_frequency_notice` tells clients greeted while the origin has no radio frequency why no spots
+// come.
 void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
                 std::string_view no_frequency_notice, std::chrono::steady_clock::time_point now);
 

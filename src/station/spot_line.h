@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace velkor {
+#include "morse/callsign.h"
 
-// What the station was doing: calling CQ (or TEST), sending as a beacon, or anything else.
-enum class SpotType : uint8_t { Cq, Beacon, Dx };
+namespace velkor {
 
 // "CQ", "BEACON" or "DX", as the comment of a spot line says it.
 std::string_view spot_type_name(SpotType type);

@@ -136,4 +136,14 @@ bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, 
     return listed || announced || own >= 2;
 }
 
+Judgement judge_hearing(CallCheck& check, const SpotRules& rules, const Hearing& hearing,
+                        std::string_view words_before, uint32_t times) {
+    const CallContext context = read_context(words_before, hearing.call);
+    Judgement judgement{false, context.type, false};
+    for (uint32_t i = 0; i < times; ++i)
+        judgement.checked = check_call(check, rules.calls, hearing, context.announced);
+    judgement.spotted = judgement.checked && (!rules.cq_only || context.type == SpotType::Cq);
+    return judgement;
+}
+
 } // namespace velkor

@@ -52,4 +52,25 @@ struct CallCheck {
 // user has none.
 bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, bool announced);
 
+// The user's choices for what is spotted: the known-calls list (null: none) and whether only
+// stations calling CQ are.
+struct SpotRules {
+    const CallList* calls = nullptr;
+    bool cq_only = false;
+};
+
+// What the rules make of one hearing: whether the call is checked (trusted) now, what its
+// station was doing, and so whether it is spotted.
+struct Judgement {
+    bool checked = false;
+    SpotType type = SpotType::Dx;
+    bool spotted = false; // checked, and calling CQ when only those are wanted
+};
+
+// Notes `times` hearings of a call (two when both came between two looks) that followed
+// `words_before`, and judges it. The spot server, the callsigns-heard list and a recording's
+// spots decide by this alone, so all agree on the calls.
+Judgement judge_hearing(CallCheck& check, const SpotRules& rules, const Hearing& hearing,
+                        std::string_view words_before, uint32_t times = 1);
+
 } // namespace velkor

@@ -38,6 +38,13 @@ void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& he
         memory.last_seen = station.last_seen;
         memory.count = station.count;
     }
+    // What was spotted while no logger could hear it does not hold back the next spot.
+    for (auto& [call, memory] : watch.calls) memory.spotted_at.reset();
+}
+
+bool is_checked(const SpotWatch& watch, std::string_view call) {
+    const auto memory = watch.calls.find(call);
+    return memory != watch.calls.end() && memory->second.checked;
 }
 
 std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin) {
@@ -55,20 +62,20 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
         const uint32_t hearings = station.count > memory.count + 1 ? 2 : 1;
         memory.count = station.count;
         memory.last_seen = station.last_seen;
-        if (!origin.dial) continue;
-        const double hz = rf_frequency_hz(*origin.dial, station.freq);
-        const CallContext context = read_context(station.words_before, call);
-        bool checked = false;
-        for (uint32_t i = 0; i < hearings; ++i)
-            checked = check_call(watch.check, origin.calls, {call, hz, station.last_seen},
-                                 context.announced);
-        if (!checked || (origin.cq_only && context.type != SpotType::Cq)) continue;
+        // Without the dial the calls are still checked, for the list, on the audio frequency:
+        // the distances are the same.
+        const double hz = origin.dial ? rf_frequency_hz(*origin.dial, station.freq) : station.freq;
+        const Judgement judgement =
+            judge_hearing(watch.check, origin.rules, {call, hz, station.last_seen},
+                          station.words_before, hearings);
+        memory.checked |= judgement.checked;
+        if (!origin.dial || !judgement.spotted) continue;
         const double khz = hz / 1000.0;
         if (repeats_last_spot(memory, station.last_seen, khz, kRfSpotShiftKhz)) continue;
         memory.spotted_at = station.last_seen;
         memory.spotted_khz = khz;
         spots.push_back({origin.spotter, khz, call, heard_snr_db(engine, station.freq), station.wpm,
-                         station.last_seen, context.type});
+                         station.last_seen, judgement.type});
     }
     return spots;
 }

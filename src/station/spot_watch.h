@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -29,6 +30,7 @@ struct SpotMemory {
     uint32_t count = 0;
     std::optional<uint64_t> spotted_at; // UTC seconds of the last spot
     double spotted_khz = 0.0;
+    bool checked = false; // passed the check at some hearing
 };
 
 struct SpotWatch {
@@ -42,19 +44,23 @@ struct SpotWatch {
 struct SpotOrigin {
     std::string spotter;
     std::optional<RigDial> dial;
-    const CallList* calls = nullptr;
-    bool cq_only = false;
+    SpotRules rules;
 };
 
 // The dial spots are made with: the rig's, else the one the user entered in kHz (0: none),
 // on the upper side as a radio in USB hears CW.
 std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_khz);
 
-// Takes in every entry of the map as already seen, so only later hearings are spotted.
+// Takes in every entry of the map as already seen, so only later hearings are spotted, and
+// forgets the spots made so far: a logger has not seen them.
 void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& heard);
 
-// The spots for the hearings since the last look that the repeat rule lets through.
+// Checks the hearings since the last look, and returns the spots for them that the repeat
+// rule lets through (none without the dial).
 std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin);
+
+// Whether a call heard has passed the check (heard twice, announced or on the list).
+bool is_checked(const SpotWatch& watch, std::string_view call);
 
 // A skimmer channel's ratio for a call it heard, else the spectrum's peak over the noise
 // floor at the frequency, which is how the main decoder's signal stands out.

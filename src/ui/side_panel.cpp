@@ -153,21 +153,34 @@ std::vector<HeardStation> sorted_heard(const std::map<std::string, HeardStation>
     return stations;
 }
 
+// Whether a call can be trusted, as the spot server judges it: on the known-calls list,
+// checked by its hearings, or not (yet).
+Text call_check_text(const AppState& app, std::string_view call) {
+    const SpotFeed& feed = app.spot_feed;
+    if (feed.calls && is_listed(*feed.calls, call)) return Text::CallListed;
+    return is_checked(feed.watch, call) ? Text::CallChecked : Text::CallNotChecked;
+}
+
 void heard_tab(AppState& app, const AppFonts& fonts) {
-    const std::vector<HeardStation> stations = sorted_heard(app.engine->heard);
+    std::vector<HeardStation> stations = sorted_heard(app.engine->heard);
+    if (app.heard_checked_only)
+        std::erase_if(stations, [&](const HeardStation& station) {
+            return call_check_text(app, station.call) == Text::CallNotChecked;
+        });
     ImGui::Text("%zu %s", stations.size(), tr(app, Text::CallsignsHeard));
     ImGui::SameLine();
     if (ImGui::Button(tr(app, Text::ClearList))) {
         app.engine->heard.clear();
         app.heard_radio_frequencies.clear();
     }
+    ImGui::Checkbox(tr(app, Text::OnlyCheckedCalls), &app.heard_checked_only);
     ImGui::BeginChild("heard_table");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 2.0f));
-    if (ImGui::BeginTable("heard", 5, ImGuiTableFlags_SizingFixedFit)) {
+    if (ImGui::BeginTable("heard", 6, ImGuiTableFlags_SizingFixedFit)) {
         // On the band when any callsign was heard with the radio connected.
         const bool on_band = !app.heard_radio_frequencies.empty();
-        for (const char* heading :
-             {tr(app, Text::Callsign), "UTC", on_band ? "kHz" : "Hz", "WPM", "×"}) {
+        for (const char* heading : {tr(app, Text::Callsign), "UTC", on_band ? "kHz" : "Hz", "WPM",
+                                    "×", tr(app, Text::CallCheckHeading)}) {
             ImGui::TableNextColumn();
             strong(heading, 0xDCDCDC, fonts);
         }
@@ -195,9 +208,11 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
                 ImGui::TextUnformatted("-");
             ImGui::TableNextColumn();
             ImGui::Text("%u", station.count);
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(tr(app, call_check_text(app, station.call)));
             if (clicked) {
                 app.qso_form.call = station.call;
-                app.engine->set_rx_freq(station.freq, true);
+                tune_to_heard(app, station);
                 app.side_tab = SideTab::Log;
             }
         }

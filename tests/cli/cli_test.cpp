@@ -129,7 +129,8 @@ TEST_F(CliTest, SkimFindsEveryDemoStationWithItsCallAndFrequency) {
     EXPECT_NE(text.out.find(" dB  CQ CQ CQ DE IZ0XYZ"), std::string::npos) << text.out;
     EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 4) << text.out;
     const std::string spots = test::read_text_file(dir / "spots.tsv");
-    EXPECT_TRUE(spots.starts_with("call\tfirst\tlast\tfreq\twpm\tsnr\tcount\tfile\n")) << spots;
+    EXPECT_TRUE(spots.starts_with("call\tfirst\tlast\tfreq\twpm\tsnr\tcount\ttype\tfile\n"))
+        << spots;
     for (const char* call : {"\nIZ0XYZ\t2026-12-13T07:05:", "\nF5AAA\t", "\nEA3QQ\t", "\nOK1ZZ\t"})
         EXPECT_NE(spots.find(call), std::string::npos) << call << "\n" << spots;
     EXPECT_NE(spots.find("\t699.8\t"), std::string::npos) << spots; // IZ0XYZ's tone
@@ -262,6 +263,59 @@ TEST_F(CliTest, SkimOfAnIqRecordingGivesRadioFrequenciesFromTheCentre) {
         EXPECT_EQ(refused.exit_code, 2) << options;
         EXPECT_NE(refused.err.find("usage: velkor-cli skim"), std::string::npos) << options;
     }
+}
+
+// The spots of a recording are those the spot server would send: a call spotted when
+// announced (after CQ or DE), heard twice on its frequency or on the known-calls list, typed
+// from the words before it; never a locator, a rig model or a bust; with --cq-only only CQ.
+TEST_F(CliTest, SkimSpotsFollowTheSpotServersRules) {
+    ASSERT_EQ(run("send --wpm 25 --tone 700 'CQ TEST DL1ABC DL1ABC K OK1ZZ 5NN OK1ZZ TU VVV DE "
+                  "DB0XYZ JN61FW TS590SG TS590SG EA3QQ DE DL1ABD K' " +
+                  path("a.wav"))
+                  .exit_code,
+              0);
+    { std::ofstream(dir / "calls.txt") << "# known calls\nEA3QQ\n"; }
+    const struct {
+        std::string options;
+        std::vector<std::string> spots; // call and type, in the order first heard
+    } cases[] = {
+        {"", {"DL1ABC CQ", "OK1ZZ DX", "DB0XYZ BEACON"}},
+        {"--calls " + path("calls.txt"), {"DL1ABC CQ", "OK1ZZ DX", "DB0XYZ BEACON", "EA3QQ DX"}},
+        {"--calls " + path("calls.txt") + " --cq-only", {"DL1ABC CQ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandResult result = run("skim --spots - " + c.options + " " + path("a.wav"));
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const size_t header =
+            result.out.find("call\tfirst\tlast\tfreq\twpm\tsnr\tcount\ttype\tfile\n");
+        ASSERT_NE(header, std::string::npos) << result.out;
+        std::istringstream rows(result.out.substr(header));
+        std::string row;
+        std::getline(rows, row);
+        std::vector<std::string> spots;
+        while (std::getline(rows, row)) {
+            std::vector<std::string> columns;
+            std::istringstream cells(row);
+            for (std::string cell; std::getline(cells, cell, '\t');) columns.push_back(cell);
+            ASSERT_EQ(columns.size(), 9u) << row;
+            spots.push_back(columns[0] + " " + columns[7]);
+        }
+        EXPECT_EQ(spots, c.spots) << result.out;
+    }
+
+    const CommandResult json = run("skim --json " + path("a.wav"));
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_NE(
+        json.out.find(",\"calls\":[{\"call\":\"DL1ABC\",\"type\":\"CQ\"},{\"call\":"
+                      "\"OK1ZZ\",\"type\":\"DX\"},{\"call\":\"DB0XYZ\",\"type\":\"BEACON\"}]}"),
+        std::string::npos)
+        << json.out;
+
+    const CommandResult missing = run("skim --calls " + path("none.txt") + " " + path("a.wav"));
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("none.txt: "), std::string::npos) << missing.err;
+    EXPECT_TRUE(missing.out.empty()) << missing.out;
 }
 
 // Several files on two threads: output in the order given, a bad file reported in its place

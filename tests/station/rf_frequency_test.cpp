@@ -28,6 +28,26 @@ TEST(RfFrequency, TheToneCountsFromThePitchInCwAndFromZeroInTheSidebandModes) {
     }
 }
 
+// The dial that puts a station at a tone is the inverse of the tone's radio frequency, in
+// every mode; in CW the station at the pitch is on the dial itself.
+TEST(RfFrequency, TheDialForAToneUndoesTheTonesRadioFrequency) {
+    const double station_hz = 14'031'250.0;
+    for (const char* mode : {"CW", "CWR", "USB", "LSB"}) {
+        const RigDial now = dial_in_mode(14'025'000.0, mode, 650.0);
+        for (const double tone_hz : {400.0, 650.0, 1200.0}) {
+            const RigDial moved{dial_for_tone(now, station_hz, tone_hz), now.lower_sideband,
+                                now.pitch_hz};
+            EXPECT_DOUBLE_EQ(rf_frequency_hz(moved, tone_hz), station_hz) << mode << " " << tone_hz;
+        }
+    }
+    EXPECT_DOUBLE_EQ(dial_for_tone(dial_in_mode(0.0, "CW", 650.0), station_hz, 650.0), station_hz);
+    EXPECT_DOUBLE_EQ(dial_for_tone(dial_in_mode(0.0, "CWR", 650.0), station_hz, 650.0), station_hz);
+    EXPECT_DOUBLE_EQ(dial_for_tone(dial_in_mode(0.0, "USB", 650.0), station_hz, 650.0),
+                     station_hz - 650.0);
+    EXPECT_DOUBLE_EQ(dial_for_tone(dial_in_mode(0.0, "LSB", 650.0), station_hz, 650.0),
+                     station_hz + 650.0);
+}
+
 TEST(RfFrequency, KnownFrequenciesFallInTheirBandsEveryFormBandHasARangeAndOthersNone) {
     EXPECT_EQ(band_of(1'800'000.0), "160m");
     EXPECT_EQ(band_of(3'573'000.0), "80m");

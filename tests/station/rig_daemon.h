@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -69,6 +71,24 @@ public:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+    }
+
+    // Turns the dummy radio's dial and sets its mode and passband ("CW 500").
+    bool set_radio(double dial_hz, const std::string& mode) const {
+        return command("F " + std::to_string(static_cast<int64_t>(dial_hz))) &&
+               command("M " + mode);
+    }
+
+    // The dial as the daemon's own client reads it, none when it fails.
+    std::optional<double> dial() const {
+        const std::string line =
+            "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port_) + " f 2>/dev/null";
+        std::FILE* out = popen(line.c_str(), "r");
+        if (out == nullptr) return std::nullopt;
+        char text[64] = {};
+        const bool read = std::fgets(text, sizeof text, out) != nullptr;
+        if (pclose(out) != 0 || !read) return std::nullopt;
+        return std::strtod(text, nullptr);
     }
 
     // Runs the daemon's client against it, e.g. {"F 14025000"}; true when it succeeded.

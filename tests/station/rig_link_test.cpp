@@ -13,9 +13,7 @@ using test::wait_until;
 TEST(RigLink, FollowsTheDialLosesTheDaemonAndFindsItAgain) {
     if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
     test::RigDaemon daemon(test::free_loopback_port());
-    ASSERT_TRUE(daemon.running());
-    ASSERT_TRUE(daemon.command("F 7012000"));
-    ASSERT_TRUE(daemon.command("M CWR 500"));
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(7'012'000.0, "CWR 500"));
 
     RigLink link;
     EXPECT_EQ(link.snapshot().state, RigState::Off);
@@ -54,6 +52,22 @@ TEST(RigLink, FollowsTheDialLosesTheDaemonAndFindsItAgain) {
 
     ASSERT_TRUE(daemon.start());
     EXPECT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Connected; }, 5.0));
+}
+
+// A dial asked for goes to the radio at once, keeping its mode, and the next poll shows it.
+TEST(RigLink, TuneSetsTheRadiosDialAndKeepsItsMode) {
+    if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
+    test::RigDaemon daemon(test::free_loopback_port());
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(7'012'000.0, "CWR 500"));
+    RigLink link;
+    link.set_address(RigAddress{"127.0.0.1", daemon.port()});
+    ASSERT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Connected; }, 5.0));
+
+    link.tune(7'030'500.0);
+    EXPECT_TRUE(wait_until([&] { return link.snapshot().dial_hz == 7'030'500.0; }, 3.0));
+    EXPECT_EQ(daemon.dial(), 7'030'500.0);
+    EXPECT_EQ(link.snapshot().mode, "CWR");
+    EXPECT_EQ(link.snapshot().state, RigState::Connected);
 }
 
 TEST(RigLink, AnAddressChangeOrOffNeverWaitsForTheThread) {

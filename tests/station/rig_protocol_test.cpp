@@ -124,6 +124,24 @@ TEST(RigProtocol, TheHighestDialAndTheCwPitchAreRead) {
     }
 }
 
+// Setting the dial: whole hertz out, and only report 0 is done.
+TEST(RigProtocol, ASettingIsDoneOnlyOnReportZero) {
+    EXPECT_EQ(frequency_set_request(14'025'000.4), "F 14025000\n");
+    std::string received = "RPRT";
+    EXPECT_FALSE(take_set_answer(received).complete);
+    received += " 0\nRPRT -11\n14025000\n";
+    RigAnswer<bool> done = take_set_answer(received);
+    ASSERT_TRUE(done.complete);
+    EXPECT_TRUE(done.result.ok());
+    RigAnswer<bool> refused = take_set_answer(received);
+    ASSERT_TRUE(refused.complete);
+    EXPECT_EQ(refused.result.error, (Error{ErrorKind::RigRefused, "-11"}));
+    RigAnswer<bool> foreign = take_set_answer(received);
+    ASSERT_TRUE(foreign.complete);
+    EXPECT_EQ(foreign.result.error.kind, ErrorKind::RigUnreadableReply);
+    EXPECT_TRUE(received.empty());
+}
+
 TEST(RigProtocol, APeerThatNeverEndsALineIsGivenUpOn) {
     std::string received(kLongestAnswerLine, 'x');
     EXPECT_FALSE(take_frequency_answer(received).complete);

@@ -12,7 +12,7 @@ constexpr uint64_t kStart = 1'800'000'000;
 constexpr RigDial kDial{14'020'000.0, false};
 
 SpotOrigin with_dial(const CallList* calls = nullptr, bool cq_only = false) {
-    return {"IZ0ABC", kDial, calls, cq_only};
+    return {"IZ0ABC", kDial, SpotRules{calls, cq_only}};
 }
 
 TEST(SpotWatch, RepeatsACallOnlyAfterTenMinutesOrOnAnotherFrequency) {
@@ -101,11 +101,11 @@ TEST(SpotWatch, NoSpotWithoutARadioFrequency) {
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
     engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ DE");
-    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 0.0)}).empty());
+    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 0.0), {}}).empty());
     // The dial entered for a radio without CAT: the tone above it, as in USB.
     engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 1, Hearer::MainDecoder, "CQ DE");
     const std::vector<Spot> spots =
-        new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 7025.0)});
+        new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 7025.0), {}});
     ASSERT_EQ(spots.size(), 1u);
     EXPECT_DOUBLE_EQ(spots[0].frequency_khz, 7025.7);
     // A rig's dial comes first.
@@ -132,6 +132,26 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
     engine.heard.clear();
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 700, Hearer::MainDecoder, "DE");
+    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
+}
+
+// The watch runs while the server is off (the callsigns-heard list shows its checks): a call
+// it checked then, without a dial, counts as checked, and what it would have spotted then
+// does not hold back the first spot a logger gets once the server starts.
+TEST(SpotWatch, ChecksWithoutADialAndForgetsItsSpotsWhenTheServerStarts) {
+    Engine engine(DecoderParams{}, 700.0f);
+    SpotWatch watch;
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ DE");
+    engine.record_word("F5AAA", 900.0f, 20.0f, kStart);
+    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", std::nullopt, {}}).empty());
+    EXPECT_TRUE(is_checked(watch, "DL1ABC"));
+    EXPECT_FALSE(is_checked(watch, "F5AAA"));
+    EXPECT_FALSE(is_checked(watch, "EA3QQ")); // never heard
+
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 10, Hearer::MainDecoder, "CQ DE");
+    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u); // the server is off: unsent
+    start_watch(watch, engine.heard);
+    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 20, Hearer::MainDecoder, "CQ DE");
     EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
 }
 

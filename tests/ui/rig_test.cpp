@@ -44,9 +44,7 @@ struct RigWindowTest : test::CommandTest {
 TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
     test::RigDaemon daemon(test::free_loopback_port());
-    ASSERT_TRUE(daemon.running());
-    ASSERT_TRUE(daemon.command("F 14025000"));
-    ASSERT_TRUE(daemon.command("M CW 500"));
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
 
     AppState& app = start_normal_run();
     app.settings.rig_host = "127.0.0.1";
@@ -139,6 +137,45 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     EXPECT_TRUE(connected());
     EXPECT_TRUE(shows("Radio: 10110.000 kHz CW", "status")) << test::screen_dump("status");
     EXPECT_EQ(app.qso_form.band, "30m");
+}
+
+// A click on a callsign heard tunes the radio there through its daemon, in its mode: in CW
+// the station comes out at the pitch, where the decoder goes too; in USB at the operator's.
+TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
+    if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
+    test::RigDaemon daemon(test::free_loopback_port());
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
+    AppState& app = start_normal_run();
+    app.pacing.running = false;
+    app.settings.cw_pitch = 650;
+    app.settings.rig = true;
+    app.settings.rig_host = "127.0.0.1";
+    app.settings.rig_port = daemon.port();
+    apply_rig_settings(app);
+    ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
+    app.engine->heard.clear();
+    // Heard 450 Hz above the pitch while the dial was where it is: 14025.450 kHz.
+    app.engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
+    app.side_tab = SideTab::Heard;
+    headless->frame();
+    headless->frame(); // the table fits its columns in its first frame
+    ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
+    EXPECT_FLOAT_EQ(app.engine->rx_freq, 650.0f);
+    EXPECT_EQ(app.qso_form.call, "QQ1AAA");
+    EXPECT_TRUE(test::wait_until([&] { return daemon.dial() == 14'025'450.0; }, 3.0))
+        << daemon.dial().value_or(0.0);
+    ASSERT_TRUE(frames_until([&] { return app.rig.dial_hz == 14'025'450.0; }, 3.0));
+    EXPECT_EQ(app.rig.mode, "CW");
+
+    // In USB the station goes to the operator's pitch: the dial 650 Hz below it.
+    ASSERT_TRUE(daemon.command("M USB 2400"));
+    ASSERT_TRUE(frames_until([&] { return app.rig.mode == "USB"; }, 3.0));
+    app.side_tab = SideTab::Heard;
+    headless->frame();
+    ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
+    EXPECT_TRUE(test::wait_until([&] { return daemon.dial() == 14'025'450.0 - 650.0; }, 3.0))
+        << daemon.dial().value_or(0.0);
+    EXPECT_FLOAT_EQ(app.engine->rx_freq, 650.0f);
 }
 
 // A host name or a daemon's answer full of control characters and far too long: the status

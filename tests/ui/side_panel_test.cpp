@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
+#include <fstream>
+
 #include "store/logbook.h"
 #include "ui/command_fixture.h"
 #include "ui/widgets/widgets.h"
@@ -162,6 +165,59 @@ TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
     EXPECT_EQ(app.side_tab, SideTab::Log);
     headless->frame();
     EXPECT_TRUE(test::shows("+ Aggiungi QSO", "side"));
+}
+
+// Each call says whether it is on the known-calls list or was checked by its hearings (twice
+// on one frequency, or announced), and the switch keeps only those; in both languages.
+TEST_F(HeardTest, EachCallShowsItsCheckAndTheSwitchKeepsOnlyCheckedOnes) {
+    AppState& app = start();
+    app.pacing.running = false;
+    app.engine->heard.clear();
+    { std::ofstream(data.path / "calls.txt") << "# known\nQQ1AAA\n"; }
+    app.settings.call_list = (data.path / "calls.txt").string();
+    reload_call_list(app.spot_feed);
+    ASSERT_TRUE(click_text(*headless, "Nominativi", "side"));
+    const uint64_t now = 1'800'000'000;
+    Engine& engine = *app.engine;
+    engine.record_word("QQ1AAA", 900.0f, 20.0f, now);                                // listed
+    engine.record_word("QQ2BBB", 1200.0f, 20.0f, now, Hearer::MainDecoder, "CQ DE"); // announced
+    engine.record_word("QQ3CCC", 1500.0f, 20.0f, now);                               // once
+    engine.record_word("QQ4DDD", 1800.0f, 20.0f, now);
+    headless->frame();
+    engine.record_word("QQ4DDD", 1810.0f, 20.0f, now + 30); // twice within 50 Hz
+    headless->frame();
+    headless->frame(); // the table fits its columns in its first frame
+    const auto check_of = [&](const char* call) -> std::string {
+        const auto row = find_text(call, "heard_table");
+        if (!row) return "(not shown)";
+        for (const char* word : {"lista", "sì", "no", "list", "yes"})
+            for (const ImRect& box : find_all_text(word, "heard_table"))
+                if (std::abs(box.GetCenter().y - row->GetCenter().y) < 2.0f) return word;
+        return "(none)";
+    };
+    EXPECT_TRUE(test::shows("Verifica", "heard_table")) << test::screen_dump("side");
+    EXPECT_EQ(check_of("QQ1AAA"), "lista") << test::screen_dump("side");
+    EXPECT_EQ(check_of("QQ2BBB"), "sì");
+    EXPECT_EQ(check_of("QQ3CCC"), "no");
+    EXPECT_EQ(check_of("QQ4DDD"), "sì");
+    EXPECT_TRUE(test::shows("4 nominativi ascoltati", "side"));
+
+    ASSERT_TRUE(click_text(*headless, "Solo i verificati", "side"));
+    EXPECT_TRUE(app.heard_checked_only);
+    headless->frame();
+    EXPECT_EQ(check_of("QQ3CCC"), "(not shown)") << test::screen_dump("side");
+    EXPECT_EQ(check_of("QQ1AAA"), "lista");
+    EXPECT_TRUE(test::shows("3 nominativi ascoltati", "side"));
+
+    app.settings.lang_en = true;
+    headless->frame();
+    EXPECT_TRUE(test::shows("Only checked calls", "side")) << test::screen_dump("side");
+    EXPECT_TRUE(test::shows("Check", "heard_table"));
+    EXPECT_EQ(check_of("QQ1AAA"), "list");
+    EXPECT_EQ(check_of("QQ2BBB"), "yes");
+    ASSERT_TRUE(click_text(*headless, "Only checked calls", "side"));
+    headless->frame();
+    EXPECT_EQ(check_of("QQ3CCC"), "no");
 }
 
 // The bounding box of the vertices drawn in exactly one colour.
