@@ -2,6 +2,7 @@
 #include "morse/adaptive_timing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -96,11 +97,14 @@ bool AdaptiveTiming::follow_mark_level(float mean) {
 // What was learned before belongs to another signal: the pending character and blank are
 // written, and the new mark starts a held start of its own.
 void AdaptiveTiming::restart(float level, std::string& text) {
-    if (!char_done && element_bits != 1) text += decode_pattern(element_bits);
-    if (!word_done || (!char_done && element_bits != 1)) text += ' ';
+    const bool pending = !char_done && element_bits != 1;
+    if (pending) end_character(text);
+    if (!word_done || pending) presence.write(" ", text);
     const KeyRun mark{mark_len, mark_level_sum, true};
     AdaptiveTiming fresh;
     fresh.speed_lock = speed_lock;
+    fresh.presence = presence;
+    fresh.presence.drop_held_noise();
     *this = fresh;
     start_runs[0] = mark;
     start_run_count = 1;
@@ -203,6 +207,53 @@ void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     continue_space(text);
 }
 
+void AdaptiveTiming::end_character(std::string& text) {
+    const std::string character = decode_pattern(element_bits);
+    presence.write(character, text);
+    // A pattern no character has is what noise keys, not traffic.
+    const bool known = character.front() != '[';
+    const auto elements = static_cast<uint32_t>(std::bit_width(element_bits)) - 1;
+    presence.note_character(known ? elements : 0, text);
+}
+
+void KeyingPresence::write(std::string_view written, std::string& text) {
+    if (present) {
+        text += written;
+        return;
+    }
+    // Full: the oldest text goes, the newest is what a signal that follows would need.
+    if (written.size() > held.size()) written = written.substr(written.size() - held.size());
+    if (held_length + written.size() > held.size()) {
+        const size_t dropped = held_length + written.size() - held.size();
+        std::copy(held.begin() + static_cast<std::ptrdiff_t>(dropped),
+                  held.begin() + static_cast<std::ptrdiff_t>(held_length), held.begin());
+        held_length -= dropped;
+    }
+    std::copy(written.begin(), written.end(),
+              held.begin() + static_cast<std::ptrdiff_t>(held_length));
+    held_length += written.size();
+}
+
+void KeyingPresence::drop_held_noise() {
+    if (element_sum < kPresentElements * static_cast<float>(count) || count == 0) held_length = 0;
+}
+
+void KeyingPresence::note_character(uint32_t element_count, std::string& text) {
+    if (count == kCharacters) element_sum -= elements[next];
+    elements[next] = static_cast<uint8_t>(std::min(element_count, kMostElementsCounted));
+    element_sum += elements[next];
+    next = (next + 1) % kCharacters;
+    count = std::min(count + 1, kCharacters);
+    if (count < kCharactersBeforeJudged) return;
+    const float mean = static_cast<float>(element_sum) / static_cast<float>(count);
+    if (present && mean < kAbsentElements) present = false;
+    if (!present && mean >= kPresentElements) {
+        present = true;
+        text.append(held.data(), held_length);
+        held_length = 0;
+    }
+}
+
 void AdaptiveTiming::end_mark(std::string& text) {
     const float length = static_cast<float>(mark_len);
     was_down = false;
@@ -225,7 +276,7 @@ void AdaptiveTiming::end_mark(std::string& text) {
     if (any_mark) learn_space(space_len, local_unit);
     any_mark = true;
     if (!word_done && static_cast<float>(space_len) >= word_boundary_dots * local_unit) {
-        text += ' ';
+        presence.write(" ", text);
         word_done = true;
     }
     mark_len = 0;
@@ -350,7 +401,7 @@ void AdaptiveTiming::continue_space(std::string& text) {
     const float length = static_cast<float>(space_len);
     if (!char_done && length >= character_boundary(unit)) {
         if (element_bits != 1) {
-            text += decode_pattern(element_bits);
+            end_character(text);
             word_done = false;
         }
         element_bits = 1;
@@ -363,7 +414,7 @@ void AdaptiveTiming::continue_space(std::string& text) {
     const float final_space_dots =
         std::max(kFinalSpaceFactor * word_boundary_dots, kFinalSpaceMinDots);
     if (!word_done && length >= final_space_dots * unit) {
-        text += ' ';
+        presence.write(" ", text);
         word_done = true;
     }
 }

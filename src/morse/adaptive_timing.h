@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "morse/element_timing.h"
 #include "morse/two_classes.h"
@@ -20,6 +21,38 @@ struct KeyRun {
     int32_t length = 0;
     float level_sum = 0.0f; // the envelope summed over the run
     bool key = false;
+};
+
+// Whether the key runs are keying at all. Noise that keys the slicer spells mostly single
+// elements (E, T) with long gaps between them; traffic averages two to four elements a
+// character. Until the recent characters show that, text is held back, and written only once
+// they do, so a transmission's first word is kept and noise alone prints nothing.
+struct KeyingPresence {
+    static constexpr size_t kCharacters = 12;
+    static constexpr size_t kCharactersBeforeJudged = 6;
+    static constexpr float kPresentElements = 2.3f; // mean elements a character
+    static constexpr float kAbsentElements = 1.8f;
+    // Digits have five; longer runs are noise's as often as a sign's.
+    static constexpr uint32_t kMostElementsCounted = 5;
+    // The text held back, newest kept: well within what a caller's text buffer holds.
+    static constexpr size_t kHeldCharacters = 48;
+
+    std::array<uint8_t, kCharacters> elements{};
+    size_t count = 0;
+    size_t next = 0;
+    uint32_t element_sum = 0;
+    bool present = false;
+    std::array<char, kHeldCharacters> held{};
+    size_t held_length = 0;
+
+    // Text is written at once while keying is present, otherwise held.
+    void write(std::string_view written, std::string& text);
+    // A character of `element_count` elements ended; judging keying present writes the held
+    // text.
+    void note_character(uint32_t element_count, std::string& text);
+    // A new signal, or the same one rising out of a fade: held text that does not yet look
+    // like keying was noise's, and is dropped; the judgement is kept.
+    void drop_held_noise();
 };
 
 struct AdaptiveTiming {
@@ -64,6 +97,7 @@ struct AdaptiveTiming {
     bool char_done = true;
     bool word_done = true;
     std::optional<SpeedLock> speed_lock;
+    KeyingPresence presence;
 
     // Until the start is read, key runs are kept here instead of being decoded.
     bool start_read = false;
@@ -99,6 +133,7 @@ private:
     bool follow_mark_level(float mean);
     void restart(float level, std::string& text);
     void end_mark(std::string& text);
+    void end_character(std::string& text);
     void continue_space(std::string& text);
     void learn_space(int32_t space, float unit);
     void note_early_gap(float length, float unit);
