@@ -75,9 +75,12 @@ void AdaptiveTiming::process(bool key, std::string& text, float level) {
         return;
     }
     if (key) mark_level_sum += level;
-    if (!key && was_down && follow_mark_level(mark_level_sum / static_cast<float>(mark_len))) {
-        restart(level, text);
-        return;
+    if (!key && was_down) {
+        last_mark_level = mark_level_sum / static_cast<float>(std::max(mark_len, 1));
+        if (follow_mark_level(last_mark_level)) {
+            restart(level, text);
+            return;
+        }
     }
     if (!key) mark_level_sum = 0.0f;
     decode_sample(key, text);
@@ -180,8 +183,12 @@ void AdaptiveTiming::read_start(std::string& text) {
     early = learner.early;
     start_read = true;
     recent_mark_log = std::log(std::max(start_peak, 1e-9f));
-    for (size_t i = 0; i < start_run_count; ++i)
-        for (int32_t n = 0; n < start_runs[i].length; ++n) decode_sample(start_runs[i].key, text);
+    for (size_t i = 0; i < start_run_count; ++i) {
+        const KeyRun& run = start_runs[i];
+        // Read when the mark ends, on the first sample of the key-up after it.
+        if (run.key) last_mark_level = run.level_sum / static_cast<float>(run.length);
+        for (int32_t n = 0; n < run.length; ++n) decode_sample(run.key, text);
+    }
     if (letter_gaps_learned < kLetterGapsBeforeMiddle) {
         early_gaps = learner.early_gaps;
         early_gap_count = learner.early_gap_count;
@@ -246,12 +253,19 @@ void KeyingPresence::note_character(uint32_t element_count, std::string& text) {
     count = std::min(count + 1, kCharacters);
     if (count < kCharactersBeforeJudged) return;
     const float mean = static_cast<float>(element_sum) / static_cast<float>(count);
-    if (present && mean < kAbsentElements) present = false;
-    if (!present && mean >= kPresentElements) {
-        present = true;
-        text.append(held.data(), held_length);
-        held_length = 0;
-    }
+    if (present && mean < kAbsentElements && clear_marks < kClearMarks) present = false;
+    if (!present && mean >= kPresentElements) judge_present(text);
+}
+
+void KeyingPresence::note_mark(float level, std::string& text) {
+    clear_marks = level >= kClearSignal ? std::min(clear_marks + 1, kClearMarks) : 0;
+    if (!present && clear_marks == kClearMarks) judge_present(text);
+}
+
+void KeyingPresence::judge_present(std::string& text) {
+    present = true;
+    text.append(held.data(), held_length);
+    held_length = 0;
 }
 
 void AdaptiveTiming::end_mark(std::string& text) {
@@ -268,6 +282,7 @@ void AdaptiveTiming::end_mark(std::string& text) {
     // The space before this mark is judged now, against classes that already include it,
     // in a unit halfway between the speed before it and this mark's own: after a change of
     // speed the gaps on either side of it are then measured in the speed they were sent at.
+    presence.note_mark(last_mark_level, text);
     const float unit_before = dot_samples();
     learn_mark(length);
     // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
