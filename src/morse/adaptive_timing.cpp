@@ -2,6 +2,7 @@
 #include "morse/adaptive_timing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -74,9 +75,12 @@ void AdaptiveTiming::process(bool key, std::string& text, float level) {
         return;
     }
     if (key) mark_level_sum += level;
-    if (!key && was_down && follow_mark_level(mark_level_sum / static_cast<float>(mark_len))) {
-        restart(level, text);
-        return;
+    if (!key && was_down) {
+        last_mark_level = mark_level_sum / static_cast<float>(std::max(mark_len, 1));
+        if (follow_mark_level(last_mark_level)) {
+            restart(level, text);
+            return;
+        }
     }
     if (!key) mark_level_sum = 0.0f;
     decode_sample(key, text);
@@ -96,11 +100,14 @@ bool AdaptiveTiming::follow_mark_level(float mean) {
 // What was learned before belongs to another signal: the pending character and blank are
 // written, and the new mark starts a held start of its own.
 void AdaptiveTiming::restart(float level, std::string& text) {
-    if (!char_done && element_bits != 1) text += decode_pattern(element_bits);
-    if (!word_done || (!char_done && element_bits != 1)) text += ' ';
+    const bool pending = !char_done && element_bits != 1;
+    if (pending) end_character(text);
+    if (!word_done || pending) presence.write(" ", text);
     const KeyRun mark{mark_len, mark_level_sum, true};
     AdaptiveTiming fresh;
     fresh.speed_lock = speed_lock;
+    fresh.presence = presence;
+    fresh.presence.drop_held_noise();
     *this = fresh;
     start_runs[0] = mark;
     start_run_count = 1;
@@ -176,8 +183,12 @@ void AdaptiveTiming::read_start(std::string& text) {
     early = learner.early;
     start_read = true;
     recent_mark_log = std::log(std::max(start_peak, 1e-9f));
-    for (size_t i = 0; i < start_run_count; ++i)
-        for (int32_t n = 0; n < start_runs[i].length; ++n) decode_sample(start_runs[i].key, text);
+    for (size_t i = 0; i < start_run_count; ++i) {
+        const KeyRun& run = start_runs[i];
+        // Read when the mark ends, on the first sample of the key-up after it.
+        if (run.key) last_mark_level = run.level_sum / static_cast<float>(run.length);
+        for (int32_t n = 0; n < run.length; ++n) decode_sample(run.key, text);
+    }
     if (letter_gaps_learned < kLetterGapsBeforeMiddle) {
         early_gaps = learner.early_gaps;
         early_gap_count = learner.early_gap_count;
@@ -203,6 +214,60 @@ void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     continue_space(text);
 }
 
+void AdaptiveTiming::end_character(std::string& text) {
+    const std::string character = decode_pattern(element_bits);
+    presence.write(character, text);
+    // A pattern no character has is what noise keys, not traffic.
+    const bool known = character.front() != '[';
+    const auto elements = static_cast<uint32_t>(std::bit_width(element_bits)) - 1;
+    presence.note_character(known ? elements : 0, text);
+}
+
+void KeyingPresence::write(std::string_view written, std::string& text) {
+    if (present) {
+        text += written;
+        return;
+    }
+    // Full: the oldest text goes, the newest is what a signal that follows would need.
+    if (written.size() > held.size()) written = written.substr(written.size() - held.size());
+    if (held_length + written.size() > held.size()) {
+        const size_t dropped = held_length + written.size() - held.size();
+        std::copy(held.begin() + static_cast<std::ptrdiff_t>(dropped),
+                  held.begin() + static_cast<std::ptrdiff_t>(held_length), held.begin());
+        held_length -= dropped;
+    }
+    std::copy(written.begin(), written.end(),
+              held.begin() + static_cast<std::ptrdiff_t>(held_length));
+    held_length += written.size();
+}
+
+void KeyingPresence::drop_held_noise() {
+    if (element_sum < kPresentElements * static_cast<float>(count) || count == 0) held_length = 0;
+}
+
+void KeyingPresence::note_character(uint32_t element_count, std::string& text) {
+    if (count == kCharacters) element_sum -= elements[next];
+    elements[next] = static_cast<uint8_t>(std::min(element_count, kMostElementsCounted));
+    element_sum += elements[next];
+    next = (next + 1) % kCharacters;
+    count = std::min(count + 1, kCharacters);
+    if (count < kCharactersBeforeJudged) return;
+    const float mean = static_cast<float>(element_sum) / static_cast<float>(count);
+    if (present && mean < kAbsentElements && clear_marks < kClearMarks) present = false;
+    if (!present && mean >= kPresentElements) judge_present(text);
+}
+
+void KeyingPresence::note_mark(float level, std::string& text) {
+    clear_marks = level >= kClearSignal ? std::min(clear_marks + 1, kClearMarks) : 0;
+    if (!present && clear_marks == kClearMarks) judge_present(text);
+}
+
+void KeyingPresence::judge_present(std::string& text) {
+    present = true;
+    text.append(held.data(), held_length);
+    held_length = 0;
+}
+
 void AdaptiveTiming::end_mark(std::string& text) {
     const float length = static_cast<float>(mark_len);
     was_down = false;
@@ -217,6 +282,7 @@ void AdaptiveTiming::end_mark(std::string& text) {
     // The space before this mark is judged now, against classes that already include it,
     // in a unit halfway between the speed before it and this mark's own: after a change of
     // speed the gaps on either side of it are then measured in the speed they were sent at.
+    presence.note_mark(last_mark_level, text);
     const float unit_before = dot_samples();
     learn_mark(length);
     // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
@@ -225,7 +291,7 @@ void AdaptiveTiming::end_mark(std::string& text) {
     if (any_mark) learn_space(space_len, local_unit);
     any_mark = true;
     if (!word_done && static_cast<float>(space_len) >= word_boundary_dots * local_unit) {
-        text += ' ';
+        presence.write(" ", text);
         word_done = true;
     }
     mark_len = 0;
@@ -350,7 +416,7 @@ void AdaptiveTiming::continue_space(std::string& text) {
     const float length = static_cast<float>(space_len);
     if (!char_done && length >= character_boundary(unit)) {
         if (element_bits != 1) {
-            text += decode_pattern(element_bits);
+            end_character(text);
             word_done = false;
         }
         element_bits = 1;
@@ -363,7 +429,7 @@ void AdaptiveTiming::continue_space(std::string& text) {
     const float final_space_dots =
         std::max(kFinalSpaceFactor * word_boundary_dots, kFinalSpaceMinDots);
     if (!word_done && length >= final_space_dots * unit) {
-        text += ' ';
+        presence.write(" ", text);
         word_done = true;
     }
 }

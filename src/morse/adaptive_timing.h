@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "morse/element_timing.h"
 #include "morse/two_classes.h"
@@ -22,7 +23,53 @@ struct KeyRun {
     bool key = false;
 };
 
+// Whether the key runs are keying at all. Noise that keys the slicer spells mostly single
+// elements (E, T) with long gaps between them; traffic averages two to four elements a
+// character. Until the recent characters show that, text is held back, and written only once
+// they do, so a transmission's first word is kept and noise alone prints nothing.
+struct KeyingPresence {
+    static constexpr size_t kCharacters = 12;
+    static constexpr size_t kCharactersBeforeJudged = 6;
+    static constexpr float kPresentElements = 2.3f; // mean elements a character
+    static constexpr float kAbsentElements = 1.8f;
+    // Digits have five; longer runs are noise's as often as a sign's.
+    static constexpr uint32_t kMostElementsCounted = 5;
+    // The text held back, newest kept: well within what a caller's text buffer holds.
+    static constexpr size_t kHeldCharacters = 48;
+
+    // Marks this far above the noise's root mean square (20 dB) are a signal's: noise keys
+    // marks of 2 to 3.5 times it. A few of them in a row judge keying present at once, so a
+    // clear signal's characters come out without waiting for the character test.
+    static constexpr float kClearSignal = 10.0f;
+    static constexpr uint32_t kClearMarks = 3;
+
+    std::array<uint8_t, kCharacters> elements{};
+    uint32_t clear_marks = 0; // in a row
+    size_t count = 0;
+    size_t next = 0;
+    uint32_t element_sum = 0;
+    bool present = false;
+    std::array<char, kHeldCharacters> held{};
+    size_t held_length = 0;
+
+    // Text is written at once while keying is present, otherwise held.
+    void write(std::string_view written, std::string& text);
+    // A character of `element_count` elements ended; judging keying present writes the held
+    // text.
+    void note_character(uint32_t element_count, std::string& text);
+    // A mark of `level` times the noise ended.
+    void note_mark(float level, std::string& text);
+    // A new signal, or the same one rising out of a fade: held text that does not yet look
+    // like keying was noise's, and is dropped; the judgement is kept.
+    void drop_held_noise();
+
+private:
+    void judge_present(std::string& text);
+};
+
 struct AdaptiveTiming {
+    // Where no level is given, marks stand this far above the noise.
+    static constexpr float kFarAboveNoise = 1000.0f;
     static constexpr size_t kGapHistory = 24;
     static constexpr size_t kStartRuns = 96;   // a second of keying at 40 WPM, and some noise
     static constexpr size_t kMarkHistory = 12; // about four characters
@@ -64,6 +111,7 @@ struct AdaptiveTiming {
     bool char_done = true;
     bool word_done = true;
     std::optional<SpeedLock> speed_lock;
+    KeyingPresence presence;
 
     // Until the start is read, key runs are kept here instead of being decoded.
     bool start_read = false;
@@ -75,6 +123,7 @@ struct AdaptiveTiming {
     // stronger mark is a new signal, and the level summed over the current mark.
     float recent_mark_log = 0.0f;
     float mark_level_sum = 0.0f;
+    float last_mark_level = kFarAboveNoise; // the mean level of the mark that ended last
 
     // The length of one dot unit as the marks show it, in samples.
     float dot_samples() const { return 0.5f * (dot_center + dash_center / 3.0f); }
@@ -82,9 +131,6 @@ struct AdaptiveTiming {
     float character_boundary(float unit) const;
     // The learned letter gap in dots, held above an element gap of `element_gap_dots`.
     float letter_dots(float element_gap_dots) const;
-
-    // Where no level is given, marks stand this far above the noise.
-    static constexpr float kFarAboveNoise = 1000.0f;
 
     // One sample of key state and the envelope's level over the noise's root mean square;
     // decoded characters and blanks are appended to `text`.
@@ -99,6 +145,7 @@ private:
     bool follow_mark_level(float mean);
     void restart(float level, std::string& text);
     void end_mark(std::string& text);
+    void end_character(std::string& text);
     void continue_space(std::string& text);
     void learn_space(int32_t space, float unit);
     void note_early_gap(float length, float unit);

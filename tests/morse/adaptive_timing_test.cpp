@@ -87,6 +87,31 @@ TEST(AdaptiveTiming, NoiseMarksBeforeTheSignalTeachNothing) {
 
 // A station far stronger than the one before it is learned afresh: its first word is read
 // at its own speed, not at the speed of the weaker one.
+// Noise that keys the slicer spells single elements with long gaps between them, as high as
+// 6 times the noise class where a receiver's AGC lets it rise: nothing of it is written, and
+// a clear call that follows is written whole. A weak call, no stronger than such noise, is
+// judged by its characters and written whole too, its first word included.
+TEST(AdaptiveTiming, KeyingOfLoneElementsPrintsNothingUntilRealCharactersCome) {
+    std::vector<bool> keys;
+    key_text("E T E E T I E T E N E T T E A E T E E T", {20.0f}, keys);
+    AdaptiveTiming timing;
+    EXPECT_EQ(decode(keys, timing, std::vector<float>(keys.size(), 6.0f)), "");
+    keys.clear();
+    key_text("CQ CQ DE IK2ABC K", {20.0f}, keys);
+    EXPECT_EQ(decode(keys, timing), "CQ CQ DE IK2ABC K ");
+
+    AdaptiveTiming weak;
+    EXPECT_EQ(decode(keys, weak, std::vector<float>(keys.size(), 6.0f)), "CQ CQ DE IK2ABC K ");
+}
+
+// Once keying is judged present, a word of short letters inside the traffic is written too.
+TEST(AdaptiveTiming, ShortLettersWithinTrafficAreWritten) {
+    std::vector<bool> keys;
+    key_text("CQ CQ DE IK2ABC TEST TEE ET TEST K", {25.0f}, keys);
+    AdaptiveTiming timing;
+    EXPECT_EQ(decode(keys, timing), "CQ CQ DE IK2ABC TEST TEE ET TEST K ");
+}
+
 TEST(AdaptiveTiming, MuchStrongerSignalIsLearnedAfresh) {
     std::vector<bool> keys;
     key_text("CQ CQ DE OK1ABC", {32.0f}, keys);

@@ -85,7 +85,7 @@ const Row kRows[] = {
     {Condition::Farnsworth, 0.030},
     {Condition::Drift, 0.024},
     {Condition::BugKeying, 0.036},
-    // Met on this set (0.4, 0.4, 0.4, 0.4 and 0.6 %; 0.5, 0.3 characters a minute).
+    // Met on this set (0.4, 0.4, 0.4, 0.4 and 0.6 %; 0.2, 0.1 characters a minute).
     {Condition::DriftNoAfc, 0.010},
     {Condition::FirstSample, 0.010},
     {Condition::LateStart, 0.010},
@@ -94,16 +94,16 @@ const Row kRows[] = {
     {Condition::NoiseWhite, 10.0},
     {Condition::NoiseCw, 10.0},
     // Not met yet, held a point above what the decoder reaches here (ten characters a minute
-    // for noise alone): -8 dB 28.3 %, -10 dB 98.3 %, the bug fist 15.7 % (classic 9.3 %),
+    // for noise alone): -8 dB 28.3 %, -10 dB 97.9 %, the bug fist 15.7 % (classic 9.3 %),
     // Rayleigh 0.5 Hz 20.9 %, 1 Hz 48.6 %, flutter 125.5 %, noise through the SSB filter and
-    // AGC 177.5 characters a minute.
+    // AGC 15.0 characters a minute.
     {Condition::SnrMinus8, 0.293},
-    {Condition::SnrMinus10, 0.993},
+    {Condition::SnrMinus10, 0.989},
     {Condition::BugFist, 0.167},
     {Condition::Rayleigh05, 0.219},
     {Condition::Rayleigh1, 0.496},
     {Condition::Flutter, 1.265},
-    {Condition::NoiseSsb, 187.5},
+    {Condition::NoiseSsb, 25.0},
 };
 
 // "snr-3" as snrminus3, "speed-change" as speed_change, "rayleigh0.5" as rayleigh0_5.
