@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/pacing.h"
+#include "sources/pacing.h"
 #include "base/sample_rate.h"
 
 namespace velkor {

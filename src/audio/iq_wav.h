@@ -2,18 +2,16 @@
 // the file's own rate, and the centre frequency the recording was made at.
 #pragma once
 
-#include <complex>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "audio/wav_reader.h"
+#include "base/iq_sample.h"
 #include "base/result.h"
 
 namespace velkor {
-
-using IqSample = std::complex<float>;
 
 // An open I/Q file; like WavStream, it takes the memory of one block whatever its length.
 struct IqWavStream {

@@ -1,7 +1,7 @@
 // The figures derived from the processing rate, pinned to their published values.
 #include <gtest/gtest.h>
 
-#include "app/pacing.h"
+#include "sources/pacing.h"
 #include "base/sample_rate.h"
 #include "dsp/burst_filter.h"
 #include "dsp/spectrum_analyzer.h"

@@ -1,5 +1,5 @@
 // Real-time pacing of files and generators by the wall clock.
-#include "app/pacing.h"
+#include "sources/pacing.h"
 
 #include "base/sample_count.h"
 #include "base/sample_rate.h"

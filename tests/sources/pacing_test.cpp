@@ -1,4 +1,5 @@
-#include "app/pacing.h"
+// The wall-clock pacing of files and generators: what is due per frame, and the backlog dropped.
+#include "sources/pacing.h"
 
 #include <cmath>
 #include <limits>

@@ -1,0 +1,67 @@
+// The one interface of every sample source (a file, a generator, a live device): blocks of
+// real audio at the engine rate, or of complex I/Q at the source's own rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "base/iq_sample.h"
+#include "base/result.h"
+
+namespace velkor {
+
+// What one read gave.
+struct SourceRead {
+    size_t samples = 0; // appended to the block
+    bool ended = false; // nothing more will ever come: a file gave its last sample
+};
+
+// `Sample` is float for audio (mono, full scale 1.0) and IqSample for I/Q. A source converts
+// to its rate at its own edge, so whoever reads it never sees the file's or device's format.
+template <class Sample> class SampleSource {
+public:
+    using SampleType = Sample;
+
+    virtual ~SampleSource() = default;
+
+    // Samples per second of what read() gives: kSampleRate for every audio source; the
+    // file's or the device's own rate for I/Q.
+    virtual double rate_hz() const = 0;
+
+    // Appends at most `max_samples` of the next samples to `block`. A file or a generator
+    // gives up to a block of its own size (read again for more), a live source what has
+    // arrived, never waiting. A source that broke (a device gone, a disk failing) says why.
+    virtual Result<SourceRead> read(std::vector<Sample>& block, size_t max_samples) = 0;
+
+    // Samples given so far.
+    virtual uint64_t position() const = 0;
+
+    // Samples the whole source gives, where it is known (from a file's header); none for a
+    // generator or a live device.
+    virtual std::optional<uint64_t> length() const { return std::nullopt; }
+
+    // A live source runs by its own clock. The others give samples as fast as they are read,
+    // and a window paces them by the wall clock.
+    virtual bool is_live() const { return false; }
+};
+
+using AudioSource = SampleSource<float>;
+using IqSource = SampleSource<IqSample>;
+
+// Reads as much as `read` gives at once: for files and generators, one block of their size.
+constexpr size_t kAnySamples = std::numeric_limits<size_t>::max();
+
+// The source's position and length in seconds, where known.
+template <class Sample> double position_seconds(const SampleSource<Sample>& source) {
+    return static_cast<double>(source.position()) / source.rate_hz();
+}
+template <class Sample> std::optional<double> duration_seconds(const SampleSource<Sample>& source) {
+    const std::optional<uint64_t> length = source.length();
+    if (!length) return std::nullopt;
+    return static_cast<double>(*length) / source.rate_hz();
+}
+
+} // namespace velkor
