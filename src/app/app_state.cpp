@@ -27,7 +27,7 @@ bool screenshot_mode(const AppState& app) {
 
 void build_engine(AppState& app) {
     const EngineSettings engine_settings = engine_settings_from(app.settings);
-    app.engine = std::make_unique<Engine>(engine_settings.params, app.settings.rx_freq);
+    app.engine = std::make_unique<Engine>(engine_settings.params, app.settings.rx_freq_hz);
     app.engine->apply_settings(engine_settings);
 }
 
@@ -156,7 +156,7 @@ void start_practice(AppState& app) {
     const auto* current = std::get_if<GeneratorSource>(&app.source);
     if (current && current->generator.is_practice) return;
     app.source = GeneratorSource{
-        make_practice_generator(app.settings.practice_tone, app.settings.practice_wpm)};
+        make_practice_generator(app.settings.practice_tone_hz, app.settings.practice_wpm)};
     app.source_label.clear();
     app.pacing.restart(app.services.now());
 }
@@ -259,13 +259,13 @@ void autosave(AppState& app) {
     const SteadyTime now = app.services.now();
     if (now - app.autosave_time <= kAutosavePeriod) return;
     app.autosave_time = now;
-    app.settings.rx_freq = app.engine->rx_freq;
+    app.settings.rx_freq_hz = app.engine->rx_freq;
     save_settings_now(app);
 }
 
 void on_exit(AppState& app) {
     if (screenshot_mode(app)) return;
-    app.settings.rx_freq = app.engine->rx_freq;
+    app.settings.rx_freq_hz = app.engine->rx_freq;
     // The window is closing and takes the status line with it.
     if (!save_settings_now(app))
         std::fprintf(stderr, "velkor: %s\n", save_failure_text(app, *app.failed_save).c_str());

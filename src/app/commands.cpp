@@ -10,17 +10,18 @@
 namespace velkor {
 
 void keep_lock_limits_apart(Settings& settings) {
-    const int64_t lowest = std::min<int64_t>(settings.lock_min, int64_t{settings.lock_max} - 5);
-    settings.lock_min = static_cast<uint32_t>(std::max<int64_t>(10, lowest));
-    settings.lock_max = std::max(settings.lock_max, settings.lock_min + 5);
+    const int64_t lowest =
+        std::min<int64_t>(settings.lock_min_lpm, int64_t{settings.lock_max_lpm} - 5);
+    settings.lock_min_lpm = static_cast<uint32_t>(std::max<int64_t>(10, lowest));
+    settings.lock_max_lpm = std::max(settings.lock_max_lpm, settings.lock_min_lpm + 5);
 }
 
 void center_lock_limits(Settings& settings, float wpm) {
     const auto centre = static_cast<int64_t>(std::max(5.0f * wpm, 20.0f));
-    const int64_t half = (static_cast<int64_t>(settings.lock_max) - settings.lock_min) / 2;
-    settings.lock_min =
+    const int64_t half = (static_cast<int64_t>(settings.lock_max_lpm) - settings.lock_min_lpm) / 2;
+    settings.lock_min_lpm =
         static_cast<uint32_t>(std::max<int64_t>(10, std::max<int64_t>(centre - half, 0)));
-    settings.lock_max = static_cast<uint32_t>(centre + half);
+    settings.lock_max_lpm = static_cast<uint32_t>(centre + half);
 }
 
 void replay_last_ten_seconds(AppState& app) {

@@ -47,7 +47,7 @@ void follow_rig(AppState& app) {
 }
 
 std::optional<RigDial> rig_dial(const AppState& app) {
-    return connected_dial(app.rig, app.settings.cw_pitch);
+    return connected_dial(app.rig, app.settings.cw_pitch_hz);
 }
 
 void tune_to_heard(AppState& app, const HeardStation& station) {
@@ -61,7 +61,7 @@ void tune_to_heard(AppState& app, const HeardStation& station) {
     const double rf_hz = noted != app.heard_radio_frequencies.end()
                              ? noted->second.rf_hz
                              : rf_frequency_hz(*dial, station.freq);
-    const double tone_hz = dial->pitch_hz > 0.0 ? dial->pitch_hz : app.settings.cw_pitch;
+    const double tone_hz = dial->pitch_hz > 0.0 ? dial->pitch_hz : app.settings.cw_pitch_hz;
     app.rig_link->tune(dial_for_tone(*dial, rf_hz, tone_hz));
     app.engine->set_rx_freq(static_cast<float>(tone_hz), true);
 }

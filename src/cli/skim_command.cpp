@@ -85,7 +85,7 @@ std::optional<int> radio_dial(const RadioOptions& radio, std::optional<RigDial>&
         std::fprintf(stderr, "velkor-cli: --pitch needs --mode cw or cwr\n");
         return usage("skim");
     }
-    const float default_pitch_hz = static_cast<float>(Settings{}.cw_pitch);
+    const float default_pitch_hz = static_cast<float>(Settings{}.cw_pitch_hz);
     dial = dial_in_mode(*radio.dial_hz, mode, radio.pitch_hz.value_or(default_pitch_hz));
     return std::nullopt;
 }

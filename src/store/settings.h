@@ -30,15 +30,16 @@ struct LogEntry {
     bool operator==(const LogEntry&) const = default;
 };
 
-// Field order is the order of the file.
+// Field order is the order of the file; the file's keys (settings_json.cpp) name the fields
+// without their units, as the first versions wrote them.
 struct Settings {
     bool lang_en = false;
-    float rx_freq = 700.0f;   // Hz
-    float bandwidth = 140.0f; // Hz
+    float rx_freq_hz = 700.0f; // saved from the engine, which holds it while running
+    float bandwidth_hz = 140.0f;
     uint32_t burst_lpm = 200;
     bool afc = false;
-    float afc_local = 30.0f;   // Hz
-    float afc_global = 150.0f; // Hz
+    float afc_local_hz = 30.0f;
+    float afc_global_hz = 150.0f;
     bool afc_at_click = true;
     bool autogtm = false;
     bool auto_threshold = true;
@@ -48,11 +49,11 @@ struct Settings {
     bool squelch_on = false;
     float squelch_db = -55.0f;
     bool lock = false;
-    uint32_t lock_min = 60;  // letters per minute
-    uint32_t lock_max = 200; // letters per minute
+    uint32_t lock_min_lpm = 60;
+    uint32_t lock_max_lpm = 200;
     bool skimmer = true;
-    float skim_snr = 14.0f;  // dB
-    float font_size = 20.0f; // points
+    float skim_snr_db = 14.0f; // above the noise floor
+    float font_size_pt = 20.0f;
     uint64_t palette = 0;
     uint32_t zoom = 1;
     float wf_min_db = -95.0f;
@@ -70,14 +71,14 @@ struct Settings {
     bool contest_mode = false;
     bool copy_to_clipboard = true;
     float practice_wpm = 20.0f;
-    float practice_tone = 700.0f; // Hz
-    uint8_t start_source = 0;     // 0 sound card, 1 demonstration generator
+    float practice_tone_hz = 700.0f;
+    uint8_t start_source = 0; // 0 sound card, 1 demonstration generator
     DecoderKind decoder = DecoderKind::Classic;
     bool rig = false; // read the dial from the radio's daemon
     std::string rig_host = "localhost";
     uint16_t rig_port = 4532;
-    uint32_t cw_pitch = 600;  // Hz: the tone of a signal on the dial in CW, unless the radio says
-    bool spot_server = false; // serve spots to loggers
+    uint32_t cw_pitch_hz = 600; // the tone of a signal on the dial in CW, unless the radio says
+    bool spot_server = false;   // serve spots to loggers
     std::string spot_address = "127.0.0.1"; // this computer only, unless the user says else
     uint16_t spot_port = 7300;
     std::string station_call;  // the operator's callsign, the spotter of the spots

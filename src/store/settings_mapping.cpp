@@ -9,16 +9,16 @@ EngineSettings engine_settings_from(const Settings& settings) {
     engine.params.noise_limit =
         settings.noise_limit_on ? std::optional(settings.noise_limit) : std::nullopt;
     engine.params.lock = settings.lock;
-    engine.params.lock_min_lpm = settings.lock_min;
-    engine.params.lock_max_lpm = settings.lock_max;
-    engine.params.bandwidth_hz = settings.bandwidth;
+    engine.params.lock_min_lpm = settings.lock_min_lpm;
+    engine.params.lock_max_lpm = settings.lock_max_lpm;
+    engine.params.bandwidth_hz = settings.bandwidth_hz;
     engine.params.burst_lpm = settings.burst_lpm;
     engine.params.manual_threshold = settings.manual_threshold;
     engine.params.auto_threshold = settings.auto_threshold;
-    engine.afc_local_hz = settings.afc_local;
-    engine.afc_global_hz = settings.afc_global;
+    engine.afc_local_hz = settings.afc_local_hz;
+    engine.afc_global_hz = settings.afc_global_hz;
     engine.squelch_db = settings.squelch_db;
-    engine.skim_snr_db = settings.skim_snr;
+    engine.skim_snr_db = settings.skim_snr_db;
     engine.volume = settings.volume;
     engine.afc = settings.afc;
     engine.autogtm = settings.autogtm;

@@ -132,7 +132,7 @@ void filters_menu(AppState& app, MenuResult& result) {
     Settings& s = app.settings;
     if (ImGui::BeginMenu(tr(app, Text::MainFilter))) {
         radio_list(
-            kBandwidths, s.bandwidth,
+            kBandwidths, s.bandwidth_hz,
             [](float hz) { return std::to_string(static_cast<int>(hz)) + " Hz"; },
             OnChoice::CloseMenu, result);
         ImGui::EndMenu();

@@ -121,7 +121,7 @@ void skimmer_tab(AppState& app, const AppFonts& fonts) {
     ImGui::TextUnformatted(tr(app, Text::Sensitivity));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    changed |= ImGui::SliderFloat("##skim_snr", &s.skim_snr, 6.0f, 30.0f, "%.0f dB");
+    changed |= ImGui::SliderFloat("##skim_snr", &s.skim_snr_db, 6.0f, 30.0f, "%.0f dB");
     if (changed) sync_settings(app);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x8C98AC));
     ImGui::TextWrapped("%s", tr(app, Text::SkimmerHint));

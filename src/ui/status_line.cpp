@@ -115,7 +115,7 @@ void show_status_bar(AppState& app) {
     const Engine& engine = *app.engine;
     const Settings& settings = app.settings;
     char text[512];
-    std::snprintf(text, sizeof text, "MF: %.0f Hz", static_cast<double>(settings.bandwidth));
+    std::snprintf(text, sizeof text, "MF: %.0f Hz", static_cast<double>(settings.bandwidth_hz));
     separated(text);
     std::snprintf(text, sizeof text, "Burst: %u LPM", settings.burst_lpm);
     separated(text);

@@ -49,18 +49,18 @@ void speed_lock_limits(AppState& app, ToolbarRequests& requests) {
     Settings& s = app.settings;
     wrap_before(90.0f);
     ImGui::SetNextItemWidth(90.0f);
-    requests.setting_changed |= ImGui::DragScalar("##lock_min", ImGuiDataType_U32, &s.lock_min,
+    requests.setting_changed |= ImGui::DragScalar("##lock_min", ImGuiDataType_U32, &s.lock_min_lpm,
                                                   1.0f, nullptr, nullptr, "%u LPM");
-    s.lock_min = std::clamp<uint32_t>(s.lock_min, 10, 1000);
+    s.lock_min_lpm = std::clamp<uint32_t>(s.lock_min_lpm, 10, 1000);
     ImGui::SameLine();
     wrap_before(ImGui::CalcTextSize("–").x);
     ImGui::TextUnformatted("–");
     ImGui::SameLine();
     wrap_before(90.0f);
     ImGui::SetNextItemWidth(90.0f);
-    requests.setting_changed |= ImGui::DragScalar("##lock_max", ImGuiDataType_U32, &s.lock_max,
+    requests.setting_changed |= ImGui::DragScalar("##lock_max", ImGuiDataType_U32, &s.lock_max_lpm,
                                                   1.0f, nullptr, nullptr, "%u LPM");
-    s.lock_max = std::clamp<uint32_t>(s.lock_max, 15, 1500);
+    s.lock_max_lpm = std::clamp<uint32_t>(s.lock_max_lpm, 15, 1500);
     keep_lock_limits_apart(s);
     ImGui::SameLine();
     wrap_before(button_width("centra"));

@@ -188,7 +188,7 @@ FrameBackground frame_background(const CentralArea& central) {
 void render_frame(Window& window, AppState& app) {
     if (window.scale_changed) follow_scale(window);
     // The received text is drawn at the size its font is baked at.
-    const int mono_size = mono_text_size(app.settings.font_size);
+    const int mono_size = mono_text_size(app.settings.font_size_pt);
     if (mono_size != window.ui.fonts.mono_size) rebake_fonts(window, mono_size);
     window_pointer(window.units);
     ImGui_ImplGlfw_NewFrame();
@@ -252,7 +252,7 @@ int run_main_window(const StartupOptions& options) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
-    bake_fonts(window, mono_text_size(Settings{}.font_size));
+    bake_fonts(window, mono_text_size(Settings{}.font_size_pt));
     ImGui_ImplGlfw_InitForOpenGL(window.handle, true);
     if (!create_renderer(window.renderer)) {
         ImGui_ImplGlfw_Shutdown();

@@ -95,12 +95,12 @@ const std::string kDefaultsJson = R"({
 Settings every_field_changed() {
     Settings s;
     s.lang_en = true;
-    s.rx_freq = 1234.5f;
-    s.bandwidth = 95.25f;
+    s.rx_freq_hz = 1234.5f;
+    s.bandwidth_hz = 95.25f;
     s.burst_lpm = 333;
     s.afc = true;
-    s.afc_local = 31.5f;
-    s.afc_global = 151.5f;
+    s.afc_local_hz = 31.5f;
+    s.afc_global_hz = 151.5f;
     s.afc_at_click = false;
     s.autogtm = true;
     s.auto_threshold = false;
@@ -110,11 +110,11 @@ Settings every_field_changed() {
     s.squelch_on = true;
     s.squelch_db = -42.5f;
     s.lock = true;
-    s.lock_min = 61;
-    s.lock_max = 201;
+    s.lock_min_lpm = 61;
+    s.lock_max_lpm = 201;
     s.skimmer = false;
-    s.skim_snr = 9.75f;
-    s.font_size = 22.0f;
+    s.skim_snr_db = 9.75f;
+    s.font_size_pt = 22.0f;
     s.palette = 18446744073709551615u;
     s.zoom = 4294967295u;
     s.wf_min_db = -101.0f;
@@ -132,13 +132,13 @@ Settings every_field_changed() {
     s.contest_mode = true;
     s.copy_to_clipboard = false;
     s.practice_wpm = 27.5f;
-    s.practice_tone = 650.0f;
+    s.practice_tone_hz = 650.0f;
     s.start_source = 1;
     s.decoder = DecoderKind::Adaptive;
     s.rig = true;
     s.rig_host = "radio.lan";
     s.rig_port = 65535;
-    s.cw_pitch = 777;
+    s.cw_pitch_hz = 777;
     s.spot_server = true;
     s.spot_address = "0.0.0.0";
     s.spot_port = 65535;
@@ -221,7 +221,7 @@ TEST(Settings, ReadsPartialReorderedAndOlderForms) {
         {"unknown key with nested value",
          R"({"future": {"a": [1, {"b": null}], "a": "repeated inside"}, "skimmer": false})",
          [](Settings& s) { s.skimmer = false; }},
-        {"integer for a float", R"({"rx_freq": 800})", [](Settings& s) { s.rx_freq = 800.0f; }},
+        {"integer for a float", R"({"rx_freq": 800})", [](Settings& s) { s.rx_freq_hz = 800.0f; }},
         {"exponent for a float", R"({"volume": 25e-2})", [](Settings& s) { s.volume = 0.25f; }},
         {"float too small to keep", R"({"noise_limit": 1e-50})",
          [](Settings& s) { s.noise_limit = 0.0f; }},
@@ -235,7 +235,7 @@ TEST(Settings, ReadsPartialReorderedAndOlderForms) {
              s.log = {{"", "", "OK1AB", "", "", "", "", "20m", ""}};
          }},
         {"short array", R"([true, 800, 150])",
-         [](Settings& s) { s.lang_en = true, s.rx_freq = 800.0f, s.bandwidth = 150.0f; }},
+         [](Settings& s) { s.lang_en = true, s.rx_freq_hz = 800.0f, s.bandwidth_hz = 150.0f; }},
         {"empty array", "[]", [](Settings&) {}},
         {"full array", "[" + kArrayFormValues + "]",
          [](Settings& s) {
@@ -314,7 +314,7 @@ TEST(Settings, RadioKeysAndTheQsoFrequencyRoundTripAndDefault) {
     radio.rig = true;
     radio.rig_host = "192.168.1.20";
     radio.rig_port = 4533;
-    radio.cw_pitch = 700;
+    radio.cw_pitch_hz = 700;
     radio.log = {{"2026-12-15", "00:30", "IK2ABC", "599", "599", "", "", "20m", "", "14.025700"}};
     const std::string written = write_settings_json(radio);
     EXPECT_NE(written.find("  \"decoder\": \"classic\",\n  \"rig\": true,\n  \"rig_host\": "
@@ -330,7 +330,7 @@ TEST(Settings, RadioKeysAndTheQsoFrequencyRoundTripAndDefault) {
     without_pitch.erase(without_pitch.find("  \"cw_pitch\": 700,\n"), 21);
     ASSERT_EQ(without_pitch.find("cw_pitch"), std::string::npos);
     Settings read_back = radio;
-    read_back.cw_pitch = 600;
+    read_back.cw_pitch_hz = 600;
     EXPECT_EQ(parse_settings(without_pitch), read_back);
 }
 
@@ -410,7 +410,7 @@ TEST(Settings, AValueThatDoesNotFitTakesItsDefaultAndIsNamed) {
         {"array element of the wrong type",
          R"([true, "700", 150])",
          {"rx_freq"},
-         [](Settings& s) { s.lang_en = true, s.bandwidth = 150.0f; }},
+         [](Settings& s) { s.lang_en = true, s.bandwidth_hz = 150.0f; }},
         {"log not an array", R"({"log": {}, "zoom": 4})", {"log"}, zoom_4},
         {"log entry not an object", R"({"log": ["IK2ABC", {"call": "A"}]})", {"log 1"}, log_of_a},
         {"log entry as array", R"({"log": [["2024-03-09"]]})", {"log 1"}, nothing_else},
@@ -484,16 +484,16 @@ TEST(Settings, EveryEngineStartsFromTheRecordDefaults) {
     for (const EngineSettings& settings : {engine.settings, default_engine_settings()}) {
         EXPECT_EQ(settings.squelch_db, record.squelch_db);
         EXPECT_EQ(settings.squelch_on, record.squelch_on);
-        EXPECT_EQ(settings.afc_local_hz, record.afc_local);
-        EXPECT_EQ(settings.afc_global_hz, record.afc_global);
-        EXPECT_EQ(settings.skim_snr_db, record.skim_snr);
+        EXPECT_EQ(settings.afc_local_hz, record.afc_local_hz);
+        EXPECT_EQ(settings.afc_global_hz, record.afc_global_hz);
+        EXPECT_EQ(settings.skim_snr_db, record.skim_snr_db);
         EXPECT_EQ(settings.volume, record.volume);
         EXPECT_EQ(settings.skimmer, record.skimmer);
         EXPECT_EQ(settings.time_marks, record.time_marks);
-        EXPECT_EQ(settings.params.bandwidth_hz, record.bandwidth);
+        EXPECT_EQ(settings.params.bandwidth_hz, record.bandwidth_hz);
         EXPECT_EQ(settings.params.burst_lpm, record.burst_lpm);
-        EXPECT_EQ(settings.params.lock_min_lpm, record.lock_min);
-        EXPECT_EQ(settings.params.lock_max_lpm, record.lock_max);
+        EXPECT_EQ(settings.params.lock_min_lpm, record.lock_min_lpm);
+        EXPECT_EQ(settings.params.lock_max_lpm, record.lock_max_lpm);
         EXPECT_EQ(settings.params.manual_threshold, record.manual_threshold);
         EXPECT_EQ(settings.params.auto_threshold, record.auto_threshold);
         EXPECT_EQ(settings.params.decoder, record.decoder);

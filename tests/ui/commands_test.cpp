@@ -125,11 +125,11 @@ TEST(SpeedLock, LimitsStayApartAndCentreOnTheSpeed) {
     } apart[] = {{150, 100, 95, 100}, {10, 12, 10, 15}, {60, 200, 60, 200}, {8, 8, 10, 15}};
     for (const auto& c : apart) {
         Settings settings;
-        settings.lock_min = c.min;
-        settings.lock_max = c.max;
+        settings.lock_min_lpm = c.min;
+        settings.lock_max_lpm = c.max;
         keep_lock_limits_apart(settings);
-        EXPECT_EQ(settings.lock_min, c.expected_min) << c.min << " " << c.max;
-        EXPECT_EQ(settings.lock_max, c.expected_max) << c.min << " " << c.max;
+        EXPECT_EQ(settings.lock_min_lpm, c.expected_min) << c.min << " " << c.max;
+        EXPECT_EQ(settings.lock_max_lpm, c.expected_max) << c.min << " " << c.max;
     }
     const struct {
         float wpm;
@@ -141,11 +141,11 @@ TEST(SpeedLock, LimitsStayApartAndCentreOnTheSpeed) {
     };
     for (const auto& c : centred) {
         Settings settings;
-        settings.lock_min = c.min;
-        settings.lock_max = c.max;
+        settings.lock_min_lpm = c.min;
+        settings.lock_max_lpm = c.max;
         center_lock_limits(settings, c.wpm);
-        EXPECT_EQ(settings.lock_min, c.expected_min) << c.wpm;
-        EXPECT_EQ(settings.lock_max, c.expected_max) << c.wpm;
+        EXPECT_EQ(settings.lock_min_lpm, c.expected_min) << c.wpm;
+        EXPECT_EQ(settings.lock_max_lpm, c.expected_max) << c.wpm;
     }
 }
 
@@ -160,14 +160,14 @@ TEST_F(ToolbarTest, SpeedLockControlsKeepTheLimitsAndSync) {
     EXPECT_TRUE(app.engine->settings.params.lock);
 
     // Limits typed into the settings are brought back in line by the next frame.
-    app.settings.lock_min = 150;
-    app.settings.lock_max = 100;
+    app.settings.lock_min_lpm = 150;
+    app.settings.lock_max_lpm = 100;
     headless->frame();
-    EXPECT_EQ(app.settings.lock_min, 95u);
-    EXPECT_EQ(app.settings.lock_max, 100u);
+    EXPECT_EQ(app.settings.lock_min_lpm, 95u);
+    EXPECT_EQ(app.settings.lock_max_lpm, 100u);
 
     // Dragging the lower limit past the upper one stops 5 LPM below it.
-    app.settings.lock_min = 60;
+    app.settings.lock_min_lpm = 60;
     headless->frame();
     const std::optional<ImRect> field = test::find_text("60 LPM", "toolbar");
     ASSERT_TRUE(field) << test::screen_dump("toolbar");
@@ -179,8 +179,8 @@ TEST_F(ToolbarTest, SpeedLockControlsKeepTheLimitsAndSync) {
         headless->move_to(ImVec2(field->GetCenter().x + 15.0f * step, field->GetCenter().y));
     io.MouseDown[0] = false;
     headless->frame();
-    EXPECT_EQ(app.settings.lock_min, 95u);
-    EXPECT_EQ(app.settings.lock_max, 100u);
+    EXPECT_EQ(app.settings.lock_min_lpm, 95u);
+    EXPECT_EQ(app.settings.lock_max_lpm, 100u);
     EXPECT_EQ(app.engine->settings.params.lock_min_lpm, 95u);
 
     // "centra" keeps the width and centres it on the decoder's current speed.
@@ -188,9 +188,9 @@ TEST_F(ToolbarTest, SpeedLockControlsKeepTheLimitsAndSync) {
     center_lock_limits(expected, app.engine->main_decoder.wpm());
     const uint64_t syncs = app.settings_syncs;
     ASSERT_TRUE(click_text(*headless, "centra", "toolbar"));
-    EXPECT_EQ(app.settings.lock_min, expected.lock_min);
-    EXPECT_EQ(app.settings.lock_max, expected.lock_max);
-    EXPECT_EQ(app.engine->settings.params.lock_max_lpm, expected.lock_max);
+    EXPECT_EQ(app.settings.lock_min_lpm, expected.lock_min_lpm);
+    EXPECT_EQ(app.settings.lock_max_lpm, expected.lock_max_lpm);
+    EXPECT_EQ(app.engine->settings.params.lock_max_lpm, expected.lock_max_lpm);
     EXPECT_EQ(app.settings_syncs, syncs + 1);
 }
 
@@ -336,7 +336,7 @@ TEST_F(MenuTest, AChoiceInTheMainOrBurstFilterListClosesTheMenu) {
         const char* item;
         std::function<bool()> done;
     } cases[] = {
-        {"Filtro principale", "250 Hz", [&] { return app.settings.bandwidth == 250.0f; }},
+        {"Filtro principale", "250 Hz", [&] { return app.settings.bandwidth_hz == 250.0f; }},
         {"Filtro impulsi (burst)", "100 LPM", [&] { return app.settings.burst_lpm == 100u; }},
     };
     for (const auto& c : cases) {
@@ -625,7 +625,7 @@ TEST_F(ViewMenuTest, SubmenuItemsOfFiltersAndZoom) {
     ASSERT_TRUE(open_menu(*headless, "Filtri"));
     ASSERT_TRUE(click_text(*headless, "Filtro principale", "##Menu_00"));
     ASSERT_TRUE(click_text(*headless, "250 Hz", "##Menu_01"));
-    EXPECT_FLOAT_EQ(app.settings.bandwidth, 250.0f);
+    EXPECT_FLOAT_EQ(app.settings.bandwidth_hz, 250.0f);
     EXPECT_FLOAT_EQ(app.engine->settings.params.bandwidth_hz, 250.0f);
 }
 

@@ -130,7 +130,7 @@ TEST_F(FrameCycleTest, ExitSavesTheTunedFrequencyAndKeepsTheLog) {
     app.engine->set_rx_freq(1040.0f, true);
     on_exit(app);
     const Settings saved = load_settings().settings;
-    EXPECT_FLOAT_EQ(saved.rx_freq, 1040.0f);
+    EXPECT_FLOAT_EQ(saved.rx_freq_hz, 1040.0f);
     ASSERT_EQ(saved.log.size(), 1u);
     EXPECT_EQ(saved.log[0].call, "DL1ABC");
 }

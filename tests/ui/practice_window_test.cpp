@@ -16,7 +16,7 @@ TEST(PracticeSend, RetunesOnlyBeyondThirtyHertz) {
         SCOPED_TRACE(c.tone);
         test::HeadlessApp headless;
         AppState& app = *headless.app;
-        app.settings.practice_tone = c.tone;
+        app.settings.practice_tone_hz = c.tone;
         send_practice_text(app, "cq");
         EXPECT_FLOAT_EQ(app.engine->rx_freq, c.expected_rx);
         ASSERT_TRUE(std::holds_alternative<GeneratorSource>(app.source));

@@ -50,7 +50,7 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     app.settings.rig_host = "127.0.0.1";
     app.settings.rig_port = daemon.port();
     // The dummy radio reports a pitch of 0, which is none: the operator's counts.
-    app.settings.cw_pitch = 650;
+    app.settings.cw_pitch_hz = 650;
     app.settings_open = true;
     headless->frame(); // a new window sizes itself before it is drawn
     headless->frame();
@@ -68,7 +68,7 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
         headless->frame();
     ASSERT_TRUE(app.engine->heard.contains("QQ1AAA"));
     const double heard_hz = app.heard_radio_frequencies.at("QQ1AAA").rf_hz;
-    EXPECT_NEAR(heard_hz, 14'025'000.0 + app.settings.practice_tone - 650.0, 10.0);
+    EXPECT_NEAR(heard_hz, 14'025'000.0 + app.settings.practice_tone_hz - 650.0, 10.0);
     EXPECT_TRUE(shows(khz_text(14'025'000.0 + app.engine->rx_freq - 650.0, 3) + " kHz", "toolbar"))
         << test::screen_dump("toolbar");
 
@@ -147,7 +147,7 @@ TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
     AppState& app = start_normal_run();
     app.pacing.running = false;
-    app.settings.cw_pitch = 650;
+    app.settings.cw_pitch_hz = 650;
     app.settings.rig = true;
     app.settings.rig_host = "127.0.0.1";
     app.settings.rig_port = daemon.port();
@@ -236,9 +236,9 @@ TEST_F(RigWindowTest, TheCwPitchFieldSetsThePitchWithinItsRange) {
     headless->frame();
     EXPECT_TRUE(shows("Nota CW (Hz)", "###settings")) << test::screen_dump("###settings");
     replace_field("600", "720");
-    EXPECT_EQ(app.settings.cw_pitch, 720u);
+    EXPECT_EQ(app.settings.cw_pitch_hz, 720u);
     replace_field("720", "5");
-    EXPECT_EQ(app.settings.cw_pitch, 100u);
+    EXPECT_EQ(app.settings.cw_pitch_hz, 100u);
     app.settings.lang_en = true;
     headless->frame();
     EXPECT_TRUE(shows("CW pitch (Hz)", "###settings")) << test::screen_dump("###settings");

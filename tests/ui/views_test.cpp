@@ -245,7 +245,7 @@ TextArea text_area(const AppState& app, const AppFonts& fonts) {
     for (ImGuiWindow* window : GImGui->Windows)
         if (std::string_view(window->Name).find("received_text") != std::string_view::npos)
             return {ImVec2(window->Pos.x + 8.0f, window->Pos.y + 8.0f),
-                    text_size(fonts.mono, app.settings.font_size, "M").x};
+                    text_size(fonts.mono, app.settings.font_size_pt, "M").x};
     ADD_FAILURE() << "no received-text window";
     return {};
 }

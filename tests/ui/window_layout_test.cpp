@@ -107,8 +107,8 @@ struct SliderRow {
 };
 
 constexpr SliderRow kSliders[] = {
-    {"Deviazione AFC locale", "Local AFC deviation", &Settings::afc_local, "Hz"},
-    {"Deviazione AFC globale", "Global AFC deviation", &Settings::afc_global, "Hz"},
+    {"Deviazione AFC locale", "Local AFC deviation", &Settings::afc_local_hz, "Hz"},
+    {"Deviazione AFC globale", "Global AFC deviation", &Settings::afc_global_hz, "Hz"},
     {"Squelch", "Squelch", &Settings::squelch_db, "dB"},
     {"Livello del nero", "Black level", &Settings::wf_min_db, "dB"},
     {"Contrasto", "Contrast", &Settings::wf_range_db, "dB"},
@@ -216,7 +216,7 @@ TEST_P(MainWindowLayout, ToolbarAndTextPanelFitWithRoomForText) {
 
     const ImGuiWindow* text_area = window_named_like("received_text");
     ASSERT_TRUE(text_area);
-    const float size = static_cast<float>(mono_text_size(app.settings.font_size));
+    const float size = static_cast<float>(mono_text_size(app.settings.font_size_pt));
     const float line = text_size(headless->ui.fonts.mono, size, "Mg").y;
     EXPECT_GE(text_area->Size.y, 3.0f * line + 16.0f);
     EXPECT_LE(text_area->Pos.y + text_area->Size.y,

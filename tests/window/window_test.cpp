@@ -295,7 +295,7 @@ TEST(WindowScreenshot, LeavesAnExistingSettingsFileUntouched) {
     XSession session(dir.path);
     ASSERT_TRUE(session.ready()) << test::read_text_file(dir / "xvfb.log");
     Settings settings;
-    settings.rx_freq = 1234.5f;
+    settings.rx_freq_hz = 1234.5f;
     settings.lang_en = true;
     settings.log = {sample_log_entry()};
     const fs::path settings_file = write_settings_file(session.root() / "data", settings);
@@ -385,13 +385,13 @@ TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     const double clicked_hz = frequency_at_x(click_x);
     const double half_pixel_hz = 0.5 * (kHighestHz - kLowestHz) / kBlockWidth;
     if (!GetParam().afc_at_click) {
-        EXPECT_NEAR(saved->rx_freq, clicked_hz, half_pixel_hz);
+        EXPECT_NEAR(saved->rx_freq_hz, clicked_hz, half_pixel_hz);
     } else {
         // Snapped to the strongest bin nearby: the centre of a bin on the 1040 Hz station.
-        const double bins = saved->rx_freq / kBinHz;
-        EXPECT_NEAR(bins, std::round(bins), 0.001) << saved->rx_freq << " Hz is no bin centre";
-        EXPECT_NEAR(saved->rx_freq, 1040.0, 8.0);
-        EXPECT_GT(std::abs(saved->rx_freq - clicked_hz), 5.0);
+        const double bins = saved->rx_freq_hz / kBinHz;
+        EXPECT_NEAR(bins, std::round(bins), 0.001) << saved->rx_freq_hz << " Hz is no bin centre";
+        EXPECT_NEAR(saved->rx_freq_hz, 1040.0, 8.0);
+        EXPECT_GT(std::abs(saved->rx_freq_hz - clicked_hz), 5.0);
     }
 }
 

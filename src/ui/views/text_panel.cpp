@@ -57,7 +57,7 @@ void show_header(AppState& app, bool& clear_requested, bool& save_requested,
     const char* font_label = tr(app, Text::FontSize);
     wrap_before(140.0f + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(font_label).x);
     ImGui::SetNextItemWidth(140.0f);
-    ImGui::SliderFloat(font_label, &app.settings.font_size, 12.0f, 36.0f, "%.0f");
+    ImGui::SliderFloat(font_label, &app.settings.font_size_pt, 12.0f, 36.0f, "%.0f");
     ImGui::SameLine();
     wrap_before(button_width(tr(app, Text::CopyAll)));
     if (ImGui::Button(tr(app, Text::CopyAll))) ImGui::SetClipboardText(app.engine->text.c_str());
@@ -130,7 +130,7 @@ void show_body(AppState& app, const AppFonts& fonts) {
     ImGui::BeginChild("received_text", box, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
 
     const std::string_view tail = displayed_tail(app.engine->text);
-    const float size = static_cast<float>(mono_text_size(app.settings.font_size));
+    const float size = static_cast<float>(mono_text_size(app.settings.font_size_pt));
     const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     if (tail.empty()) {
         ImGui::PushFont(font_at(fonts.ui, 16.0f));
@@ -205,7 +205,7 @@ void pick_word(AppState& app, std::string_view raw_word, std::string_view action
 float text_panel_minimum_height(const AppState& app, const AppFonts& fonts) {
     const float one_row = ImGui::GetFrameHeightWithSpacing();
     const float header = ImGui::GetStateStorage()->GetFloat(header_height_id(), one_row);
-    const float size = static_cast<float>(mono_text_size(app.settings.font_size));
+    const float size = static_cast<float>(mono_text_size(app.settings.font_size_pt));
     return header + kMinimumTextLines * text_size(fonts.mono, size, "Mg").y + 2.0f * kTextPadding;
 }
 

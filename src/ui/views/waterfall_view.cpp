@@ -311,7 +311,7 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
     const Settings& settings = app.settings;
     const Engine& engine = *app.engine;
     const ImVec2 top = block.top_left;
-    const float half_band = std::max(settings.bandwidth, 8.0f) / 2.0f;
+    const float half_band = std::max(settings.bandwidth_hz, 8.0f) / 2.0f;
     list->AddRectFilled(ImVec2(block.x_of(engine.rx_freq - half_band), top.y),
                         ImVec2(block.x_of(engine.rx_freq + half_band), block.bottom()),
                         rgb(0xFBBF24, 26));
@@ -319,8 +319,8 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
     list->AddLine(ImVec2(rx, top.y), ImVec2(rx, block.bottom()), rgb(0xFBBF24), 1.5f);
     const float middle = (block.scale_top() + block.scale_bottom()) / 2.0f;
     if (settings.afc) {
-        list->AddLine(ImVec2(block.x_of(engine.afc_center - settings.afc_global), middle),
-                      ImVec2(block.x_of(engine.afc_center + settings.afc_global), middle),
+        list->AddLine(ImVec2(block.x_of(engine.afc_center - settings.afc_global_hz), middle),
+                      ImVec2(block.x_of(engine.afc_center + settings.afc_global_hz), middle),
                       rgb(0x4ADE80, 140), 2.0f);
         const float centre = block.x_of(engine.afc_center);
         list->AddLine(ImVec2(centre, block.scale_top()), ImVec2(centre, block.scale_bottom()),

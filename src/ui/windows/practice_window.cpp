@@ -36,7 +36,8 @@ std::optional<std::string> show_practice_window_body(AppState& app) {
     ImGui::TextUnformatted(tr(app, Text::Tone));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(150.0f);
-    ImGui::SliderFloat("##practice_tone", &app.settings.practice_tone, 300.0f, 1200.0f, "%.0f Hz");
+    ImGui::SliderFloat("##practice_tone", &app.settings.practice_tone_hz, 300.0f, 1200.0f,
+                       "%.0f Hz");
     if (ImGui::Button(tr(app, Text::Send))) pending_send = app.practice_text;
     ImGui::SameLine();
     if (ImGui::Button(tr(app, Text::RandomGroups)))
@@ -56,10 +57,10 @@ void send_practice_text(AppState& app, std::string_view text) {
     Station& station = generator.stations.front();
     // Slider changes take effect here, at the next sending, never in the middle of one.
     station.wpm = app.settings.practice_wpm;
-    station.tone_hz = app.settings.practice_tone;
+    station.tone_hz = app.settings.practice_tone_hz;
     enqueue_text(station, text);
-    if (std::fabs(app.engine->rx_freq - app.settings.practice_tone) > kRetuneDistance)
-        app.engine->set_rx_freq(app.settings.practice_tone, true);
+    if (std::fabs(app.engine->rx_freq - app.settings.practice_tone_hz) > kRetuneDistance)
+        app.engine->set_rx_freq(app.settings.practice_tone_hz, true);
 }
 
 } // namespace velkor

@@ -93,10 +93,10 @@ void tuning_section(AppState& app, SettingsRequests& requests, const AppFonts& f
     if (!begin_grid("tuning")) return;
     Settings& s = app.settings;
     label_cell(tr(app, Text::LocalAfcDeviation));
-    requests.settings_changed |= ImGui::SliderFloat("##afc_local", &s.afc_local, 5.0f, 200.0f,
+    requests.settings_changed |= ImGui::SliderFloat("##afc_local", &s.afc_local_hz, 5.0f, 200.0f,
                                                     "%.0f Hz", ImGuiSliderFlags_AlwaysClamp);
     label_cell(tr(app, Text::GlobalAfcDeviation));
-    requests.settings_changed |= ImGui::SliderFloat("##afc_global", &s.afc_global, 20.0f, 800.0f,
+    requests.settings_changed |= ImGui::SliderFloat("##afc_global", &s.afc_global_hz, 20.0f, 800.0f,
                                                     "%.0f Hz", ImGuiSliderFlags_AlwaysClamp);
     label_cell("");
     requests.settings_changed |= ImGui::Checkbox(tr(app, Text::AfcAtClick), &s.afc_at_click);
@@ -137,10 +137,10 @@ void waterfall_section(AppState& app, const AppFonts& fonts) {
 // The pitch counts from the next frame; where the radio reports its own, that one counts.
 void cw_pitch_row(AppState& app) {
     label_cell(tr(app, Text::CwPitch));
-    int pitch = static_cast<int>(std::min<uint32_t>(app.settings.cw_pitch, kHighestCwPitchHz));
+    int pitch = static_cast<int>(std::min<uint32_t>(app.settings.cw_pitch_hz, kHighestCwPitchHz));
     ImGui::SetNextItemWidth(120.0f);
     if (ImGui::InputInt("##cw_pitch", &pitch, 10, 50))
-        app.settings.cw_pitch = static_cast<uint32_t>(std::clamp<int>(
+        app.settings.cw_pitch_hz = static_cast<uint32_t>(std::clamp<int>(
             pitch, static_cast<int>(kLowestCwPitchHz), static_cast<int>(kHighestCwPitchHz)));
     if (app.rig.state == RigState::Connected && app.rig.cw_pitch_hz) {
         ImGui::SameLine();
