@@ -18,7 +18,6 @@
 #include "simulator/band.h"
 #include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
-#include "store/settings_mapping.h"
 
 namespace velkor {
 namespace {
@@ -195,7 +194,7 @@ void BM_DecodeFile8k(benchmark::State& state) {
             state.SkipWithError("the band file cannot be read");
             break;
         }
-        EngineSettings settings = default_engine_settings();
+        EngineSettings settings;
         settings.skimmer = false;
         Engine engine(settings.params, scan.value->frequency_hz);
         engine.apply_settings(settings);
@@ -214,7 +213,7 @@ void BM_SkimBand(benchmark::State& state) {
     size_t spots = 0;
     for (auto _ : state) {
         BandSkim skim;
-        skim.options.params = default_engine_settings().params;
+        skim.options.params = DecoderParams{};
         if (skim_wav_file(path, skim)) {
             state.SkipWithError("the band file cannot be read");
             break;
@@ -237,7 +236,7 @@ void BM_SkimFilesInParallel(benchmark::State& state) {
         for (size_t i = 0; i < jobs; ++i)
             workers.emplace_back([&] {
                 BandSkim skim;
-                skim.options.params = default_engine_settings().params;
+                skim.options.params = DecoderParams{};
                 if (skim_wav_file(path, skim)) failed = true;
             });
         for (std::thread& worker : workers) worker.join();

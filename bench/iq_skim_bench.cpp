@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/iq_skim.h"
 #include "simulator/iq_band.h"
 #include "simulator/qso_text.h"
 #include "simulator/score.h"
 #include "simulator/skim_check.h"
-#include "store/settings_mapping.h"
 
 namespace velkor {
 namespace {
@@ -39,7 +39,7 @@ void BM_IqSkim192k100(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         BandSkim band;
-        band.options.params = default_engine_settings().params;
+        band.options.params = DecoderParams{};
         band.options.params.decoder = DecoderKind::Adaptive;
         std::vector<SkimLine> lines;
         band.on_line = [&](const SkimLine& line) { lines.push_back(line); };

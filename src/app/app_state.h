@@ -15,6 +15,7 @@
 
 #include "app/options.h"
 #include "app/scope_trace.h"
+#include "app/settings_mapping.h"
 #include "app/source.h"
 #include "app/strings.h"
 #include "base/utc_time.h"
@@ -25,7 +26,6 @@
 #include "station/spot_feed.h"
 #include "store/image.h"
 #include "store/settings.h"
-#include "store/settings_mapping.h"
 
 namespace velkor {
 

@@ -12,7 +12,6 @@
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
-#include "store/settings_mapping.h"
 
 namespace velkor::cli {
 
@@ -67,7 +66,7 @@ std::optional<int> parse_decode_options(Arguments& arguments, DecodeOptions& opt
 // The settings a new settings file starts with, plus the switches of the command line.
 // The skimmer channels only feed the callsigns heard, so they run only when those are asked for.
 EngineSettings decode_settings(const DecodeOptions& options) {
-    EngineSettings settings = default_engine_settings();
+    EngineSettings settings;
     settings.afc = options.afc;
     settings.params.decoder = options.decoder;
     settings.skimmer = options.heard_path.has_value();

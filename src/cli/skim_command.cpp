@@ -16,6 +16,7 @@
 #include "cli/progress_line.h"
 #include "cli/recording_clock.h"
 #include "engine/band_skim.h"
+#include "engine/engine.h"
 #include "engine/iq_skim.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
@@ -25,7 +26,6 @@
 #include "station/spot_rules.h"
 #include "store/json_writer.h"
 #include "store/settings.h"
-#include "store/settings_mapping.h"
 
 namespace velkor::cli {
 
@@ -92,7 +92,7 @@ std::optional<int> radio_dial(const RadioOptions& radio, std::optional<RigDial>&
 
 // Returns an exit code when the arguments are wrong.
 std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options) {
-    options.skim.params = default_engine_settings().params;
+    options.skim.params = DecoderParams{};
     RadioOptions radio;
     bool audio_only = false; // an option for audio recordings only
     bool decoder_given = false;

@@ -20,6 +20,7 @@ struct DecoderParams {
     uint32_t burst_lpm = 200;         // burst filter speed, letters per minute
     float manual_threshold = 0.02f;   // used when the automatic threshold is off
     bool auto_threshold = true;
+    bool operator==(const DecoderParams&) const = default;
 };
 
 } // namespace velkor

@@ -26,8 +26,8 @@
 
 namespace velkor {
 
-// The settings the engine keeps its own copy of. A new engine starts from the values of a
-// new settings file; a test holds the two equal, and callers take them from the record.
+// The settings the engine keeps its own copy of. Its defaults are those of a new settings
+// file (a test holds the two equal): every tool without a file starts from them.
 struct EngineSettings {
     DecoderParams params;
     float afc_local_hz = 30.0f;
@@ -41,6 +41,7 @@ struct EngineSettings {
     bool skimmer = true;
     bool time_marks = true;
     SoundMode sound = SoundMode::Off;
+    bool operator==(const EngineSettings&) const = default;
 };
 
 // The input level shown for silence, and while no source runs.

@@ -10,7 +10,6 @@
 
 #include "dsp/spectrum_analyzer.h"
 #include "engine/engine.h"
-#include "store/settings_mapping.h"
 
 namespace velkor {
 namespace {
@@ -116,7 +115,7 @@ protected:
                 std::max(engine.spectrum.peak_hold[k], level / (1.0f + std::abs(k - bin)));
     }
 
-    EngineSettings settings = default_engine_settings();
+    EngineSettings settings;
     Engine engine;
 };
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "store/settings_mapping.h"
 
 namespace velkor {
 namespace {
@@ -233,7 +232,7 @@ TEST(EngineSquelch, OpensOnlyAboveTheLevelAtTheReceiveBin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.squelch_on << " " << c.level);
         Engine engine(DecoderParams{}, 700.0f);
-        EngineSettings settings = default_engine_settings();
+        EngineSettings settings;
         settings.skimmer = false;
         settings.squelch_on = c.squelch_on;
         settings.squelch_db = -40.0f;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "simulator/qso_text.h"
 #include "simulator/score.h"
 #include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
 #include "simulator/skim_check.h"
-#include "store/settings_mapping.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -40,7 +40,7 @@ BandResult skim_simulated_band(float snr_db, DecoderKind decoder = DecoderKind::
         simulator::simulate_band(simulator::skim_band(kBandSeconds, snr_db, 8000.0f, 11));
     EXPECT_FALSE(simulator::write_audio(dir / "band.wav", result.audio));
     BandSkim skim;
-    skim.options.params = default_engine_settings().params;
+    skim.options.params = DecoderParams{};
     skim.options.params.decoder = decoder;
     skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
     EXPECT_FALSE(skim_wav_file(dir / "band.wav", skim));

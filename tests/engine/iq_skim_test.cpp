@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "engine/engine.h"
 #include "simulator/iq_band.h"
 #include "simulator/qso_text.h"
 #include "simulator/score.h"
 #include "simulator/skim_check.h"
-#include "store/settings_mapping.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -77,7 +77,7 @@ BandResult skim_band_file(uint32_t seed) {
     BandResult result;
     result.references = generator.references();
     BandSkim skim;
-    skim.options.params = default_engine_settings().params;
+    skim.options.params = DecoderParams{};
     skim.options.params.decoder = DecoderKind::Adaptive;
     skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
     EXPECT_FALSE(skim_iq_wav_file(dir / "band.wav", false, skim));

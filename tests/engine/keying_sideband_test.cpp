@@ -12,7 +12,6 @@
 #include "engine/engine.h"
 #include "simulator/band.h"
 #include "simulator/qso_text.h"
-#include "store/settings_mapping.h"
 
 namespace velkor {
 namespace {
@@ -59,7 +58,7 @@ Band simulate(const std::vector<Station>& stations, float snr_db, uint32_t seed)
 // The frequency of every channel the window's skimmer made, by id.
 std::map<uint64_t, float> window_channels(const Band& band, float rx_freq, DecoderKind decoder,
                                           Engine& engine) {
-    EngineSettings settings = default_engine_settings();
+    EngineSettings settings;
     settings.params.decoder = decoder;
     engine.apply_settings(settings);
     engine.set_rx_freq(rx_freq, true);
@@ -81,7 +80,7 @@ struct Skimmed {
 
 Skimmed band_skim(const Band& band, DecoderKind decoder) {
     BandSkim skim;
-    skim.options.params = default_engine_settings().params;
+    skim.options.params = DecoderParams{};
     skim.options.params.decoder = decoder;
     Skimmed skimmed;
     const std::vector<float>& samples = band.audio.samples;
@@ -131,7 +130,7 @@ TEST_P(OneStrongStation, GetsOneChannelAndItsCallIsSpottedOnItsTone) {
     const std::vector<Station> stations = {{1000.0f, 0.0f, GetParam().wpm}};
     const Band band = simulate(stations, GetParam().snr_db, 7);
 
-    Engine engine(default_engine_settings().params, 1000.0f);
+    Engine engine(DecoderParams{}, 1000.0f);
     const std::map<uint64_t, float> window =
         window_channels(band, 1000.0f, DecoderKind::Classic, engine);
     EXPECT_EQ(window.size(), 1u) << frequencies(window);

@@ -1,6 +1,6 @@
+#include "app/settings_mapping.h"
 #include "store/settings.h"
 #include "store/settings_json.h"
-#include "store/settings_mapping.h"
 
 #include <cctype>
 #include <cerrno>
@@ -481,7 +481,8 @@ TEST(Settings, MapsTheDecoderAndEngineFields) {
 TEST(Settings, EveryEngineStartsFromTheRecordDefaults) {
     const Settings record;
     const Engine engine(DecoderParams{}, 700.0f);
-    for (const EngineSettings& settings : {engine.settings, default_engine_settings()}) {
+    EXPECT_EQ(engine_settings_from(record), EngineSettings{});
+    for (const EngineSettings& settings : {engine.settings, EngineSettings{}}) {
         EXPECT_EQ(settings.squelch_db, record.squelch_db);
         EXPECT_EQ(settings.squelch_on, record.squelch_on);
         EXPECT_EQ(settings.afc_local_hz, record.afc_local_hz);

@@ -7,7 +7,6 @@
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
 #include "simulation_files.h"
-#include "store/settings_mapping.h"
 
 namespace velkor::simulator {
 
@@ -16,7 +15,7 @@ Result<std::string> decode_like_cli(std::span<const float> samples, float sample
     const WavData wav{as_pcm16(samples), sample_rate};
     const Result<std::vector<float>> converted = resample_to_engine_rate(wav);
     if (!converted.ok()) return Result<std::string>::failure(converted.error);
-    EngineSettings settings = default_engine_settings();
+    EngineSettings settings;
     settings.afc = setup.afc;
     settings.params.decoder = setup.decoder;
     // Nobody reads the skimmer channels' text here, and the main decoder's text does not

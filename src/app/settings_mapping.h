@@ -7,7 +7,5 @@
 namespace velkor {
 
 EngineSettings engine_settings_from(const Settings& settings);
-// The engine settings of a new settings file: where every tool without a file starts.
-EngineSettings default_engine_settings();
 
 } // namespace velkor

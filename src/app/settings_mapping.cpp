@@ -1,5 +1,5 @@
 // Copying the decoder's part of the settings into the engine's own record.
-#include "store/settings_mapping.h"
+#include "app/settings_mapping.h"
 
 namespace velkor {
 
@@ -27,10 +27,6 @@ EngineSettings engine_settings_from(const Settings& settings) {
     engine.time_marks = settings.time_marks;
     engine.sound = settings.sound;
     return engine;
-}
-
-EngineSettings default_engine_settings() {
-    return engine_settings_from(Settings{});
 }
 
 } // namespace velkor
