@@ -1,3 +1,5 @@
+// The radio's dial for the application: follows the link the settings ask for, notes the
+// radio frequency of each callsign heard and puts the dial's band into the QSO form.
 #include "app/radio.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The one lock under which every FFT plan of the program is made.
 #include "dsp/fft_planner.h"
 
 namespace velkor {

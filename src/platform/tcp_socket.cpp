@@ -1,3 +1,5 @@
+// Non-blocking TCP sockets over the POSIX and Winsock calls: connect, listen, accept, send
+// and receive, each returning at once with its bytes, a closed peer or an error.
 #include "platform/tcp_socket.h"
 
 #include <cerrno>

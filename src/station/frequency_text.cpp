@@ -1,3 +1,4 @@
+// Radio frequencies written in kHz or MHz with a fixed number of decimals.
 #include "station/frequency_text.h"
 
 #include <cstdio>

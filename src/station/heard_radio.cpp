@@ -1,3 +1,4 @@
+// Keeps, for each callsign heard, the radio frequency of its last hearing while a dial was known.
 #include "station/heard_radio.h"
 
 namespace velkor {

@@ -1,3 +1,4 @@
+// Audio tone to radio frequency and back by the radio's mode and pitch; the band of a dial.
 #include "station/rf_frequency.h"
 
 #include <array>

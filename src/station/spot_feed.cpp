@@ -1,3 +1,4 @@
+// Opens, retries and closes the spot server as the settings ask, and hands it the new spots.
 #include "station/spot_feed.h"
 
 namespace velkor {

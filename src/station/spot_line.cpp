@@ -1,3 +1,4 @@
+// Writes one spot in the fixed columns of a DX-cluster line.
 #include "station/spot_line.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The known-calls list, the words around a call (CQ, beacon) and the checks a call must pass to
+// be spotted.
 #include "station/spot_rules.h"
 
 #include <algorithm>

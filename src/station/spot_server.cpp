@@ -1,3 +1,5 @@
+// The spot server's listening socket and clients: accepts, reads their input, queues spot lines
+// and drops a client that stalls or overflows its queue.
 #include "station/spot_server.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One client's login, commands and reply queue, byte by byte, without a socket.
 #include "station/spot_session.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Turns new hearings of callsigns into spots: checks each, types it, finds its radio frequency
+// and signal-to-noise ratio, and holds back repeats for ten minutes.
 #include "station/spot_watch.h"
 
 #include <cmath>

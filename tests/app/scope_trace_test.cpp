@@ -1,3 +1,4 @@
+// The oscillogram's ring keeps one decision every 111 samples and drops the oldest when full.
 #include "app/scope_trace.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The keyer and generators: element lengths, ramps, queued text, and the demo stations' cycles.
 #include "audio/generator.h"
 
 #include <algorithm>

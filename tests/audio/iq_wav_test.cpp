@@ -1,3 +1,4 @@
+// Two-channel I/Q WAV files: channel order, refused formats, where the centre frequency comes from.
 #include "audio/iq_wav.h"
 
 #include <cmath>

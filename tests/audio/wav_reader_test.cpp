@@ -1,3 +1,5 @@
+// The WAV reader: every encoding, malformed files with their reason, streaming and conversion
+// to the engine rate.
 #include "audio/wav_reader.h"
 
 #include <cctype>

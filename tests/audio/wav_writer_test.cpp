@@ -1,3 +1,5 @@
+// The WAV writer: sample conversion, headers with the final sizes, read-back, and failures
+// reported with the system's text.
 #include "audio/wav_writer.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Sample counts from seconds and rates: truncated, saturated and never overflowing.
 #include "base/sample_count.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Starts and stops the device tests' private sound server and its players and recorders.
 #include "sound_server.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// The burst filter's window length by speed, its averages of a step, and emptying on a change.
 #include "dsp/burst_filter.h"
 
 #include <algorithm>

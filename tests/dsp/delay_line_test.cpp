@@ -1,3 +1,4 @@
+// The delay line hands each value back exactly its length later.
 #include "dsp/delay_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Strongest-bin search, its windows, and the engine's AFC, squelch and jump after a pause.
 #include "dsp/frequency_control.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The key trellis keeps what outweighs two changes and decides a fixed lag late.
 #include "dsp/key_trellis.h"
 
 #include <string>

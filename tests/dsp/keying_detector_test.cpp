@@ -1,3 +1,4 @@
+// The keying detector: noise and peak statistics, the threshold in each mode, the key integrator.
 #include "dsp/keying_detector.h"
 
 #include <vector>

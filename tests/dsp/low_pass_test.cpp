@@ -1,3 +1,4 @@
+// The fourth-order Butterworth low pass: its response, and a reset that keeps the design.
 #include "dsp/low_pass.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The matched filter reads a carrier's amplitude and follows changes of its length.
 #include "dsp/matched_filter.h"
 
 #include <cmath>

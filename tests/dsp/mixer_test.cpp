@@ -1,3 +1,4 @@
+// The mixer moves a tone to 0 Hz and keeps its phase when retuned; the baseband envelope.
 #include "dsp/mixer.h"
 
 #include <cmath>

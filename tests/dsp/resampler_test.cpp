@@ -1,3 +1,4 @@
+// The resampler: output counts, settling, the CW band passed and aliases rejected, block sizes.
 #include "dsp/resampler.h"
 
 #include <cmath>

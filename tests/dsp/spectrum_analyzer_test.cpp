@@ -1,3 +1,4 @@
+// The spectrum analyser: bins and decibels, row timing, smoothing, peak hold and the noise floor.
 #include "dsp/spectrum_analyzer.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The wideband channelizer: a tone through its channel, rejection of neighbours, channels
+// changing mid-stream, no allocation once settled.
 #include "dsp/wideband_channelizer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One channel's decoder: filter shape, envelope, burst averages and the parameters it takes.
 #include "engine/channel_decoder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The skimmer: which spectrum peaks become channels, and how channels start, stay and go.
 #include "engine/skimmer.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The adaptive timing stage: speeds far from its start, noise before the signal, loud crackle.
 #include "morse/adaptive_timing.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Callsign and report recognition, contest capture of the form, and the words recorded as heard.
 #include "morse/callsign.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The classic timing stage: marks and spaces classified, the dot length learned, characters ended.
 #include "morse/element_timing.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// The boundary between two classes of durations, and when it is trusted early.
 #include "morse/two_classes.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// TCP sockets on the loopback: bytes both ways, a peer that leaves, no sender held, errors.
 #include "platform/tcp_socket.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A callsign keeps the radio frequency of the moment it was heard, and is forgotten when cleared.
 #include "station/heard_radio.h"
 
 #include <gtest/gtest.h>

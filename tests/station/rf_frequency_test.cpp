@@ -1,3 +1,4 @@
+// Tone to radio frequency by mode and back, and the band of each frequency.
 #include "station/rf_frequency.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The radio link against a scripted daemon: following the dial, losing and finding it, tuning.
 #include "station/rig_link.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The radio daemon's answers: taken only when complete, errors and foreign text, long lines.
 #include "station/rig_protocol.h"
 
 #include <gtest/gtest.h>

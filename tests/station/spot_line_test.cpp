@@ -1,3 +1,4 @@
+// Spot lines keep the cluster columns for short and long calls and every spot type.
 #include "station/spot_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The known-calls list, the context of a call, and the checks that decide whether it is spotted.
 #include "station/spot_rules.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Which hearings become spots: repeats, checks, CQ callers only, the radio frequency and the SNR.
 #include "station/spot_watch.h"
 
 #include <gtest/gtest.h>

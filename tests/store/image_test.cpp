@@ -1,3 +1,4 @@
+// The Lanczos resize (sizes, transparency, detail) and PNG writing and reading.
 #include "store/image.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The JSON reader's grammar, escapes and numbers, and the writer's floats and escapes.
 #include "store/json_reader.h"
 #include "store/json_writer.h"
 

@@ -1,3 +1,5 @@
+// The settings file: the defaults and log entries written exactly, every field read back, old
+// and partial forms read, faults of form reported.
 #include "app/settings_mapping.h"
 #include "store/settings.h"
 #include "store/settings_json.h"
