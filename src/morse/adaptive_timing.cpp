@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <span>
 
 #include "base/sample_rate.h"
@@ -47,7 +46,6 @@ constexpr float kMinLetterGapAboveElement = 0.6f;
 constexpr float kMinSteadyElementGapDots = 0.7f;
 constexpr float kMaxSteadyElementGapDots = 1.3f;
 constexpr uint32_t kLetterGapsBeforeMiddle = 2;
-constexpr uint32_t kMaxElementBits = 256; // eight elements and the sentinel
 // The first marks wait this long (0.7 s) after the strongest of them ended before they are
 // read: with the slicer's delay, text still comes out within a second of a character's end.
 constexpr int32_t kStartLookAhead = kSampleRateHz * 7 / 10;
@@ -101,7 +99,7 @@ bool AdaptiveTiming::follow_mark_level(float mean) {
 // written, and the new mark starts a held start of its own.
 void AdaptiveTiming::restart(float level, std::string& text) {
     const bool pending = !char_done && element_bits != 1;
-    if (pending) end_character(text);
+    if (pending) spell_character(element_bits, text);
     if (!word_done || pending) presence.write(" ", text);
     const KeyRun mark{mark_len, mark_level_sum, true};
     AdaptiveTiming fresh;
@@ -202,8 +200,7 @@ void AdaptiveTiming::read_start(std::string& text) {
 
 void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     if (key) {
-        // A carrier left on for days stops the count instead of overflowing it.
-        if (mark_len < std::numeric_limits<int32_t>::max()) ++mark_len;
+        lengthen_mark();
         was_down = true;
         return;
     }
@@ -214,12 +211,12 @@ void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     continue_space(text);
 }
 
-void AdaptiveTiming::end_character(std::string& text) {
-    const std::string character = decode_pattern(element_bits);
+void AdaptiveTiming::spell_character(uint32_t pattern, std::string& text) {
+    const std::string character = decode_pattern(pattern);
     presence.write(character, text);
     // A pattern no character has is what noise keys, not traffic.
     const bool known = character.front() != '[';
-    const auto elements = static_cast<uint32_t>(std::bit_width(element_bits)) - 1;
+    const auto elements = static_cast<uint32_t>(std::bit_width(pattern)) - 1;
     presence.note_character(known ? elements : 0, text);
 }
 
@@ -298,7 +295,7 @@ void AdaptiveTiming::end_mark(std::string& text) {
     space_len = 1;
     silence_dots = 0.0f;
     char_done = false;
-    if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
+    add_element(dash);
 }
 
 float AdaptiveTiming::letter_dots(float element_gap_dots) const {
@@ -411,17 +408,12 @@ void AdaptiveTiming::keep_within_lock() {
 void AdaptiveTiming::continue_space(std::string& text) {
     const float unit = dot_samples();
     if (static_cast<float>(space_len) <= kLongPauseDots * unit) ++space_len;
-    if (silence_dots <= 10.0f) silence_dots += 1.0f / unit;
+    count_silence(unit);
 
     const float length = static_cast<float>(space_len);
     if (!char_done && length >= character_boundary(unit)) {
-        if (element_bits != 1) {
-            end_character(text);
-            word_done = false;
-        }
-        element_bits = 1;
-        char_done = true;
-        ++char_count;
+        const uint32_t pattern = end_character();
+        if (pattern != 1) spell_character(pattern, text);
         if (char_count >= 5) wpm = kDotSamplesAtOneWpm / unit;
         return;
     }

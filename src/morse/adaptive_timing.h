@@ -7,11 +7,10 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "morse/element_timing.h"
+#include "morse/character_builder.h"
 #include "morse/two_classes.h"
 
 namespace velkor {
@@ -67,7 +66,7 @@ private:
     void judge_present(std::string& text);
 };
 
-struct AdaptiveTiming {
+struct AdaptiveTiming : CharacterBuilder {
     // Where no level is given, marks stand this far above the noise.
     static constexpr float kFarAboveNoise = 1000.0f;
     static constexpr size_t kGapHistory = 24;
@@ -100,17 +99,7 @@ struct AdaptiveTiming {
     size_t marks_since_dot = 0; // marks in a row that fell into the dash class
     size_t marks_since_dash = 0;
 
-    int32_t mark_len = 0;
-    int32_t space_len = 0;
-    uint32_t element_bits = 1; // sentinel bit, then dash = 1, dot = 0
-    uint32_t char_count = 0;
-    float wpm = 0.0f; // 0 until five characters have ended
-    float silence_dots = 0.0f;
-    bool was_down = false;
     bool any_mark = false; // a key-up before the first mark follows nothing
-    bool char_done = true;
-    bool word_done = true;
-    std::optional<SpeedLock> speed_lock;
     KeyingPresence presence;
 
     // Until the start is read, key runs are kept here instead of being decoded.
@@ -145,7 +134,7 @@ private:
     bool follow_mark_level(float mean);
     void restart(float level, std::string& text);
     void end_mark(std::string& text);
-    void end_character(std::string& text);
+    void spell_character(uint32_t pattern, std::string& text);
     void continue_space(std::string& text);
     void learn_space(int32_t space, float unit);
     void note_early_gap(float length, float unit);

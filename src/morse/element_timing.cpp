@@ -2,7 +2,6 @@
 #include "morse/element_timing.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/sample_rate.h"
 #include "morse/morse_table.h"
@@ -21,8 +20,7 @@ void ElementTiming::process(bool key, std::string& text) {
     const int32_t dot = std::max(dot_len, 1);
     if (key) {
         if (!was_down) learn_gap(space_len, dot);
-        // A carrier can stay on for days: the count stops at its limit instead of wrapping.
-        if (mark_len < std::numeric_limits<int32_t>::max()) ++mark_len;
+        lengthen_mark();
         space_len = 0;
         silence_dots = 0.0f;
         was_down = true;
@@ -50,7 +48,7 @@ void ElementTiming::end_mark(int32_t dot) {
     const int32_t mark = mark_len;
     space_len = 1;
     bool keep_element = true;
-    uint32_t bit = 0;
+    bool dash = false;
     if (mark > 16 * dot / 10) {
         // A dash counts as three dots in the dot estimate.
         // In 64 bits: three times a mark held for hours does not fit in 32.
@@ -60,13 +58,13 @@ void ElementTiming::end_mark(int32_t dot) {
             dot_len = static_cast<int32_t>((dot_len + long_mark) / 4);
             dash_len = static_cast<int32_t>((dash_len + 3 * long_mark) / 4);
         }
-        bit = 1;
+        dash = true;
     } else if (mark < dot / 2 && word_done && element_bits == 1) {
         keep_element = false; // an isolated click after a word space must not start an "E"
     } else if (!speed_lock || inside(mark, speed_lock->shortest_dot, speed_lock->longest_dot)) {
         dot_len = (dot_len + 3 * mark) / 4;
     }
-    if (keep_element && element_bits < 256) element_bits = 2 * element_bits + bit;
+    if (keep_element) add_element(dash);
     dot_len = std::clamp(dot_len, 30, 8000);
     mark_len = 0;
     was_down = false;
@@ -74,16 +72,11 @@ void ElementTiming::end_mark(int32_t dot) {
 
 void ElementTiming::continue_space(int32_t dot, std::string& text) {
     if (space_len <= 25 * dot) ++space_len;
-    if (silence_dots <= 10.0f) silence_dots += 1.0f / static_cast<float>(dot);
+    count_silence(static_cast<float>(dot));
 
     if (!char_done && (space_len >= 18 * dot / 10 || space_len >= 15 * intra_gap / 10)) {
-        if (element_bits != 1) {
-            text += decode_pattern(element_bits);
-            word_done = false;
-        }
-        element_bits = 1;
-        char_done = true;
-        ++char_count;
+        const uint32_t pattern = end_character();
+        if (pattern != 1) text += decode_pattern(pattern);
         if (char_count % 5 == 0) update_wpm();
         return;
     }
