@@ -148,8 +148,7 @@ void start_card(AppState& app) {
     char rate[32];
     std::snprintf(rate, sizeof rate, " (%.0f Hz)", static_cast<double>(device.sample_rate()));
     app.source_label = device.device_name() + rate;
-    Resampler resampler(device.sample_rate(), kSampleRate);
-    app.source = CardSource{std::move(*input.value), resampler, {}};
+    app.source.emplace<LiveAudioSource>(std::move(*input.value));
 }
 
 void start_practice(AppState& app) {
@@ -163,14 +162,23 @@ void start_practice(AppState& app) {
 
 void pump_source(AppState& app) {
     app.frame_samples.clear();
-    const bool file_ended =
-        take_due_samples(app.source, app.pacing, app.services.now(), app.frame_samples);
+    AudioSource* source = audio_source(app.source);
+    if (source == nullptr) return;
+    const Result<SourceRead> read =
+        take_due_samples(*source, app.pacing, app.services.now(), app.frame_samples);
     // The oscillogram keeps a point of every slice's decisions.
     const auto record_trace = [&app](size_t) {
         app.scope_trace.record(app.engine->main_decisions);
     };
     feed_in_slices(*app.engine, app.frame_samples, record_trace);
-    if (file_ended) {
+    if (!read.ok()) {
+        // A source that broke gives nothing more: its reason stays in the status line.
+        set_status(app, read.error);
+        app.source = IdleSource{};
+        app.source_label.clear();
+        return;
+    }
+    if (read.value->ended) {
         // Nothing follows the file, so its last character and last word come out now.
         run_trailing_silence(*app.engine, record_trace);
         set_status(app, tr(app, Text::EndOfFile));
@@ -211,7 +219,7 @@ void take_input(AppState& app) {
         pump_source(app);
         contest_capture(app);
     } else {
-        discard_waiting_input(app.source);
+        if (AudioSource* source = audio_source(app.source)) source->discard_arrived();
         app.pacing.restart(app.services.now());
     }
     // Without a running source the indicator must not hold the last level it saw.

@@ -14,4 +14,24 @@ PacingStep pace(double elapsed_seconds, float speed, uint64_t samples_consumed) 
     return {due, samples_consumed};
 }
 
+Result<SourceRead> take_due_samples(AudioSource& source, PacingClock& clock, SteadyTime now,
+                                    std::vector<float>& block) {
+    if (source.is_live()) return source.read(block, kAnySamples);
+    const double elapsed = std::chrono::duration<double>(now - clock.clock_start).count();
+    const PacingStep step = pace(elapsed, clock.speed, clock.samples_consumed);
+    clock.samples_consumed = step.samples_consumed;
+    // Read at least once even when nothing is due, so an empty file ends at its first frame.
+    SourceRead taken;
+    do {
+        const Result<SourceRead> read =
+            source.read(block, static_cast<size_t>(step.due - taken.samples));
+        if (!read.ok()) return read;
+        taken.samples += read.value->samples;
+        taken.ended = read.value->ended;
+        if (read.value->samples == 0) break;
+    } while (taken.samples < step.due && !taken.ended);
+    clock.samples_consumed += taken.samples;
+    return Result<SourceRead>::success(taken);
+}
+
 } // namespace velkor

@@ -46,6 +46,10 @@ public:
     // A live source runs by its own clock. The others give samples as fast as they are read,
     // and a window paces them by the wall clock.
     virtual bool is_live() const { return false; }
+
+    // A live source throws away what has arrived, so that a paused reader's device keeps
+    // running and nothing stale comes out when it reads again. The others have nothing waiting.
+    virtual void discard_arrived() {}
 };
 
 using AudioSource = SampleSource<float>;

@@ -142,9 +142,10 @@ void show_status_bar(AppState& app) {
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x464646)), "|");
         ImGui::SameLine();
         // The header's length; a file that ends early just stops short of the end.
-        const float fraction = static_cast<float>(file->position) /
-                               static_cast<float>(std::max<uint64_t>(file->length, 1));
-        ImGui::ProgressBar(fraction, ImVec2(140.0f, 0.0f), file->file_name.c_str());
+        const float fraction =
+            static_cast<float>(file->position()) /
+            static_cast<float>(std::max<uint64_t>(file->length().value_or(0), 1));
+        ImGui::ProgressBar(fraction, ImVec2(140.0f, 0.0f), file->file_name().c_str());
     }
     show_status_message(app);
 }

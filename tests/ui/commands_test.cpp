@@ -443,9 +443,9 @@ TEST_F(SourceMenuTest, FileSpeedItemsOnlyForAFileAndTheyRestartThePacing) {
     ASSERT_TRUE(click_text(*headless, "×4", "##Menu_00"));
     EXPECT_FLOAT_EQ(app.pacing.speed, 4.0f);
     // From here on the file runs at four times real time without catching up.
-    const size_t position = std::get<WavFileSource>(app.source).position;
+    const size_t position = std::get<WavFileSource>(app.source).position();
     for (int i = 0; i < 10; ++i) headless->frame();
-    EXPECT_NEAR(static_cast<double>(std::get<WavFileSource>(app.source).position - position),
+    EXPECT_NEAR(static_cast<double>(std::get<WavFileSource>(app.source).position() - position),
                 10 * 1323.0, 2.0);
     test::close_menus(*headless);
 

@@ -35,20 +35,20 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
     AppState& app = start(wav_path);
     ASSERT_TRUE(std::holds_alternative<WavFileSource>(app.source));
     EXPECT_EQ(app.source_label, "File: keyed.wav");
-    const size_t length = std::get<WavFileSource>(app.source).length;
+    const size_t length = *std::get<WavFileSource>(app.source).length();
 
     headless->frame();
-    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u); // 30 ms
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position(), 330u); // 30 ms
     headless->now += std::chrono::seconds(5);                      // the window was blocked
     headless->frame();
-    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u + 2756u);
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position(), 330u + 2756u);
 
     app.pacing.running = false;
     for (int i = 0; i < 20; ++i) headless->frame();
-    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u + 2756u);
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position(), 330u + 2756u);
     app.pacing.running = true;
     headless->frame();
-    EXPECT_EQ(std::get<WavFileSource>(app.source).position, 330u + 2756u + 330u);
+    EXPECT_EQ(std::get<WavFileSource>(app.source).position(), 330u + 2756u + 330u);
 
     app.pacing.speed = 8.0f;
     while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
@@ -79,7 +79,7 @@ TEST_F(FrameCycleTest, EndOfFileBringsOutTheLastCharacterAndTheLastWord) {
 // minute, the waterfall and the skimmer's cards hold the file alone.
 TEST_F(FrameCycleTest, EndOfFileSilenceReachesOnlyTheDecoders) {
     AppState& app = start(wav_path);
-    const size_t length = std::get<WavFileSource>(app.source).length;
+    const size_t length = *std::get<WavFileSource>(app.source).length();
     ASSERT_FALSE(app.engine->start_recording(data / "during.wav"));
     app.pacing.speed = 8.0f;
     while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();

@@ -97,10 +97,10 @@ TEST_F(SettingsWindowTest, RequestsRunInOrderAndSaveReportsIt) {
 
 TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {
     AppState& app = *headless->app;
-    const bool card = std::holds_alternative<CardSource>(app.source);
+    const bool card = std::holds_alternative<LiveAudioSource>(app.source);
     ASSERT_TRUE(test::click_text(*headless, "Generatore demo", "###settings"));
     EXPECT_EQ(app.settings.start_source, 1u);
-    EXPECT_EQ(std::holds_alternative<CardSource>(app.source), card);
+    EXPECT_EQ(std::holds_alternative<LiveAudioSource>(app.source), card);
     EXPECT_TRUE(devices.calls.empty());
 }
 
