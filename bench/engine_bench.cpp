@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/error_text.h"
-#include "audio/engine_rate_reader.h"
 #include "audio/generator.h"
 #include "audio/wav_reader.h"
 #include "engine/band_skim.h"
@@ -18,6 +17,7 @@
 #include "simulator/band.h"
 #include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
+#include "sources/wav_file_source.h"
 
 namespace velkor {
 namespace {
@@ -188,9 +188,14 @@ constexpr double kTenMinutes = 600.0 * 11025.0;
 void BM_DecodeFile8k(benchmark::State& state) {
     const std::filesystem::path& path = ten_minute_band();
     for (auto _ : state) {
-        const Result<FileScan> scan = scan_strongest_frequency(path);
-        Result<EngineRateReader> reader = open_engine_rate_reader(path);
-        if (!scan.ok() || !reader.ok()) {
+        Result<WavFileSource> first_pass = open_wav_file_source(path);
+        Result<WavFileSource> source = open_wav_file_source(path);
+        if (!first_pass.ok() || !source.ok()) {
+            state.SkipWithError("the band file cannot be read");
+            break;
+        }
+        const Result<FileScan> scan = scan_strongest_frequency(*first_pass.value);
+        if (!scan.ok()) {
             state.SkipWithError("the band file cannot be read");
             break;
         }
@@ -199,13 +204,22 @@ void BM_DecodeFile8k(benchmark::State& state) {
         Engine engine(settings.params, scan.value->frequency_hz);
         engine.apply_settings(settings);
         size_t characters = 0;
-        decode_blocks(engine, blocks_of(*reader.value), reader.value->expected_samples,
-                      [&](std::string_view text) { characters += text.size(); });
+        if (decode_source(engine, *source.value,
+                          [&](std::string_view text) { characters += text.size(); })) {
+            state.SkipWithError("the band file cannot be read");
+            break;
+        }
         benchmark::DoNotOptimize(characters);
     }
     report_realtime(state, kTenMinutes);
 }
 BENCHMARK(BM_DecodeFile8k)->Unit(benchmark::kMillisecond);
+
+// What velkor-cli skim does with one audio file.
+bool skim_band_file(const std::filesystem::path& path, BandSkim& skim) {
+    Result<WavFileSource> source = open_wav_file_source(path);
+    return !source.ok() || skim_source(skim, *source.value);
+}
 
 // velkor-cli skim on one thread: every station of the band on its own channel.
 void BM_SkimBand(benchmark::State& state) {
@@ -214,7 +228,7 @@ void BM_SkimBand(benchmark::State& state) {
     for (auto _ : state) {
         BandSkim skim;
         skim.options.params = DecoderParams{};
-        if (skim_wav_file(path, skim)) {
+        if (skim_band_file(path, skim)) {
             state.SkipWithError("the band file cannot be read");
             break;
         }
@@ -237,7 +251,7 @@ void BM_SkimFilesInParallel(benchmark::State& state) {
             workers.emplace_back([&] {
                 BandSkim skim;
                 skim.options.params = DecoderParams{};
-                if (skim_wav_file(path, skim)) failed = true;
+                if (skim_band_file(path, skim)) failed = true;
             });
         for (std::thread& worker : workers) worker.join();
         if (failed) {

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "audio/engine_rate_reader.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
 #include "cli/recording_clock.h"
@@ -12,6 +11,7 @@
 #include "engine/offline_decode.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
+#include "sources/wav_file_source.h"
 
 namespace velkor::cli {
 
@@ -102,17 +102,19 @@ int run_decode(Arguments& arguments) {
 
     // Two passes over the file rather than one copy of it in memory: the first finds the
     // strongest frequency, the second decodes, so a recording of any length fits.
-    Result<EngineRateReader> reader = open_engine_rate_reader(options.wav_path);
-    if (!reader.ok()) return fail(options.wav_path, cli_text(reader.error));
+    Result<WavFileSource> source = open_wav_file_source(options.wav_path);
+    if (!source.ok()) return fail(options.wav_path, cli_text(source.error));
     float rx_freq = options.freq.value_or(0.0f);
     if (!options.freq) {
-        const Result<FileScan> scan = scan_strongest_frequency(options.wav_path);
+        Result<WavFileSource> first_pass = open_wav_file_source(options.wav_path);
+        if (!first_pass.ok()) return fail(options.wav_path, cli_text(first_pass.error));
+        const Result<FileScan> scan = scan_strongest_frequency(*first_pass.value);
         if (!scan.ok()) return fail(options.wav_path, cli_text(scan.error));
         if (scan.value->samples < static_cast<size_t>(kFftSize)) return fail_no_audio(options);
         rx_freq = scan.value->frequency_hz;
         std::fprintf(stderr, "velkor-cli: receive frequency %.1f Hz\n",
                      static_cast<double>(rx_freq));
-    } else if (reader.value->expected_samples < static_cast<size_t>(kFftSize)) {
+    } else if (*source.value->length() < static_cast<size_t>(kFftSize)) {
         return fail_no_audio(options);
     }
     rx_freq = std::clamp(rx_freq, kMinTuneHz, kMaxTuneHz);
@@ -127,8 +129,8 @@ int run_decode(Arguments& arguments) {
 
     ProgressLine progress;
     const bool show_progress = stderr_is_terminal();
-    decode_blocks(
-        engine, blocks_of(*reader.value), reader.value->expected_samples,
+    const ErrorText error = decode_source(
+        engine, *source.value,
         [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
         [&](double fraction) {
             if (show_progress) progress.update(fraction);
@@ -136,6 +138,7 @@ int run_decode(Arguments& arguments) {
     progress.clear();
     std::fputc('\n', stdout);
     engine.stop_capture();
+    if (error) return fail(options.wav_path, cli_text(*error));
 
     if (options.heard_path) {
         const RecordingClock clock = recording_clock(options.wav_path);

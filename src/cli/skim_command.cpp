@@ -20,6 +20,8 @@
 #include "engine/iq_skim.h"
 #include "platform/file_io.h"
 #include "platform/terminal.h"
+#include "sources/iq_wav_file_source.h"
+#include "sources/wav_file_source.h"
 #include "station/frequency_text.h"
 #include "station/rf_frequency.h"
 #include "station/spot_line.h"
@@ -260,6 +262,29 @@ struct Progress {
     std::atomic<uint64_t> total{0};
 };
 
+ErrorText skim_audio_file(const std::string& path, BandSkim& skim, Progress& progress) {
+    Result<WavFileSource> source = open_wav_file_source(path);
+    if (!source.ok()) return source.error;
+    progress.total += source.value->length().value_or(0);
+    return skim_source(skim, *source.value, [&](size_t count) { progress.done += count; });
+}
+
+ErrorText skim_iq_file(const std::string& path, const SkimOptions& options, BandSkim& skim,
+                       Progress& progress, FileResult& result) {
+    Result<IqWavFileSource> source = open_iq_wav_file_source(path, options.iq.swap);
+    if (!source.ok()) return source.error;
+    // An I/Q band's channels are offsets from its centre: with the centre, radio frequencies.
+    const auto on_start = [&] {
+        const IqWavStream& stream = source.value->stream();
+        progress.total += stream.wav.format.frame_count();
+        const CenterFrequency center = choose_center_frequency(options.iq.center_hz, stream, path);
+        if (center.source != CenterSource::Unknown)
+            result.dial = dial_in_mode(center.hz, "USB", 0.0);
+    };
+    return skim_iq_source(skim, *source.value, on_start,
+                          [&](size_t count) { progress.done += count; });
+}
+
 void skim_file(const std::string& path, const SkimOptions& options, Progress& progress,
                FileResult& result) {
     result.clock = recording_clock(path);
@@ -281,19 +306,8 @@ void skim_file(const std::string& path, const SkimOptions& options, Progress& pr
             hearing.words_before);
         return judgement.spotted ? std::optional(judgement.type) : std::nullopt;
     };
-    const auto on_read = [&](size_t count) { progress.done += count; };
-    // An I/Q band's channels are offsets from its centre: with the centre, radio frequencies.
-    const auto on_open = [&](const IqWavStream& stream) {
-        progress.total += stream.wav.format.frame_count();
-        const CenterFrequency center = choose_center_frequency(options.iq.center_hz, stream, path);
-        if (center.source != CenterSource::Unknown)
-            result.dial = dial_in_mode(center.hz, "USB", 0.0);
-    };
-    const ErrorText error =
-        options.iq.on
-            ? skim_iq_wav_file(path, options.iq.swap, skim, on_open, on_read)
-            : skim_wav_file(
-                  path, skim, [&](uint64_t length) { progress.total += length; }, on_read);
+    const ErrorText error = options.iq.on ? skim_iq_file(path, options, skim, progress, result)
+                                          : skim_audio_file(path, skim, progress);
     if (error) result.error = cli_text(*error);
     result.spots = std::move(skim.spots);
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/engine_rate_reader.h"
 #include "engine/channel_decoder.h"
 #include "engine/offline_decode.h"
 #include "morse/callsign.h"
@@ -212,18 +211,13 @@ void finish_skim(BandSkim& skim) {
     end_all_stretches(skim);
 }
 
-ErrorText skim_wav_file(const std::filesystem::path& path, BandSkim& skim,
-                        const std::function<void(uint64_t)>& on_length,
-                        const std::function<void(size_t)>& on_read) {
-    Result<EngineRateReader> reader = open_engine_rate_reader(path);
-    if (!reader.ok()) return std::move(reader.error);
-    if (on_length) on_length(reader.value->expected_samples);
-    std::vector<float> block;
-    while (read_engine_samples(*reader.value, block)) {
+ErrorText skim_source(BandSkim& skim, AudioSource& source,
+                      const std::function<void(size_t)>& on_read) {
+    const ErrorText error = read_to_end(source, [&](std::span<const float> block) {
         skim_samples(skim, block);
         if (on_read) on_read(block.size());
-        block.clear();
-    }
+    });
+    if (error) return error;
     finish_skim(skim);
     return std::nullopt;
 }

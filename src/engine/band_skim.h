@@ -17,6 +17,7 @@
 #include "engine/sample_history.h"
 #include "engine/skimmer.h"
 #include "morse/callsign.h"
+#include "sources/sample_source.h"
 
 namespace velkor {
 
@@ -111,10 +112,9 @@ void skim_samples(BandSkim& skim, std::span<const float> samples);
 // Runs silence after the recording so the last characters come out, then ends every stretch.
 void finish_skim(BandSkim& skim);
 
-// Skims a whole WAV file, streamed from disk. `on_length` hears the number of samples the
-// header promises once the file is open, `on_read` the size of every block read.
-ErrorText skim_wav_file(const std::filesystem::path& path, BandSkim& skim,
-                        const std::function<void(uint64_t)>& on_length = {},
-                        const std::function<void(size_t)>& on_read = {});
+// Skims a whole recording, read from the source to its end; `on_read` hears the size of
+// every block read.
+ErrorText skim_source(BandSkim& skim, AudioSource& source,
+                      const std::function<void(size_t)>& on_read = {});
 
 } // namespace velkor

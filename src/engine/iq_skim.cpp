@@ -23,7 +23,6 @@ constexpr uint64_t kAnalysisSamples = 2048;
 constexpr float kIqSpacingScale = 0.6f;
 // A channel is retuned once its signal has drifted this far: each retune jumps its phase.
 constexpr float kRetuneHz = 2.0f;
-constexpr size_t kReadFrames = 1 << 16;
 
 // The channelizer gives a complex tone of amplitude a as a; the decoders read a sine of
 // amplitude a, whose mixed-down value is a / 2, as a.
@@ -269,24 +268,20 @@ void finish_iq_skim(IqSkim& skim) {
     end_all_stretches(skim.band);
 }
 
-ErrorText skim_iq_wav_file(const std::filesystem::path& path, bool swap_iq, BandSkim& band,
-                           const std::function<void(const IqWavStream&)>& on_open,
-                           const std::function<void(size_t)>& on_read) {
-    Result<IqWavStream> stream = open_iq_wav_stream(path, swap_iq);
-    if (!stream.ok()) return std::move(stream.error);
+ErrorText skim_iq_source(BandSkim& band, IqSource& source, const std::function<void()>& on_start,
+                         const std::function<void(size_t)>& on_read) {
     // Below the decoders' rate there is no band to skim, only audio.
-    if (stream.value->sample_rate_hz() < kSampleRateHz)
+    const double rate_hz = source.rate_hz();
+    if (rate_hz < kSampleRateHz)
         return Error{ErrorKind::UnsupportedWav,
-                     "I/Q, " + std::to_string(stream.value->sample_rate_hz()) + " Hz"};
-    if (on_open) on_open(*stream.value);
-    IqSkim skim(band, static_cast<float>(stream.value->sample_rate_hz()));
-    std::vector<IqSample> block;
-    block.reserve(kReadFrames);
-    while (const size_t count = read_iq_frames(*stream.value, kReadFrames, block)) {
+                     "I/Q, " + std::to_string(static_cast<uint64_t>(rate_hz)) + " Hz"};
+    if (on_start) on_start();
+    IqSkim skim(band, static_cast<float>(rate_hz));
+    const ErrorText error = read_to_end(source, [&](std::span<const IqSample> block) {
         skim_iq(skim, block);
-        if (on_read) on_read(count);
-        block.clear();
-    }
+        if (on_read) on_read(block.size());
+    });
+    if (error) return error;
     finish_iq_skim(skim);
     return std::nullopt;
 }

@@ -8,10 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "audio/iq_wav.h"
+#include "base/iq_sample.h"
 #include "base/result.h"
 #include "dsp/wideband_channelizer.h"
 #include "engine/band_skim.h"
+#include "sources/sample_source.h"
 
 namespace velkor {
 
@@ -57,10 +58,10 @@ void skim_iq(IqSkim& skim, std::span<const IqSample> input);
 // Runs silence after the recording so the last characters come out, then ends every stretch.
 void finish_iq_skim(IqSkim& skim);
 
-// Skims a whole I/Q WAV file, streamed from disk. `on_open` sees the open file (its rate,
-// length and recorded centre), `on_read` the frames of every block read.
-ErrorText skim_iq_wav_file(const std::filesystem::path& path, bool swap_iq, BandSkim& band,
-                           const std::function<void(const IqWavStream&)>& on_open = {},
-                           const std::function<void(size_t)>& on_read = {});
+// Skims a whole I/Q recording, read from the source to its end. `on_start` is called once
+// the source's rate is found fit for skimming, `on_read` with the samples of every block read.
+ErrorText skim_iq_source(BandSkim& band, IqSource& source,
+                         const std::function<void()>& on_start = {},
+                         const std::function<void(size_t)>& on_read = {});
 
 } // namespace velkor

@@ -25,23 +25,16 @@ float strongest_average_frequency(std::span<const float> samples) {
     return strongest.frequency();
 }
 
-Result<FileScan> scan_strongest_frequency(const std::filesystem::path& path) {
-    Result<EngineRateReader> reader = open_engine_rate_reader(path);
-    if (!reader.ok()) return Result<FileScan>::failure(std::move(reader.error));
+Result<FileScan> scan_strongest_frequency(AudioSource& source) {
     StrongestFrequency strongest;
-    std::vector<float> block;
     FileScan scan;
-    while (read_engine_samples(*reader.value, block)) {
+    const ErrorText error = read_to_end(source, [&](std::span<const float> block) {
         strongest.push(block);
         scan.samples += block.size();
-        block.clear();
-    }
+    });
+    if (error) return Result<FileScan>::failure(*error);
     scan.frequency_hz = strongest.frequency();
     return Result<FileScan>::success(scan);
-}
-
-NextBlock blocks_of(EngineRateReader& reader) {
-    return [&reader](std::vector<float>& out) { return read_engine_samples(reader, out); };
 }
 
 void feed_in_slices(Engine& engine, std::span<const float> samples,
@@ -96,17 +89,17 @@ void decode_with(Engine& engine, uint64_t expected_samples,
 
 } // namespace
 
-void decode_blocks(Engine& engine, const NextBlock& next_block, uint64_t expected_samples,
-                   const std::function<void(std::string_view)>& on_text,
-                   const std::function<void(double)>& on_progress) {
-    std::vector<float> block;
+ErrorText decode_source(Engine& engine, AudioSource& source,
+                        const std::function<void(std::string_view)>& on_text,
+                        const std::function<void(double)>& on_progress) {
+    ErrorText error;
     const auto feed = [&](const AfterSlice& after_slice) {
-        while (next_block(block)) {
+        error = read_to_end(source, [&](std::span<const float> block) {
             feed_in_slices(engine, block, after_slice);
-            block.clear();
-        }
+        });
     };
-    decode_with(engine, expected_samples, feed, on_text, on_progress);
+    decode_with(engine, source.length().value_or(0), feed, on_text, on_progress);
+    return error;
 }
 
 void decode_recording(Engine& engine, std::span<const float> samples,

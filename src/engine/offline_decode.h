@@ -1,14 +1,13 @@
 // Running a whole recording through an engine, as fast as the machine allows.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "audio/engine_rate_reader.h"
 #include "engine/engine.h"
+#include "sources/sample_source.h"
 
 namespace velkor {
 
@@ -27,18 +26,13 @@ struct StrongestFrequency {
 // The frequency whose smoothed magnitude, averaged over the whole recording, is strongest.
 float strongest_average_frequency(std::span<const float> samples);
 
-// The same for a file, read from disk in blocks; also gives the number of samples read.
+// The same for a source read to its end (a file from disk, in blocks); also gives the number
+// of samples read.
 struct FileScan {
     float frequency_hz = 0.0f;
     uint64_t samples = 0;
 };
-Result<FileScan> scan_strongest_frequency(const std::filesystem::path& path);
-
-// Appends the next block of a recording to the vector; false once there is no more.
-using NextBlock = std::function<bool(std::vector<float>&)>;
-
-// The blocks of an open file, converted to the engine rate.
-NextBlock blocks_of(EngineRateReader& reader);
+Result<FileScan> scan_strongest_frequency(AudioSource& source);
 
 // Feeds `samples` in slices of at most kMaxBlock; calls `after_slice` (when given) with the
 // length of each slice once the engine has run it.
@@ -54,12 +48,13 @@ void feed_silence(size_t count, const std::function<void(std::span<const float>)
 // Allocates nothing.
 void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& after_slice = {});
 
-// Feeds the blocks and then the trailing silence in slices; after every slice calls
-// `on_text` with the text the main decoder produced in it (if any) and `on_progress`
-// with the fraction done of `expected_samples` (the recording's length) and the silence.
-void decode_blocks(Engine& engine, const NextBlock& next_block, uint64_t expected_samples,
-                   const std::function<void(std::string_view)>& on_text,
-                   const std::function<void(double)>& on_progress = {});
+// Feeds the source's blocks to its end and then the trailing silence in slices; after every
+// slice calls `on_text` with the text the main decoder produced in it (if any) and
+// `on_progress` with the fraction done of the source's length and the silence. A source that
+// fails stops the decoding with its error.
+ErrorText decode_source(Engine& engine, AudioSource& source,
+                        const std::function<void(std::string_view)>& on_text,
+                        const std::function<void(double)>& on_progress = {});
 
 // The same for a recording held in memory.
 void decode_recording(Engine& engine, std::span<const float> samples,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/iq_sample.h"
@@ -16,7 +17,8 @@ namespace velkor {
 // What one read gave.
 struct SourceRead {
     size_t samples = 0; // appended to the block
-    bool ended = false; // nothing more will ever come: a file gave its last sample
+    // Nothing more will ever come: a file gave its last sample, in this read or before.
+    bool ended = false;
 };
 
 // `Sample` is float for audio (mono, full scale 1.0) and IqSample for I/Q. A source converts
@@ -57,6 +59,20 @@ using IqSource = SampleSource<IqSample>;
 
 // Reads as much as `read` gives at once: for files and generators, one block of their size.
 constexpr size_t kAnySamples = std::numeric_limits<size_t>::max();
+
+// Reads a source that ends (a file) to its end, handing every block to `take` as a span; the
+// one loop of whatever runs a whole recording. A source that fails stops it with its error.
+template <class Sample, class Take>
+ErrorText read_to_end(SampleSource<Sample>& source, Take&& take) {
+    std::vector<Sample> block;
+    for (;;) {
+        const Result<SourceRead> read = source.read(block, kAnySamples);
+        if (!read.ok()) return read.error;
+        if (!block.empty()) take(std::span<const Sample>(block));
+        block.clear();
+        if (read.value->ended) return std::nullopt;
+    }
+}
 
 // The source's position and length in seconds, where known.
 template <class Sample> double position_seconds(const SampleSource<Sample>& source) {

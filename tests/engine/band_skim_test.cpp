@@ -16,6 +16,7 @@
 #include "simulator/simulation_files.h"
 #include "simulator/skim_band.h"
 #include "simulator/skim_check.h"
+#include "sources/wav_file_source.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -43,7 +44,11 @@ BandResult skim_simulated_band(float snr_db, DecoderKind decoder = DecoderKind::
     skim.options.params = DecoderParams{};
     skim.options.params.decoder = decoder;
     skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
-    EXPECT_FALSE(skim_wav_file(dir / "band.wav", skim));
+    Result<WavFileSource> source = open_wav_file_source(dir / "band.wav");
+    EXPECT_TRUE(source.ok()) << source.error;
+    if (source.ok()) {
+        EXPECT_FALSE(skim_source(skim, *source.value));
+    }
     result.spots = std::move(skim.spots);
     return result;
 }

@@ -18,6 +18,7 @@
 #include "simulator/qso_text.h"
 #include "simulator/score.h"
 #include "simulator/skim_check.h"
+#include "sources/iq_wav_file_source.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -80,7 +81,11 @@ BandResult skim_band_file(uint32_t seed) {
     skim.options.params = DecoderParams{};
     skim.options.params.decoder = DecoderKind::Adaptive;
     skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
-    EXPECT_FALSE(skim_iq_wav_file(dir / "band.wav", false, skim));
+    Result<IqWavFileSource> source = open_iq_wav_file_source(dir / "band.wav", false);
+    EXPECT_TRUE(source.ok()) << source.error;
+    if (source.ok()) {
+        EXPECT_FALSE(skim_iq_source(skim, *source.value));
+    }
     result.spots = std::move(skim.spots);
     return result;
 }
