@@ -55,7 +55,7 @@ DecoderParams params_for(DecoderKind decoder) {
 void main_only(benchmark::State& state, DecoderKind decoder) {
     const std::vector<float> audio = band_audio(make_demo_generator());
     Engine engine(params_for(decoder), 700.0f);
-    EngineSettings settings = engine.settings;
+    EngineSettings settings = engine.settings();
     settings.params = params_for(decoder);
     settings.skimmer = false;
     engine.apply_settings(settings);
@@ -73,16 +73,16 @@ void five_skimmers(benchmark::State& state, DecoderKind decoder) {
     const std::vector<float> audio = band_audio(generator);
 
     Engine engine(params_for(decoder), 700.0f);
-    EngineSettings settings = engine.settings;
+    EngineSettings settings = engine.settings();
     settings.params = params_for(decoder);
     engine.apply_settings(settings);
     engine.process_block(std::span<const float>(audio).first(4 * 11025)); // channels appear
-    if (engine.skimmer_channels.size() != kMaxSkimmerChannels) {
+    if (engine.skimmer_channels().size() != kMaxSkimmerChannels) {
         state.SkipWithError("the skimmer did not open five channels");
         return;
     }
     run_engine(state, engine, audio);
-    state.counters["channels"] = static_cast<double>(engine.skimmer_channels.size());
+    state.counters["channels"] = static_cast<double>(engine.skimmer_channels().size());
 }
 
 void BM_EngineMainOnly(benchmark::State& state) {

@@ -40,7 +40,7 @@ void load_logo(AppState& app) {
 // One slice through the engine; the oscillogram keeps what the main decoder decided.
 void run_slice(AppState& app, std::span<const float> slice) {
     app.engine->process_block(slice);
-    app.scope_trace.record(app.engine->main_decisions);
+    app.scope_trace.record(app.engine->main_decisions());
 }
 
 // Forty seconds of traffic so the views have content in the very first frame.
@@ -116,7 +116,7 @@ void open_output_if_needed(AppState& app) {
     Result<std::unique_ptr<OutputSink>> output =
         app.services.open_output(app.settings.output_device);
     if (!output.ok()) return set_status(app, output.error);
-    app.engine->output_sink = std::move(*output.value);
+    app.engine->set_output_sink(std::move(*output.value));
 }
 
 void open_wav_file(AppState& app, const std::string& path) {
@@ -168,7 +168,7 @@ void pump_source(AppState& app) {
         take_due_samples(*source, app.pacing, app.services.now(), app.frame_samples);
     // The oscillogram keeps a point of every slice's decisions.
     const auto record_trace = [&app](size_t) {
-        app.scope_trace.record(app.engine->main_decisions);
+        app.scope_trace.record(app.engine->main_decisions());
     };
     feed_in_slices(*app.engine, app.frame_samples, record_trace);
     if (!read.ok()) {
@@ -224,7 +224,7 @@ void take_input(AppState& app) {
     }
     // Without a running source the indicator must not hold the last level it saw.
     if (!app.pacing.running || std::holds_alternative<IdleSource>(app.source))
-        app.engine->input_level_db = kSilenceLevelDb;
+        app.engine->forget_input_level();
     follow_rig(app);
     serve_spots(app);
 }
@@ -267,18 +267,16 @@ void autosave(AppState& app) {
     const SteadyTime now = app.services.now();
     if (now - app.autosave_time <= kAutosavePeriod) return;
     app.autosave_time = now;
-    app.settings.rx_freq_hz = app.engine->rx_freq;
     save_settings_now(app);
 }
 
 void on_exit(AppState& app) {
     if (screenshot_mode(app)) return;
-    app.settings.rx_freq_hz = app.engine->rx_freq;
     // The window is closing and takes the status line with it.
     if (!save_settings_now(app))
         std::fprintf(stderr, "velkor: %s\n", save_failure_text(app, *app.failed_save).c_str());
-    if (!app.engine->recording) return;
-    const std::filesystem::path recording = app.engine->recording->path;
+    if (!app.engine->recording()) return;
+    const std::filesystem::path recording = app.engine->recording()->path;
     if (const ErrorText error = app.engine->finish_recording())
         std::fprintf(stderr, "velkor: %s: %s\n", recording.string().c_str(),
                      error_text(app, *error).c_str());

@@ -85,7 +85,7 @@ void use_chosen_file(AppState& app, FileChoice choice, const std::filesystem::pa
         if (const ErrorText error = app.engine->start_capture(path)) set_status(app, *error);
         return;
     case FileChoice::SavedText:
-        return report_written(app, write_whole_file(path, text_with_crlf(app.engine->text)),
+        return report_written(app, write_whole_file(path, text_with_crlf(app.engine->text())),
                               tr(app, Text::Saved), path);
     case FileChoice::AdifExport:
         return export_log_to(app, LogFormat::Adif, path);
@@ -118,8 +118,8 @@ void follow_file_dialog(AppState& app) {
 }
 
 void toggle_recording(AppState& app) {
-    if (app.engine->recording) {
-        const std::filesystem::path path = app.engine->recording->path;
+    if (app.engine->recording()) {
+        const std::filesystem::path path = app.engine->recording()->path;
         return report_written(app, app.engine->finish_recording(), tr(app, Text::RecordingSaved),
                               path);
     }
@@ -127,7 +127,7 @@ void toggle_recording(AppState& app) {
 }
 
 void toggle_capture(AppState& app) {
-    if (app.engine->capture) {
+    if (app.engine->capture()) {
         app.engine->stop_capture();
         return set_status(app, tr(app, Text::CaptureFileClosed));
     }

@@ -42,7 +42,7 @@ void apply_rig_settings(AppState& app) {
 void follow_rig(AppState& app) {
     app.rig = app.rig_link ? app.rig_link->snapshot() : RigSnapshot{};
     const std::optional<RigDial> dial = rig_dial(app);
-    note_heard_radio_frequencies(app.engine->heard, dial, app.heard_radio_frequencies);
+    note_heard_radio_frequencies(app.engine->heard(), dial, app.heard_radio_frequencies);
     const std::string band(dial ? band_of(dial->dial_hz) : std::string_view{});
     if (band != app.rig_band) put_dial_band(app, band);
     app.rig_band = band;
@@ -107,7 +107,7 @@ void reset_qso_form_to_dial(AppState& app) {
 std::string logged_frequency(const AppState& app) {
     const std::optional<RigDial> dial = rig_dial(app);
     if (!dial) return {};
-    return mhz_text(rf_frequency_hz(*dial, app.engine->rx_freq));
+    return mhz_text(rf_frequency_hz(*dial, app.engine->rx_freq_hz()));
 }
 
 } // namespace velkor

@@ -10,6 +10,8 @@ std::string save_failure_text(const AppState& app, const Error& error) {
 
 bool save_settings_now(AppState& app) {
     if (app.screenshot_path) return true; // screenshot mode never touches the file
+    // The engine holds the receive frequency while running; the record takes it to be saved.
+    app.settings.rx_freq_hz = app.engine->rx_freq_hz();
     const ErrorText error = save_settings(app.settings);
     if (!error) return true;
     set_status(app, save_failure_text(app, *error));

@@ -43,90 +43,90 @@ std::string time_mark_line(uint64_t secs) {
 }
 
 Engine::Engine(const DecoderParams& params, float frequency_hz)
-    : main_decoder(frequency_hz, params), utc_clock(utc_seconds_now) {
-    settings.params = params;
-    rx_freq = frequency_hz;
-    afc_center = frequency_hz;
-    main_decisions.reserve(kMaxBlock);
+    : main_decoder_(frequency_hz, params), utc_clock_(utc_seconds_now) {
+    settings_.params = params;
+    rx_freq_hz_ = frequency_hz;
+    afc_center_hz_ = frequency_hz;
+    main_decisions_.reserve(kMaxBlock);
     main_scratch_.reserve(64);
     channel_scratch_.reserve(64);
     monitor_block_.reserve(kMaxBlock);
-    skimmer_channels.reserve(kMaxSkimmerChannels);
+    skimmer_channels_.reserve(kMaxSkimmerChannels);
 }
 
 Engine::~Engine() {
     stop_capture();
     // A recording still running when the engine goes must still get a valid header. No one is
     // left to hear of a failure here: the window finishes its recording itself and reports.
-    if (recording) (void)finish_recording();
+    if (recording_) (void)finish_recording();
 }
 
 void Engine::process_block(std::span<const float> samples) {
-    block_text.clear();
-    main_decisions.clear();
+    block_text_.clear();
+    main_decisions_.clear();
     monitor_block_.clear();
     float peak = 0.0f;
     for (const float x : samples) {
-        input_history.push(x);
-        if (spectrum.push(x) && spectrum.row_count % 4 == 0) analysis_step();
+        input_history_.push(x);
+        if (spectrum_.push(x) && spectrum_.row_count % 4 == 0) analysis_step();
         const ChannelOutput main = decode_main_sample(x);
-        main_decisions.push_back(main.decision);
+        main_decisions_.push_back(main.decision);
         run_skimmer_channels(x);
         peak = std::max(peak, std::fabs(x));
-        monitor_block_.push_back(monitor_sample(x, main.baseband) * settings.volume);
-        ++samples_taken;
+        monitor_block_.push_back(monitor_sample(x, main.baseband) * settings_.volume);
+        ++samples_taken_;
     }
 
-    input_level_db = std::max(amplitude_db(peak), kSilenceLevelDb);
-    if (recording) recording->writer.write(samples);
+    input_level_db_ = std::max(amplitude_db(peak), kSilenceLevelDb);
+    if (recording_) recording_->writer.write(samples);
 
-    const bool audible = settings.sound != SoundMode::Off ||
+    const bool audible = settings_.sound != SoundMode::Off ||
                          std::any_of(monitor_block_.begin(), monitor_block_.end(),
                                      [](float y) { return y != 0.0f; });
-    if (audible && output_sink) output_sink->push_monitor(monitor_block_);
+    if (audible && output_sink_) output_sink_->push_monitor(monitor_block_);
 }
 
 void Engine::flush_decoders(size_t count) {
-    block_text.clear();
-    main_decisions.clear();
+    block_text_.clear();
+    main_decisions_.clear();
     for (size_t i = 0; i < count; ++i) {
-        main_decisions.push_back(decode_main_sample(0.0f).decision);
+        main_decisions_.push_back(decode_main_sample(0.0f).decision);
         run_skimmer_channels(0.0f);
     }
 }
 
 ChannelOutput Engine::decode_main_sample(float sample) {
     main_scratch_.clear();
-    const ChannelOutput main = main_decoder.process(sample, settings.params, main_scratch_);
+    const ChannelOutput main = main_decoder_.process(sample, settings_.params, main_scratch_);
     if (!main_scratch_.empty()) take_main_text(main_scratch_);
     return main;
 }
 
 void Engine::take_main_text(const std::string& new_text) {
-    const uint64_t secs = utc_clock();
-    text += new_text;
-    trim_text_front(text, kTextLimit, kTextKeep);
-    block_text += new_text;
+    const uint64_t secs = utc_clock_();
+    text_ += new_text;
+    trim_text_front(text_, kTextLimit, kTextKeep);
+    block_text_ += new_text;
 
-    if (capture) {
-        if (settings.time_marks && secs / 60 != capture->last_minute) {
-            capture->last_minute = secs / 60;
+    if (capture_) {
+        if (settings_.time_marks && secs / 60 != capture_->last_minute) {
+            capture_->last_minute = secs / 60;
             const std::string mark = time_mark_line(secs);
-            std::fwrite(mark.data(), 1, mark.size(), capture->file);
+            std::fwrite(mark.data(), 1, mark.size(), capture_->file);
         }
-        std::fwrite(new_text.data(), 1, new_text.size(), capture->file);
+        std::fwrite(new_text.data(), 1, new_text.size(), capture_->file);
     }
 
     if (new_text.find(' ') != std::string::npos)
-        record_word(last_word(text), rx_freq, main_decoder.wpm(), secs, Hearer::MainDecoder,
-                    words_before_last(text, kCallContextWords));
+        record_word(last_word(text_), rx_freq_hz_, main_decoder_.wpm(), secs, Hearer::MainDecoder,
+                    words_before_last(text_, kCallContextWords));
 }
 
 void Engine::run_skimmer_channels(float sample) {
     noted_words_.clear();
-    for (SkimmerChannel& channel : skimmer_channels) {
+    for (SkimmerChannel& channel : skimmer_channels_) {
         channel_scratch_.clear();
-        channel.decoder.process(sample, settings.params, channel_scratch_);
+        channel.decoder.process(sample, settings_.params, channel_scratch_);
         if (!channel_scratch_.empty()) take_channel_text(channel, channel_scratch_);
     }
     record_noted_callsigns();
@@ -143,7 +143,7 @@ void Engine::take_channel_text(SkimmerChannel& channel, const std::string& new_t
 
 void Engine::record_noted_callsigns() {
     if (noted_words_.empty()) return;
-    const uint64_t secs = utc_clock();
+    const uint64_t secs = utc_clock_();
     for (const NotedWord& noted : noted_words_)
         if (is_callsign(noted.word))
             record_word(noted.word, noted.freq, noted.wpm, secs, Hearer::SkimmerChannel,
@@ -153,71 +153,71 @@ void Engine::record_noted_callsigns() {
 
 float Engine::monitor_sample(float input, ComplexSample baseband) {
     float y = 0.0f;
-    if (settings.sound == SoundMode::Raw) {
+    if (settings_.sound == SoundMode::Raw) {
         y = input;
-    } else if (settings.sound == SoundMode::Filtered) {
+    } else if (settings_.sound == SoundMode::Filtered) {
         // Move the filtered baseband back up to the tone's audio frequency.
-        const float phase = main_decoder.mixer.phase();
+        const float phase = main_decoder_.mixer.phase();
         y = 2.0f * (std::cos(phase) * baseband.in_phase - std::sin(phase) * baseband.quadrature);
     }
-    if (replay_position < replay_queue.size()) {
-        y = replay_queue[replay_position++];
-        if (replay_position == replay_queue.size()) {
-            replay_queue.clear();
-            replay_position = 0;
+    if (replay_position_ < replay_queue_.size()) {
+        y = replay_queue_[replay_position_++];
+        if (replay_position_ == replay_queue_.size()) {
+            replay_queue_.clear();
+            replay_position_ = 0;
         }
     }
     return y;
 }
 
 void Engine::analysis_step() {
-    ++analysis_counter;
-    if (settings.afc) afc_step();
+    ++analysis_counter_;
+    if (settings_.afc) afc_step();
     update_squelch();
-    if (settings.skimmer)
+    if (settings_.skimmer)
         update_skimmer_channels();
     else
-        skimmer_channels.clear();
+        skimmer_channels_.clear();
     pause_jump();
 }
 
 void Engine::update_skimmer_channels() {
     SkimmerScan scan;
-    scan.peak_hold = spectrum.peak_hold;
-    scan.noise_floor_db = spectrum.noise_floor_db();
-    centre_band(scan, rx_freq);
-    scan.skim_snr_db = settings.skim_snr_db;
-    scan.squelch_on = settings.squelch_on;
-    scan.squelch_db = settings.squelch_db;
-    scan.analysis_counter = analysis_counter;
-    const uint64_t first_new_id = next_channel_id;
-    update_skimmer(skimmer_channels, next_channel_id, scan, settings.params);
-    if (next_channel_id == first_new_id) return;
+    scan.peak_hold = spectrum_.peak_hold;
+    scan.noise_floor_db = spectrum_.noise_floor_db();
+    centre_band(scan, rx_freq_hz_);
+    scan.skim_snr_db = settings_.skim_snr_db;
+    scan.squelch_on = settings_.squelch_on;
+    scan.squelch_db = settings_.squelch_db;
+    scan.analysis_counter = analysis_counter_;
+    const uint64_t first_new_id = next_channel_id_;
+    update_skimmer(skimmer_channels_, next_channel_id_, scan, settings_.params);
+    if (next_channel_id_ == first_new_id) return;
 
     // The history already holds the sample being processed, which the channels hear next.
-    std::vector<float> recent = input_history.last(kChannelRewindSamples + 1);
+    std::vector<float> recent = input_history_.last(kChannelRewindSamples + 1);
     if (!recent.empty()) recent.pop_back();
     noted_words_.clear();
-    for (SkimmerChannel& channel : skimmer_channels)
+    for (SkimmerChannel& channel : skimmer_channels_)
         if (channel.id >= first_new_id)
             rewind_channel(
-                channel, recent, settings.params, channel_scratch_,
+                channel, recent, settings_.params, channel_scratch_,
                 [&](size_t, const std::string& piece) { take_channel_text(channel, piece); });
     record_noted_callsigns();
 }
 
 void Engine::retune(float hz) {
-    if (std::fabs(hz - rx_freq) > 0.5f * main_decoder.bandwidth_hz()) restart_main_decoder(hz);
-    rx_freq = hz;
-    main_decoder.set_frequency_hz(hz);
+    if (std::fabs(hz - rx_freq_hz_) > 0.5f * main_decoder_.bandwidth_hz()) restart_main_decoder(hz);
+    rx_freq_hz_ = hz;
+    main_decoder_.set_frequency_hz(hz);
 }
 
 void Engine::restart_main_decoder(float hz) {
     // The pause goes on: a jump after a long pause must not count as its end.
-    const float silence_dots = main_decoder.silence_dots();
+    const float silence_dots = main_decoder_.silence_dots();
     // Still on the old frequency: its last characters and words are credited to it.
     for (size_t i = 0; i < kDecoderFlushSamples; ++i) decode_main_sample(0.0f);
-    main_decoder.restart(hz, settings.params, silence_dots);
+    main_decoder_.restart(hz, settings_.params, silence_dots);
 }
 
 void Engine::tune_to_bin(int bin) {
@@ -226,71 +226,83 @@ void Engine::tune_to_bin(int bin) {
 
 void Engine::afc_step() {
     const BinWindow window =
-        afc_window(rx_freq, afc_center, settings.afc_local_hz, settings.afc_global_hz);
-    if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
+        afc_window(rx_freq_hz_, afc_center_hz_, settings_.afc_local_hz, settings_.afc_global_hz);
+    if (auto bin = strongest_bin(spectrum_.peak_hold, window, bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
 }
 
 void Engine::update_squelch() {
-    main_decoder.detector.squelch_open =
-        !settings.squelch_on || spectrum.level_db_at(rx_freq) >= settings.squelch_db;
+    main_decoder_.detector.squelch_open =
+        !settings_.squelch_on || spectrum_.level_db_at(rx_freq_hz_) >= settings_.squelch_db;
 }
 
 void Engine::pause_jump() {
-    if (!settings.autogtm || !(main_decoder.silence_dots() > 8.0f)) {
-        pause_jump_done = false;
+    if (!settings_.autogtm || !(main_decoder_.silence_dots() > 8.0f)) {
+        pause_jump_done_ = false;
         return;
     }
-    if (pause_jump_done) return;
-    const BinWindow window = pause_jump_window(rx_freq, afc_center, settings.afc_global_hz);
-    if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
+    if (pause_jump_done_) return;
+    const BinWindow window =
+        pause_jump_window(rx_freq_hz_, afc_center_hz_, settings_.afc_global_hz);
+    if (auto bin = strongest_bin(spectrum_.peak_hold, window, bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
-    pause_jump_done = true;
+    pause_jump_done_ = true;
 }
 
 bool Engine::apply_settings(const EngineSettings& new_settings) {
-    const bool sound_changed = new_settings.sound != settings.sound;
-    settings = new_settings;
-    main_decoder.apply_params(settings.params);
-    for (SkimmerChannel& channel : skimmer_channels) channel.decoder.apply_params(settings.params);
+    const bool sound_changed = new_settings.sound != settings_.sound;
+    settings_ = new_settings;
+    main_decoder_.apply_params(settings_.params);
+    for (SkimmerChannel& channel : skimmer_channels_)
+        channel.decoder.apply_params(settings_.params);
     return sound_changed && wants_output();
 }
 
+void Engine::set_output_sink(std::unique_ptr<OutputSink> sink) {
+    output_sink_ = std::move(sink);
+}
+
+void Engine::clear_text() {
+    text_.clear();
+    for (SkimmerChannel& channel : skimmer_channels_) channel.text.clear();
+}
+
 bool Engine::wants_output() const {
-    return !output_sink && (settings.sound != SoundMode::Off || !replay_queue.empty());
+    return !output_sink_ && (settings_.sound != SoundMode::Off || !replay_queue_.empty());
 }
 
 void Engine::set_rx_freq(float hz, bool also_center) {
     retune(std::clamp(hz, kMinTuneHz, kMaxTuneHz));
-    if (also_center) afc_center = rx_freq;
+    if (also_center) afc_center_hz_ = rx_freq_hz_;
 }
 
 void Engine::go_to_strongest() {
-    if (auto bin = strongest_bin(spectrum.peak_hold, whole_band(), bin_of_frequency(rx_freq)))
+    if (auto bin = strongest_bin(spectrum_.peak_hold, whole_band(), bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
-    afc_center = rx_freq;
+    afc_center_hz_ = rx_freq_hz_;
 }
 
 void Engine::snap_to_peak(float window_hz) {
-    const BinWindow window = afc_window(rx_freq, afc_center, window_hz, settings.afc_global_hz);
-    if (auto bin = strongest_bin(spectrum.peak_hold, window, bin_of_frequency(rx_freq)))
+    const BinWindow window =
+        afc_window(rx_freq_hz_, afc_center_hz_, window_hz, settings_.afc_global_hz);
+    if (auto bin = strongest_bin(spectrum_.peak_hold, window, bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
 }
 
 void Engine::tune_by_click(float hz, bool afc_at_click) {
     set_rx_freq(hz, true);
     if (!afc_at_click) return;
-    snap_to_peak(std::max(settings.afc_local_hz, 20.0f));
-    afc_center = rx_freq;
+    snap_to_peak(std::max(settings_.afc_local_hz, 20.0f));
+    afc_center_hz_ = rx_freq_hz_;
 }
 
 void Engine::replay_last(float seconds) {
-    replay_queue = input_history.last(samples_for_seconds(seconds));
-    replay_position = 0;
+    replay_queue_ = input_history_.last(samples_for_seconds(seconds));
+    replay_position_ = 0;
 }
 
 std::vector<float> Engine::last_seconds(float seconds) const {
-    return input_history.last(samples_for_seconds(seconds));
+    return input_history_.last(samples_for_seconds(seconds));
 }
 
 ErrorText Engine::start_capture(const std::filesystem::path& path) {
@@ -301,14 +313,14 @@ ErrorText Engine::start_capture(const std::filesystem::path& path) {
     std::FILE* file = open_file(path, "ab");
     if (!file) return system_error(errno != 0 ? errno : EIO);
     std::setvbuf(file, nullptr, _IONBF, 0); // every piece of text reaches the disk at once
-    capture = CaptureFile{file, path, 0, appending};
+    capture_ = CaptureFile{file, path, 0, appending};
     return std::nullopt;
 }
 
 void Engine::stop_capture() {
-    if (!capture) return;
-    std::fclose(capture->file);
-    capture.reset();
+    if (!capture_) return;
+    std::fclose(capture_->file);
+    capture_.reset();
 }
 
 ErrorText Engine::start_recording(const std::filesystem::path& path) {
@@ -316,39 +328,39 @@ ErrorText Engine::start_recording(const std::filesystem::path& path) {
     if (ErrorText error = finish_recording()) return error;
     Result<WavWriter> writer = WavWriter::create(path, kSampleRateHz);
     if (!writer.ok()) return writer.error;
-    recording.emplace(Recording{std::move(*writer.value), path});
+    recording_.emplace(Recording{std::move(*writer.value), path});
     return std::nullopt;
 }
 
 ErrorText Engine::finish_recording() {
-    if (!recording) return std::nullopt;
-    Recording finished = std::move(*recording);
-    recording.reset();
+    if (!recording_) return std::nullopt;
+    Recording finished = std::move(*recording_);
+    recording_.reset();
     return finished.writer.finish(kSampleRateHz);
 }
 
 uint32_t Engine::samples_written() const {
-    return recording ? recording->writer.samples_written : 0;
+    return recording_ ? recording_->writer.samples_written : 0;
 }
 
 void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
                          Hearer hearer, std::string_view words_before) {
     const std::string_view trimmed = trim_word(word);
     if (trimmed.empty()) return;
-    words.emplace_back(trimmed);
+    words_.emplace_back(trimmed);
     if (!is_callsign(trimmed)) return;
-    auto [entry, inserted] = heard.try_emplace(std::string(trimmed));
+    auto [entry, inserted] = heard_.try_emplace(std::string(trimmed));
     HeardStation& station = entry->second;
     if (inserted) {
         station.call = std::string(trimmed);
         station.first_seen = secs;
-        station.first_sample = samples_taken;
+        station.first_sample = samples_taken_;
         station.wpm = wpm;
-    } else if (repeats_last_hearing(station, hearer, freq_hz, samples_taken)) {
+    } else if (repeats_last_hearing(station, hearer, freq_hz, samples_taken_)) {
         return;
     }
     station.last_seen = secs;
-    station.last_sample = samples_taken;
+    station.last_sample = samples_taken_;
     station.last_hearer = hearer;
     ++station.count;
     station.freq = freq_hz;
@@ -358,7 +370,7 @@ void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64
 
 std::vector<std::string> Engine::take_words() {
     std::vector<std::string> taken;
-    taken.swap(words);
+    taken.swap(words_);
     return taken;
 }
 

@@ -71,35 +71,11 @@ constexpr float kSkimSpanHz = 1600.0f;
 // and word gaps of the slowest speed (2 s).
 constexpr size_t kDecoderFlushSamples = 2 * kSampleRateHz;
 
-struct Engine {
-    std::unique_ptr<OutputSink> output_sink;
-    SpectrumAnalyzer spectrum;
-    ChannelDecoder main_decoder;
-    std::vector<SkimmerChannel> skimmer_channels;
-    uint64_t next_channel_id = 1;
-    std::string text;
-    std::string block_text; // what the main decoder added during the last process_block
-    // The main decoder's decision for every sample of the last process_block, in order.
-    std::vector<KeyingDecision> main_decisions;
-    SampleHistory input_history{kHistorySamples};
-    std::vector<float> replay_queue;
-    size_t replay_position = 0;
-    std::vector<std::string> words;
-    std::optional<CaptureFile> capture;
-    std::optional<Recording> recording;
-    std::map<std::string, HeardStation> heard;
-    uint64_t analysis_counter = 0;
-    uint64_t samples_taken = 0; // input samples run through the pipeline so far
-    float input_level_db = kSilenceLevelDb;
-
-    EngineSettings settings;
-    float rx_freq = 0.0f;
-    float afc_center = 0.0f;
-    bool pause_jump_done = false;
-
-    // Source of UTC seconds for time marks and callsigns heard; replaceable in tests.
-    std::function<uint64_t()> utc_clock;
-
+// Every field is the engine's own: the window, the command line and the station read it
+// through the accessors and change it through the methods below, so each rule (a retune
+// restarts the decoder, a new output opens when the monitor needs one) has one place.
+class Engine {
+public:
     Engine(const DecoderParams& params, float frequency_hz);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -116,32 +92,70 @@ struct Engine {
     // Copies changed settings in and hands them to every decoder. Returns true when the
     // monitor output is wanted but not open, so the caller should open it.
     bool apply_settings(const EngineSettings& new_settings);
+    const EngineSettings& settings() const { return settings_; }
     bool wants_output() const;
+    void set_output_sink(std::unique_ptr<OutputSink> sink);
+    // Closes the monitor output and drops what it had queued.
+    void close_output() { output_sink_.reset(); }
+    bool has_output() const { return output_sink_ != nullptr; }
 
+    float rx_freq_hz() const { return rx_freq_hz_; }
+    // Where the AFC and the pause jump search around: the frequency the user last chose.
+    float afc_center_hz() const { return afc_center_hz_; }
     void set_rx_freq(float hz, bool also_center);
     void go_to_strongest();
     void snap_to_peak(float window_hz);
     // A tuning click in the waterfall: tune there, then snap when asked to.
     void tune_by_click(float hz, bool afc_at_click);
 
+    const SpectrumAnalyzer& spectrum() const { return spectrum_; }
+    const ChannelDecoder& main_decoder() const { return main_decoder_; }
+    const std::vector<SkimmerChannel>& skimmer_channels() const { return skimmer_channels_; }
+    // The received text, trimmed at the front past kTextLimit.
+    const std::string& text() const { return text_; }
+    // What the main decoder added during the last process_block.
+    const std::string& block_text() const { return block_text_; }
+    // The main decoder's decision for every sample of the last process_block, in order.
+    const std::vector<KeyingDecision>& main_decisions() const { return main_decisions_; }
+    // The received text and every skimmer channel's.
+    void clear_text();
+    float input_level_db() const { return input_level_db_; }
+    // No source runs: the indicator shows silence instead of the last level it saw.
+    void forget_input_level() { input_level_db_ = kSilenceLevelDb; }
+    // Analysis steps so far (one every fourth spectrum row).
+    uint64_t analysis_steps() const { return analysis_counter_; }
+
     void replay_last(float seconds);
+    // What the replay still has to play.
+    std::span<const float> replay_queue() const {
+        return std::span<const float>(replay_queue_).subspan(replay_position_);
+    }
     std::vector<float> last_seconds(float seconds) const;
 
     ErrorText start_capture(const std::filesystem::path& path);
     void stop_capture();
+    const std::optional<CaptureFile>& capture() const { return capture_; }
 
     ErrorText start_recording(const std::filesystem::path& path);
     // Takes the running recording away and finishes it (nothing happens when none runs).
     ErrorText finish_recording();
+    const std::optional<Recording>& recording() const { return recording_; }
     uint32_t samples_written() const;
 
+    const std::map<std::string, HeardStation>& heard() const { return heard_; }
+    void clear_heard() { heard_.clear(); }
     // A call that a skimmer channel on the main decoder's signal hears too counts once.
     // `words_before`: what the same decoder sent just before the word.
     void record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,
                      Hearer hearer = Hearer::MainDecoder, std::string_view words_before = {});
     std::vector<std::string> take_words();
 
+    // Source of UTC seconds for time marks and callsigns heard; replaceable in tests.
+    void set_utc_clock(std::function<uint64_t()> clock) { utc_clock_ = std::move(clock); }
+
 private:
+    friend struct EngineTestAccess; // tests set up states no input reaches quickly
+
     void analysis_step();
     void afc_step();
     void update_squelch();
@@ -159,6 +173,31 @@ private:
     void take_channel_text(SkimmerChannel& channel, const std::string& new_text);
     void record_noted_callsigns();
     float monitor_sample(float input, ComplexSample baseband);
+
+    std::unique_ptr<OutputSink> output_sink_;
+    SpectrumAnalyzer spectrum_;
+    ChannelDecoder main_decoder_;
+    std::vector<SkimmerChannel> skimmer_channels_;
+    uint64_t next_channel_id_ = 1;
+    std::string text_;
+    std::string block_text_;
+    std::vector<KeyingDecision> main_decisions_;
+    SampleHistory input_history_{kHistorySamples};
+    std::vector<float> replay_queue_;
+    size_t replay_position_ = 0;
+    std::vector<std::string> words_;
+    std::optional<CaptureFile> capture_;
+    std::optional<Recording> recording_;
+    std::map<std::string, HeardStation> heard_;
+    uint64_t analysis_counter_ = 0;
+    uint64_t samples_taken_ = 0; // input samples run through the pipeline so far
+    float input_level_db_ = kSilenceLevelDb;
+
+    EngineSettings settings_;
+    float rx_freq_hz_ = 0.0f;
+    float afc_center_hz_ = 0.0f;
+    bool pause_jump_done_ = false;
+    std::function<uint64_t()> utc_clock_;
 
     std::string main_scratch_;
     std::string channel_scratch_;

@@ -78,7 +78,7 @@ void decode_with(Engine& engine, uint64_t expected_samples,
     double done = 0.0;
     const AfterSlice after_slice = [&](size_t count) {
         done += static_cast<double>(count);
-        if (!engine.block_text.empty()) on_text(engine.block_text);
+        if (!engine.block_text().empty()) on_text(engine.block_text());
         if (on_progress) on_progress(std::min(done / total, 1.0));
     };
     // Per-sample processing does not depend on where slices end, so the recording and

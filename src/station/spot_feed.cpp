@@ -36,7 +36,7 @@ ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const E
     feed.error.reset();
     feed.server.emplace(std::move(*opened.value));
     // Calls heard before the server opened are old news to a logger.
-    start_watch(feed.watch, engine.heard);
+    start_watch(feed.watch, engine.heard());
     return std::nullopt;
 }
 

@@ -28,10 +28,10 @@ std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_
 }
 
 float heard_snr_db(const Engine& engine, float freq_hz) {
-    for (const SkimmerChannel& channel : engine.skimmer_channels) {
+    for (const SkimmerChannel& channel : engine.skimmer_channels()) {
         if (std::abs(channel.decoder.frequency_hz() - freq_hz) < kSameChannelHz) return channel.snr;
     }
-    return engine.spectrum.level_db_at(freq_hz) - engine.spectrum.noise_floor_db();
+    return engine.spectrum().level_db_at(freq_hz) - engine.spectrum().noise_floor_db();
 }
 
 void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& heard) {
@@ -53,7 +53,7 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
     std::vector<Spot> spots;
     // Both maps are ordered by call: one walk along them finds every change.
     auto memory_at = watch.calls.begin();
-    for (const auto& [call, station] : engine.heard) {
+    for (const auto& [call, station] : engine.heard()) {
         while (memory_at != watch.calls.end() && memory_at->first < call) ++memory_at;
         if (memory_at == watch.calls.end() || memory_at->first != call)
             memory_at = watch.calls.emplace_hint(memory_at, call, SpotMemory{});

@@ -70,13 +70,13 @@ bool check_item(const char* label, bool& value) {
 void file_menu(AppState& app, MenuResult& result) {
     if (!ImGui::BeginMenu("File")) return;
     button(tr(app, Text::DecodeWavFile), MenuAction::Wav, result);
-    const std::string capture = app.engine->capture
+    const std::string capture = app.engine->capture()
                                     ? with_key(tr(app, Text::CloseCaptureFile), "Alt+L")
                                     : with_key(tr(app, Text::OpenCaptureFile), "Alt+L");
     button(capture.c_str(), MenuAction::Capture, result);
     result.setting_changed |=
         check_item(tr(app, Text::TimeMarksInCapture), app.settings.time_marks);
-    const std::string record = app.engine->recording
+    const std::string record = app.engine->recording()
                                    ? with_key(tr(app, Text::StopWavRecording), "Alt+V")
                                    : with_key(tr(app, Text::RecordWavAudio), "Alt+V");
     button(record.c_str(), MenuAction::Record, result);

@@ -129,12 +129,12 @@ void skimmer_tab(AppState& app, const AppFonts& fonts) {
     ImGui::Dummy(ImVec2(0.0f, 4.0f - ImGui::GetStyle().ItemSpacing.y));
     ImGui::BeginChild("skimmer_cards");
     const Engine& engine = *app.engine;
-    if (engine.skimmer_channels.empty())
+    if (engine.skimmer_channels().empty())
         ImGui::TextColored(colour(0x8C98AC), "%s", tr(app, Text::NoSignalStrongEnough));
     std::optional<float> tune_to;
     const std::optional<RigDial> dial = rig_dial(app);
-    for (const SkimmerChannel& channel : engine.skimmer_channels)
-        if (skimmer_card(channel, engine.rx_freq, dial, fonts))
+    for (const SkimmerChannel& channel : engine.skimmer_channels())
+        if (skimmer_card(channel, engine.rx_freq_hz(), dial, fonts))
             tune_to = channel.decoder.frequency_hz();
     ImGui::EndChild();
     if (tune_to) app.engine->set_rx_freq(*tune_to, true);
@@ -162,7 +162,7 @@ Text call_check_text(const AppState& app, std::string_view call) {
 }
 
 void heard_tab(AppState& app, const AppFonts& fonts) {
-    std::vector<HeardStation> stations = sorted_heard(app.engine->heard);
+    std::vector<HeardStation> stations = sorted_heard(app.engine->heard());
     if (app.heard_checked_only)
         std::erase_if(stations, [&](const HeardStation& station) {
             return call_check_text(app, station.call) == Text::CallNotChecked;
@@ -170,7 +170,7 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
     ImGui::Text("%zu %s", stations.size(), tr(app, Text::CallsignsHeard));
     ImGui::SameLine();
     if (ImGui::Button(tr(app, Text::ClearList))) {
-        app.engine->heard.clear();
+        app.engine->clear_heard();
         app.heard_radio_frequencies.clear();
     }
     ImGui::Checkbox(tr(app, Text::OnlyCheckedCalls), &app.heard_checked_only);

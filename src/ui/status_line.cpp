@@ -86,27 +86,27 @@ void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial
     ImGui::PopFont();
     ImGui::SameLine(0.0f, 16.0f);
 
-    const float wpm = engine.main_decoder.wpm();
+    const float wpm = engine.main_decoder().wpm();
     char wpm_text[16] = "--", lpm_text[16] = "--", freq_text[24], level_text[24], utc_text[16];
     if (wpm > 0.0f) {
         std::snprintf(wpm_text, sizeof wpm_text, "%.0f", static_cast<double>(wpm));
         std::snprintf(lpm_text, sizeof lpm_text, "%.0f", static_cast<double>(5.0f * wpm));
     }
-    const std::string receive_frequency = receive_frequency_text(engine.rx_freq, dial);
+    const std::string receive_frequency = receive_frequency_text(engine.rx_freq_hz(), dial);
     std::snprintf(freq_text, sizeof freq_text, "%s", receive_frequency.c_str());
     std::snprintf(level_text, sizeof level_text, "%.0f dB",
-                  static_cast<double>(engine.input_level_db));
+                  static_cast<double>(engine.input_level_db()));
     const uint64_t day_seconds = utc_seconds_now() % 86400;
     std::snprintf(utc_text, sizeof utc_text, "%02u:%02u", static_cast<unsigned>(day_seconds / 3600),
                   static_cast<unsigned>(day_seconds / 60 % 60));
-    const bool key = engine.main_decoder.key();
+    const bool key = engine.main_decoder().key();
 
     indicator("WPM", wpm_text, rgb(0x38BDF8), fonts);
     indicator("LPM", lpm_text, rgb(0x38BDF8), fonts);
     indicator(text(Text::Frequency, english), freq_text, rgb(0xFBBF24), fonts);
     indicator(text(Text::Key, english), key ? "ON" : "--", key ? rgb(0x4ADE80) : rgb(0x8C98AC),
               fonts);
-    indicator(text(Text::Input, english), level_text, level_colour(engine.input_level_db), fonts);
+    indicator(text(Text::Input, english), level_text, level_colour(engine.input_level_db()), fonts);
     indicator("UTC", utc_text, rgb(0xDCDCDC), fonts);
     ImGui::NewLine();
 }
@@ -119,19 +119,19 @@ void show_status_bar(AppState& app) {
     separated(text);
     std::snprintf(text, sizeof text, "Burst: %u LPM", settings.burst_lpm);
     separated(text);
-    separated(receive_frequency_text(engine.rx_freq, rig_dial(app)).c_str());
+    separated(receive_frequency_text(engine.rx_freq_hz(), rig_dial(app)).c_str());
     const std::string radio = rig_status_text(app);
     if (!radio.empty())
         separated(radio.c_str(), app.rig.state == RigState::Lost ? rgb(0xF87171) : rgb(0xDCDCDC));
     std::snprintf(text, sizeof text, "%s: %.1f dB%s", tr(app, Text::Threshold),
-                  static_cast<double>(amplitude_db(engine.main_decoder.threshold())),
+                  static_cast<double>(amplitude_db(engine.main_decoder().threshold())),
                   settings.auto_threshold ? " (auto)" : "");
     separated(text);
     if (settings.decoder == DecoderKind::Adaptive) separated(tr(app, Text::AdaptiveDecoderOn));
-    if (engine.capture)
+    if (engine.capture())
         std::snprintf(text, sizeof text, "%s %s",
-                      tr(app, engine.capture->appending ? Text::CaptureAppending : Text::Capture),
-                      engine.capture->path.filename().string().c_str());
+                      tr(app, engine.capture()->appending ? Text::CaptureAppending : Text::Capture),
+                      engine.capture()->path.filename().string().c_str());
     else
         std::snprintf(text, sizeof text, "%s —", tr(app, Text::Capture));
     separated(text);

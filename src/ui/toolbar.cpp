@@ -65,7 +65,7 @@ void speed_lock_limits(AppState& app, ToolbarRequests& requests) {
     ImGui::SameLine();
     wrap_before(button_width("centra"));
     if (ImGui::Button("centra")) {
-        center_lock_limits(s, app.engine->main_decoder.wpm());
+        center_lock_limits(s, app.engine->main_decoder().wpm());
         requests.setting_changed = true;
     }
     tooltip(tr(app, Text::CenterLockLimits));
@@ -105,7 +105,7 @@ void show_control_row(AppState& app) {
         requests.save_last_minute = true;
     tooltip(tr(app, Text::SaveLastMinuteTooltip));
     ImGui::SameLine();
-    const bool recording = app.engine->recording.has_value();
+    const bool recording = app.engine->recording().has_value();
     const char* record_label =
         recording ? tr(app, Text::RecordingInProgress) : tr(app, Text::Record);
     wrap_before(button_width(record_label));

@@ -387,8 +387,8 @@ TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
                          [&](std::string_view part) { text += part; });
         // The waterfall turns these rows into palette indices: no NaN may reach it.
         size_t nan_levels = 0;
-        for (size_t age = 0; age < engine.spectrum.rows_held(); ++age)
-            for (const float level : engine.spectrum.row(age)) nan_levels += std::isnan(level);
+        for (size_t age = 0; age < engine.spectrum().rows_held(); ++age)
+            for (const float level : engine.spectrum().row(age)) nan_levels += std::isnan(level);
         EXPECT_EQ(nan_levels, 0u);
         return text;
     };

@@ -29,7 +29,7 @@ TEST(AppLive, CardChosenInTheSettingsIsDecodedAndTheMonitorPlaysTheFilteredSigna
     EXPECT_EQ(app.source_label, std::string(test::kTestSinkMonitorName) + " (48000 Hz)");
     app.settings.sound = SoundMode::Filtered;
     sync_settings(app); // the mode changed: the monitor output opens on the chosen device
-    ASSERT_TRUE(app.engine->output_sink);
+    ASSERT_TRUE(app.engine->has_output());
 
     const std::string text = "CQ DE QQ0QQQ K";
     std::vector<float> audio(5512, 0.0f);
@@ -44,13 +44,13 @@ TEST(AppLive, CardChosenInTheSettingsIsDecodedAndTheMonitorPlaysTheFilteredSigna
     test::Child player(test::play_command(test::kTestSink, wav));
     const auto start = std::chrono::steady_clock::now();
     const double seconds = static_cast<double>(audio.size()) / 11025.0 + 20.0;
-    while (app.engine->text.find(text) == std::string::npos &&
+    while (app.engine->text().find(text) == std::string::npos &&
            std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         headless.frame();
     }
     EXPECT_EQ(player.wait_exit(), 0);
-    EXPECT_NE(app.engine->text.find(text), std::string::npos) << app.engine->text;
+    EXPECT_NE(app.engine->text().find(text), std::string::npos) << app.engine->text();
 
     const std::vector<float> played = monitor.finish();
     ASSERT_GT(played.size(), 48000u);

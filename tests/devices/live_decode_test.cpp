@@ -46,13 +46,13 @@ TEST(LiveDecode, TextPlayedIntoTheTestSinkIsDecodedFromItsMonitor) {
     while (Clock::now() - played < std::chrono::duration<double>(file_seconds + 20.0)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         test::pump_card(*input.value, resampler, engine);
-        if (engine.text.find(text) != std::string::npos) {
+        if (engine.text().find(text) != std::string::npos) {
             decoded = Clock::now();
             break;
         }
     }
     EXPECT_EQ(player.wait_exit(), 0);
-    ASSERT_NE(engine.text.find(text), std::string::npos) << engine.text;
+    ASSERT_NE(engine.text().find(text), std::string::npos) << engine.text();
     EXPECT_EQ(input.value->blocks().dropped_samples(), 0u);
 
     // From the end of the last tone in the file to the last letter on the screen: the

@@ -19,11 +19,11 @@ struct MonitorOutput : ::testing::Test {
     void SetUp() override {
         Result<std::unique_ptr<OutputSink>> sink = open_output(test::kMonitorSinkName);
         ASSERT_TRUE(sink.ok()) << sink.error;
-        engine.output_sink = std::move(*sink.value);
+        engine.set_output_sink(std::move(*sink.value));
     }
 
     void set_sound(SoundMode mode) {
-        EngineSettings settings = engine.settings;
+        EngineSettings settings = engine.settings();
         settings.sound = mode;
         engine.apply_settings(settings);
     }
@@ -66,7 +66,7 @@ TEST_F(MonitorOutput, ReplayInModeOffPlaysTheLastSecondsThenFallsSilent) {
     set_sound(SoundMode::Off);
     test::feed(engine, test::tone(700.0f, 0.3f, 3 * 11025));
     engine.replay_last(10.0f);
-    ASSERT_EQ(engine.replay_queue.size(), 3u * 11025u);
+    ASSERT_EQ(engine.replay_queue().size(), 3u * 11025u);
 
     // Then silence arrives in real time; the replay plays over it and ends.
     const std::vector<float> recorded = play_and_record(std::vector<float>(6 * 11025, 0.0f));

@@ -11,6 +11,7 @@
 
 #include "dsp/spectrum_analyzer.h"
 #include "engine/engine.h"
+#include "engine_access.h"
 
 namespace velkor {
 namespace {
@@ -91,29 +92,30 @@ protected:
     EngineTuning() : engine(DecoderParams{}, 700.0f) {
         settings.skimmer = false;
         engine.apply_settings(settings);
-        engine.spectrum.peak_hold = flat_spectrum();
+        EngineTestAccess::spectrum(engine).peak_hold = flat_spectrum();
     }
 
     void apply() { engine.apply_settings(settings); }
 
     void run_analysis_steps(int steps) {
         static const std::vector<float> silence(512, 0.0f);
-        const uint64_t target = engine.analysis_counter + static_cast<uint64_t>(steps);
-        while (engine.analysis_counter < target) engine.process_block(silence);
+        const uint64_t target = engine.analysis_steps() + static_cast<uint64_t>(steps);
+        while (engine.analysis_steps() < target) engine.process_block(silence);
     }
 
-    int rx_bin() const { return bin_of_frequency(engine.rx_freq); }
+    int rx_bin() const { return bin_of_frequency(engine.rx_freq_hz()); }
 
     void expect_tuned_to_bin(int bin) const {
-        EXPECT_FLOAT_EQ(engine.rx_freq, frequency_of_bin(bin));
-        EXPECT_EQ(engine.main_decoder.frequency_hz(), engine.rx_freq);
+        EXPECT_FLOAT_EQ(engine.rx_freq_hz(), frequency_of_bin(bin));
+        EXPECT_EQ(engine.main_decoder().frequency_hz(), engine.rx_freq_hz());
     }
 
     // A skirt rising towards `bin`, the way a signal stands out of the peak-hold spectrum.
     void put_signal(int bin, float level = 0.5f) {
         for (int k = kFirstBin; k <= kLastBin; ++k)
-            engine.spectrum.peak_hold[k] =
-                std::max(engine.spectrum.peak_hold[k], level / (1.0f + std::abs(k - bin)));
+            EngineTestAccess::spectrum(engine).peak_hold[k] =
+                std::max(EngineTestAccess::spectrum(engine).peak_hold[k],
+                         level / (1.0f + std::abs(k - bin)));
     }
 
     EngineSettings settings;
@@ -130,7 +132,7 @@ TEST_F(EngineTuning, AfcMovesAtMostTheLocalWindowPerStep) {
         EXPECT_EQ(rx_bin(), expected);
     }
     expect_tuned_to_bin(149);
-    EXPECT_EQ(engine.afc_center, 700.0f);
+    EXPECT_EQ(engine.afc_center_hz(), 700.0f);
 }
 
 TEST_F(EngineTuning, AfcStaysWithinTheGlobalWindowGoToStrongestDoesNot) {
@@ -141,7 +143,7 @@ TEST_F(EngineTuning, AfcStaysWithinTheGlobalWindowGoToStrongestDoesNot) {
     EXPECT_EQ(rx_bin(), kRxBin + 28);
     engine.go_to_strongest();
     expect_tuned_to_bin(167);
-    EXPECT_EQ(engine.afc_center, engine.rx_freq);
+    EXPECT_EQ(engine.afc_center_hz(), engine.rx_freq_hz());
 }
 
 TEST_F(EngineTuning, AfcHoldsOnAFlatSpectrumAndWithoutLocalDeviation) {
@@ -162,34 +164,34 @@ TEST_F(EngineTuning, SquelchJudgesTheFrequencyAfcHasJustChosen) {
     settings.squelch_on = true;
     settings.squelch_db = -40.0f;
     apply();
-    engine.spectrum.peak_hold[kRxBin] = 0.001f;   // -60 dB
-    engine.spectrum.peak_hold[kRxBin + 5] = 0.1f; // -20 dB
-    engine.main_decoder.detector.squelch_open = false;
+    EngineTestAccess::spectrum(engine).peak_hold[kRxBin] = 0.001f;   // -60 dB
+    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 5] = 0.1f; // -20 dB
+    EngineTestAccess::main_decoder(engine).detector.squelch_open = false;
     run_analysis_steps(1);
     expect_tuned_to_bin(kRxBin + 5);
-    EXPECT_TRUE(engine.main_decoder.detector.squelch_open);
+    EXPECT_TRUE(engine.main_decoder().detector.squelch_open);
 }
 
 TEST_F(EngineTuning, AfcOffLeavesTheFrequencyAlone) {
     put_signal(kRxBin + 3);
     run_analysis_steps(3);
-    EXPECT_EQ(engine.rx_freq, 700.0f);
+    EXPECT_EQ(engine.rx_freq_hz(), 700.0f);
 }
 
 // The decoder hears only silence, so after 8 dot lengths (5288 samples) the pause is long.
 TEST_F(EngineTuning, PauseJumpOncePerPause) {
     settings.autogtm = true;
     apply();
-    engine.spectrum.peak_hold[150] = 0.2f;
-    engine.spectrum.peak_hold[170] = 0.9f; // beyond afc_global of the centre
+    EngineTestAccess::spectrum(engine).peak_hold[150] = 0.2f;
+    EngineTestAccess::spectrum(engine).peak_hold[170] = 0.9f; // beyond afc_global of the centre
     run_analysis_steps(1);
     EXPECT_EQ(rx_bin(), kRxBin); // 3584 samples: not yet 8 dots
     run_analysis_steps(1);
     expect_tuned_to_bin(150);
-    EXPECT_TRUE(engine.pause_jump_done);
-    EXPECT_EQ(engine.afc_center, 700.0f);
+    EXPECT_TRUE(EngineTestAccess::pause_jump_done(engine));
+    EXPECT_EQ(engine.afc_center_hz(), 700.0f);
 
-    engine.spectrum.peak_hold[140] = 0.5f;
+    EngineTestAccess::spectrum(engine).peak_hold[140] = 0.5f;
     run_analysis_steps(3);
     EXPECT_EQ(rx_bin(), 150); // one jump per pause
 
@@ -197,7 +199,7 @@ TEST_F(EngineTuning, PauseJumpOncePerPause) {
     settings.autogtm = false;
     apply();
     run_analysis_steps(1);
-    EXPECT_FALSE(engine.pause_jump_done);
+    EXPECT_FALSE(EngineTestAccess::pause_jump_done(engine));
     settings.autogtm = true;
     apply();
     run_analysis_steps(1);
@@ -205,11 +207,11 @@ TEST_F(EngineTuning, PauseJumpOncePerPause) {
 
     // A key-down ends the pause; the next jump comes 8 dots into the following one.
     std::string ignored;
-    engine.main_decoder.timing.process(true, ignored);
-    engine.spectrum.peak_hold[145] = 0.8f;
+    EngineTestAccess::main_decoder(engine).timing.process(true, ignored);
+    EngineTestAccess::spectrum(engine).peak_hold[145] = 0.8f;
     run_analysis_steps(1);
     EXPECT_EQ(rx_bin(), 140);
-    EXPECT_FALSE(engine.pause_jump_done);
+    EXPECT_FALSE(EngineTestAccess::pause_jump_done(engine));
     run_analysis_steps(2);
     expect_tuned_to_bin(145);
 }
@@ -223,14 +225,14 @@ TEST_F(EngineTuning, ClicksAreClampedToTheBand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.click);
         engine.tune_by_click(c.click, false);
-        EXPECT_EQ(engine.rx_freq, c.tuned);
-        EXPECT_EQ(engine.afc_center, c.tuned);
-        EXPECT_EQ(engine.main_decoder.frequency_hz(), c.tuned);
+        EXPECT_EQ(engine.rx_freq_hz(), c.tuned);
+        EXPECT_EQ(engine.afc_center_hz(), c.tuned);
+        EXPECT_EQ(engine.main_decoder().frequency_hz(), c.tuned);
     }
     engine.set_rx_freq(900.0f, false);
-    EXPECT_EQ(engine.rx_freq, 900.0f);
-    EXPECT_EQ(engine.main_decoder.frequency_hz(), 900.0f);
-    EXPECT_EQ(engine.afc_center, 1234.5f);
+    EXPECT_EQ(engine.rx_freq_hz(), 900.0f);
+    EXPECT_EQ(engine.main_decoder().frequency_hz(), 900.0f);
+    EXPECT_EQ(engine.afc_center_hz(), 1234.5f);
 }
 
 TEST_F(EngineTuning, AfcAtClickSnapsWithinAtLeastTwentyHertz) {
@@ -247,21 +249,21 @@ TEST_F(EngineTuning, AfcAtClickSnapsWithinAtLeastTwentyHertz) {
         SCOPED_TRACE(testing::Message() << c.afc_local << " " << c.peak_offset);
         settings.afc_local_hz = c.afc_local;
         apply();
-        engine.spectrum.peak_hold = flat_spectrum();
-        engine.spectrum.peak_hold[kRxBin + c.peak_offset] = 0.5f;
+        EngineTestAccess::spectrum(engine).peak_hold = flat_spectrum();
+        EngineTestAccess::spectrum(engine).peak_hold[kRxBin + c.peak_offset] = 0.5f;
         engine.tune_by_click(700.0f, true);
         expect_tuned_to_bin(kRxBin + c.tuned_offset);
-        EXPECT_EQ(engine.afc_center, engine.rx_freq);
+        EXPECT_EQ(engine.afc_center_hz(), engine.rx_freq_hz());
     }
 }
 
 TEST_F(EngineTuning, SnapToPeakStaysNearTheCentre) {
     engine.set_rx_freq(frequency_of_bin(kRxBin + 26), false);
-    engine.spectrum.peak_hold[kRxBin + 31] = 0.5f;
-    engine.spectrum.peak_hold[kRxBin + 27] = 0.1f;
+    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 31] = 0.5f;
+    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 27] = 0.1f;
     engine.snap_to_peak(40.0f); // ±7 bins, but only 28 bins from the centre at 700 Hz
     expect_tuned_to_bin(kRxBin + 27);
-    EXPECT_EQ(engine.afc_center, 700.0f);
+    EXPECT_EQ(engine.afc_center_hz(), 700.0f);
 }
 
 } // namespace

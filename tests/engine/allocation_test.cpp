@@ -24,7 +24,7 @@ TEST_P(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     DecoderParams params;
     params.decoder = GetParam();
     Engine engine(params, 700.0f);
-    EngineSettings settings = engine.settings;
+    EngineSettings settings = engine.settings();
     settings.params = params;
     settings.afc = true;
     settings.squelch_on = true;
@@ -36,13 +36,13 @@ TEST_P(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     const size_t warm_up = 5 * 11025;
     for (size_t start = 0; start < warm_up; start += 2048)
         engine.process_block(all.subspan(start, 2048));
-    ASSERT_FALSE(engine.skimmer_channels.empty());
+    ASSERT_FALSE(engine.skimmer_channels().empty());
 
     const long before = test::allocations_so_far();
     for (size_t start = warm_up; start + 2048 <= all.size(); start += 2048)
         engine.process_block(all.subspan(start, 2048));
     EXPECT_EQ(test::allocations_so_far() - before, 0);
-    EXPECT_TRUE(engine.text.empty());
+    EXPECT_TRUE(engine.text().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDecoders, Allocation,

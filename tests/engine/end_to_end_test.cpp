@@ -17,7 +17,7 @@ std::string decode_all(Engine& engine, std::span<const float> samples) {
 }
 
 const SkimmerChannel* channel_near(const Engine& engine, float hz) {
-    for (const SkimmerChannel& channel : engine.skimmer_channels)
+    for (const SkimmerChannel& channel : engine.skimmer_channels())
         if (std::fabs(channel.decoder.frequency_hz() - hz) < 20.0f) return &channel;
     return nullptr;
 }
@@ -29,7 +29,7 @@ struct DemoMinute : ::testing::Test {
 
     static void SetUpTestSuite() {
         engine = std::make_unique<Engine>(DecoderParams{}, 700.0f);
-        engine->utc_clock = [] { return uint64_t{1797145542}; };
+        engine->set_utc_clock([] { return uint64_t{1797145542}; });
         text = decode_all(*engine, test::demo_audio(60.0));
     }
     static void TearDownTestSuite() { engine.reset(); }
@@ -41,8 +41,8 @@ TEST_F(DemoMinute, MainDecoderReadsStationOneWordForWord) {
                         "RST 599 599 = NAME HANS QTH BERLIN ="),
               std::string::npos)
         << text;
-    EXPECT_EQ(engine->text, text);
-    EXPECT_NEAR(engine->main_decoder.wpm(), 22.0f, 1.0f);
+    EXPECT_EQ(engine->text(), text);
+    EXPECT_NEAR(engine->main_decoder().wpm(), 22.0f, 1.0f);
 }
 
 TEST_F(DemoMinute, SkimmerReadsTheStationsBesideTheReceiveFrequency) {
@@ -55,7 +55,7 @@ TEST_F(DemoMinute, SkimmerReadsTheStationsBesideTheReceiveFrequency) {
     EXPECT_NE(dx->text.find("QRL? DE EA3QQ CQ DX DE EA3QQ K"), std::string::npos) << dx->text;
     EXPECT_NEAR(contest->decoder.wpm(), 28.0f, 1.5f);
     EXPECT_NEAR(dx->decoder.wpm(), 25.0f, 1.5f);
-    EXPECT_LE(engine->skimmer_channels.size(), kMaxSkimmerChannels);
+    EXPECT_LE(engine->skimmer_channels().size(), kMaxSkimmerChannels);
 }
 
 // A channel appears some tenths of a second after its signal but starts on the audio before:
@@ -69,8 +69,8 @@ TEST(DemoStart, SkimmerChannelsStartOnTheAudioBeforeThem) {
         params.decoder = decoder;
         Engine engine(params, 700.0f);
         test::feed(engine, audio);
-        ASSERT_EQ(engine.skimmer_channels.size(), 4u);
-        for (const SkimmerChannel& channel : engine.skimmer_channels) {
+        ASSERT_EQ(engine.skimmer_channels().size(), 4u);
+        for (const SkimmerChannel& channel : engine.skimmer_channels()) {
             ChannelDecoder from_the_start(channel.decoder.frequency_hz(), params);
             from_the_start.clear_speed_lock();
             std::string text;
@@ -94,12 +94,12 @@ TEST(DemoStart, SkimmerChannelsStartOnTheAudioBeforeThem) {
 TEST_F(DemoMinute, CallsignsHeardAreCollected) {
     for (const char* call : {"IZ0XYZ", "DL0ABC", "F5AAA", "EA3QQ"}) {
         SCOPED_TRACE(call);
-        ASSERT_TRUE(engine->heard.contains(call));
-        EXPECT_GE(engine->heard.at(call).count, 1u);
-        EXPECT_EQ(engine->heard.at(call).first_seen, 1797145542u);
+        ASSERT_TRUE(engine->heard().contains(call));
+        EXPECT_GE(engine->heard().at(call).count, 1u);
+        EXPECT_EQ(engine->heard().at(call).first_seen, 1797145542u);
     }
-    EXPECT_NEAR(engine->heard.at("F5AAA").freq, 1040.0f, 10.0f);
-    EXPECT_NEAR(engine->heard.at("IZ0XYZ").freq, 700.0f, 3.0f);
+    EXPECT_NEAR(engine->heard().at("F5AAA").freq, 1040.0f, 10.0f);
+    EXPECT_NEAR(engine->heard().at("IZ0XYZ").freq, 700.0f, 3.0f);
 }
 
 TEST(KeyedText, RoundTripsAtSlowMediumAndFastSpeeds) {
@@ -110,7 +110,7 @@ TEST(KeyedText, RoundTripsAtSlowMediumAndFastSpeeds) {
         // A few letters first, so the speed estimate has settled when the text starts.
         const std::string decoded = decode_all(engine, test::keyed_text("VVV " + text, wpm));
         EXPECT_TRUE(decoded.ends_with(text + " ")) << decoded;
-        EXPECT_NEAR(engine.main_decoder.wpm(), wpm, wpm * 0.05f);
+        EXPECT_NEAR(engine.main_decoder().wpm(), wpm, wpm * 0.05f);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "audio/wav_reader.h"
 #include "base/utf8.h"
 #include "engine/engine.h"
+#include "engine_access.h"
 #include "platform/file_io.h"
 #include "test_support.h"
 
@@ -40,8 +41,8 @@ struct EngineTest : ::testing::Test {
     std::vector<std::vector<float>> monitor;
 
     void attach_monitor(SoundMode sound, float volume = 1.0f) {
-        engine.output_sink = std::make_unique<RecordingSink>(&monitor);
-        EngineSettings settings = engine.settings;
+        engine.set_output_sink(std::make_unique<RecordingSink>(&monitor));
+        EngineSettings settings = engine.settings();
         settings.sound = sound;
         settings.volume = volume;
         settings.skimmer = false;
@@ -60,23 +61,23 @@ TEST_F(EngineTest, HistoryKeepsTheLastMinuteAndReplayCopiesItsTail) {
     EXPECT_EQ(minute.back(), ramp.back());
 
     engine.replay_last(10.0f);
-    EXPECT_EQ(engine.replay_queue.size(), 110250u);
-    EXPECT_EQ(engine.replay_queue.front(), ramp[ramp.size() - 110250]);
+    EXPECT_EQ(engine.replay_queue().size(), 110250u);
+    EXPECT_EQ(engine.replay_queue().front(), ramp[ramp.size() - 110250]);
     engine.replay_last(100.0f);
-    EXPECT_EQ(engine.replay_queue.size(), 661500u);
+    EXPECT_EQ(engine.replay_queue().size(), 661500u);
 }
 
 TEST_F(EngineTest, ACallsignHeardKeepsTheWordsSentBeforeIt) {
     attach_monitor(SoundMode::Off);
     feed(engine, keyed_text("CQ CQ TEST DE QQ0QQQ K ", 25.0f));
-    ASSERT_TRUE(engine.heard.contains("QQ0QQQ")) << engine.text;
-    EXPECT_EQ(engine.heard.at("QQ0QQQ").words_before, "CQ CQ TEST DE");
+    ASSERT_TRUE(engine.heard().contains("QQ0QQQ")) << engine.text();
+    EXPECT_EQ(engine.heard().at("QQ0QQQ").words_before, "CQ CQ TEST DE");
 }
 
 TEST_F(EngineTest, ReplayDuringTheFirstSecondsHoldsOnlyWhatArrived) {
     feed(engine, std::vector<float>(3 * 11025, 0.1f));
     engine.replay_last(10.0f);
-    EXPECT_EQ(engine.replay_queue.size(), 3u * 11025u);
+    EXPECT_EQ(engine.replay_queue().size(), 3u * 11025u);
 }
 
 TEST_F(EngineTest, FilteredMonitorKeepsTheTunedToneAndDropsAnother) {
@@ -114,7 +115,7 @@ TEST_F(EngineTest, OffMonitorStaysQuietButStillPlaysAReplay) {
     const std::vector<float> out = joined(monitor);
     ASSERT_EQ(out.size(), 6000u); // the replay of 5000 samples, then one block of silence
     for (size_t i = 0; i < input.size(); i += 101) EXPECT_FLOAT_EQ(out[i], 0.5f * input[i]);
-    EXPECT_TRUE(engine.replay_queue.empty());
+    EXPECT_TRUE(engine.replay_queue().empty());
 
     feed(engine, std::vector<float>(2048, 0.0f));
     EXPECT_EQ(joined(monitor).size(), 6000u); // silent again: nothing handed over
@@ -123,36 +124,36 @@ TEST_F(EngineTest, OffMonitorStaysQuietButStillPlaysAReplay) {
 TEST_F(EngineTest, EmptyBlockResetsTheLevelAndStillReachesAnOpenMonitor) {
     attach_monitor(SoundMode::Raw);
     feed(engine, std::vector<float>(100, 0.5f));
-    EXPECT_NEAR(engine.input_level_db, -6.02f, 0.01f);
+    EXPECT_NEAR(engine.input_level_db(), -6.02f, 0.01f);
     engine.process_block({});
-    EXPECT_EQ(engine.input_level_db, -100.0f);
+    EXPECT_EQ(engine.input_level_db(), -100.0f);
     ASSERT_EQ(monitor.size(), 2u);
     EXPECT_TRUE(monitor.back().empty());
 }
 
 TEST_F(EngineTest, SettingsAskForTheOutputOnlyWhenSoundIsWantedAndMissing) {
-    EngineSettings settings = engine.settings;
+    EngineSettings settings = engine.settings();
     EXPECT_FALSE(engine.apply_settings(settings));
     settings.sound = SoundMode::Raw;
     EXPECT_TRUE(engine.apply_settings(settings));
     EXPECT_FALSE(engine.apply_settings(settings)); // unchanged: no second request
-    engine.output_sink = std::make_unique<RecordingSink>(&monitor);
+    engine.set_output_sink(std::make_unique<RecordingSink>(&monitor));
     settings.sound = SoundMode::Filtered;
     EXPECT_FALSE(engine.apply_settings(settings));
 }
 
 TEST_F(EngineTest, SettingsReachTheMainDecoderAndClampTuning) {
-    EngineSettings settings = engine.settings;
+    EngineSettings settings = engine.settings();
     settings.params.burst_lpm = 100;
     engine.apply_settings(settings);
-    EXPECT_EQ(engine.main_decoder.burst.window_samples(), 264u);
+    EXPECT_EQ(engine.main_decoder().burst.window_samples(), 264u);
 
     engine.set_rx_freq(150.0f, false);
-    EXPECT_FLOAT_EQ(engine.rx_freq, 172.26563f);
-    EXPECT_FLOAT_EQ(engine.main_decoder.frequency_hz(), 172.26563f);
-    EXPECT_FLOAT_EQ(engine.afc_center, 700.0f);
+    EXPECT_FLOAT_EQ(engine.rx_freq_hz(), 172.26563f);
+    EXPECT_FLOAT_EQ(engine.main_decoder().frequency_hz(), 172.26563f);
+    EXPECT_FLOAT_EQ(engine.afc_center_hz(), 700.0f);
     engine.set_rx_freq(5000.0f, true);
-    EXPECT_FLOAT_EQ(engine.afc_center, 3003.8818f);
+    EXPECT_FLOAT_EQ(engine.afc_center_hz(), 3003.8818f);
 }
 
 TEST(TextTrimming, KeepsAboutTheLastPartOnACharacterBoundary) {
@@ -201,8 +202,8 @@ struct CaptureTest : EngineTest {
     uint64_t now = 1797145542;
 
     void SetUp() override {
-        engine.utc_clock = [this] { return now; };
-        EngineSettings settings = engine.settings;
+        engine.set_utc_clock([this] { return now; });
+        EngineSettings settings = engine.settings();
         settings.skimmer = false;
         engine.apply_settings(settings);
     }
@@ -231,27 +232,27 @@ TEST_F(CaptureTest, AppendsAndMarksEachMinuteThatHasText) {
     ASSERT_TRUE(content.starts_with("earlier watch\n\r\n[2026-12-13 07:05 UTC]\r\n"));
     EXPECT_NE(content.find("\r\n[2026-12-13 07:07 UTC]\r\n"), std::string::npos);
     int marks = 0;
-    EXPECT_EQ(without_marks(content.substr(14), marks), engine.text);
+    EXPECT_EQ(without_marks(content.substr(14), marks), engine.text());
     EXPECT_EQ(marks, 2);
 }
 
 TEST_F(CaptureTest, WithoutTimeMarksHoldsTheTextAlone) {
-    EngineSettings settings = engine.settings;
+    EngineSettings settings = engine.settings();
     settings.time_marks = false;
     engine.apply_settings(settings);
     const auto path = dir / "plain.txt";
     ASSERT_FALSE(engine.start_capture(path));
     feed(engine, keyed_text("VVV TEST DE", 25.0f));
     engine.stop_capture();
-    EXPECT_FALSE(engine.text.empty());
-    EXPECT_EQ(test::read_text_file(path), engine.text);
+    EXPECT_FALSE(engine.text().empty());
+    EXPECT_EQ(test::read_text_file(path), engine.text());
 }
 
 TEST_F(CaptureTest, UnopenableFileGivesTheSystemText) {
     const ErrorText error = engine.start_capture(dir / "missing-folder" / "capture.txt");
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, system_error(ENOENT));
-    EXPECT_FALSE(engine.capture);
+    EXPECT_FALSE(engine.capture());
 }
 
 TEST_F(EngineTest, RecordingWritesEveryInputSampleAsSixteenBits) {
@@ -261,7 +262,7 @@ TEST_F(EngineTest, RecordingWritesEveryInputSampleAsSixteenBits) {
     feed(engine, {1.0f, -1.0f, 0.5f, 1.5f});
     EXPECT_EQ(engine.samples_written(), 4u);
     ASSERT_FALSE(engine.finish_recording());
-    EXPECT_FALSE(engine.recording);
+    EXPECT_FALSE(engine.recording());
 
     const std::string bytes = test::read_text_file(path);
     ASSERT_EQ(bytes.size(), 44u + 8u);
@@ -297,8 +298,8 @@ TEST_F(EngineTest, RecordWordKeepsEveryWordAndCountsCallsigns) {
 
     EXPECT_EQ(engine.take_words(), (std::vector<std::string>{"QQ0QQQ", "TEST", "QQ0QQQ"}));
     EXPECT_TRUE(engine.take_words().empty());
-    ASSERT_EQ(engine.heard.size(), 1u);
-    const HeardStation& station = engine.heard.at("QQ0QQQ");
+    ASSERT_EQ(engine.heard().size(), 1u);
+    const HeardStation& station = engine.heard().at("QQ0QQQ");
     EXPECT_EQ(station.first_seen, 100u);
     EXPECT_EQ(station.last_seen, 200u);
     EXPECT_EQ(station.count, 2u);
@@ -326,22 +327,22 @@ TEST_F(EngineTest, ACallHeardByBothDecodersOnOneSignalCountsOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.heard.clear();
+        engine.clear_heard();
         engine.record_word("QQ0QQQ", 700.0f, 22.0f, 100, kMain);
-        engine.samples_taken += c.samples_between;
+        EngineTestAccess::samples_taken(engine) += c.samples_between;
         engine.record_word("QQ0QQQ", c.second_hz, 22.0f, 100, c.second);
-        EXPECT_EQ(engine.heard.at("QQ0QQQ").count, c.count);
+        EXPECT_EQ(engine.heard().at("QQ0QQQ").count, c.count);
     }
     // Heard first by a channel, then by the main decoder on its signal: once too, and a third
     // hearing (the next call, on the channel) counts again.
-    engine.heard.clear();
+    engine.clear_heard();
     engine.record_word("QQ0QQQ", 700.0f, 22.0f, 100, kChannel);
-    engine.samples_taken += 10;
+    EngineTestAccess::samples_taken(engine) += 10;
     engine.record_word("QQ0QQQ", 700.0f, 22.0f, 100, kMain);
-    EXPECT_EQ(engine.heard.at("QQ0QQQ").count, 1u);
-    engine.samples_taken += 3 * kSampleRateHz;
+    EXPECT_EQ(engine.heard().at("QQ0QQQ").count, 1u);
+    EngineTestAccess::samples_taken(engine) += 3 * kSampleRateHz;
     engine.record_word("QQ0QQQ", 700.0f, 22.0f, 103, kChannel);
-    EXPECT_EQ(engine.heard.at("QQ0QQQ").count, 2u);
+    EXPECT_EQ(engine.heard().at("QQ0QQQ").count, 2u);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ std::map<uint64_t, float> window_channels(const Band& band, float rx_freq, Decod
     for (size_t at = 0; at < samples.size(); at += kMaxBlock) {
         engine.process_block(
             std::span<const float>(samples).subspan(at, std::min(kMaxBlock, samples.size() - at)));
-        for (const SkimmerChannel& channel : engine.skimmer_channels)
+        for (const SkimmerChannel& channel : engine.skimmer_channels())
             made.try_emplace(channel.id, channel.decoder.frequency_hz());
     }
     return made;

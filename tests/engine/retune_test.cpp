@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/offline_decode.h"
+#include "engine_access.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -35,7 +36,7 @@ struct RetuneTest : ::testing::TestWithParam<DecoderKind> {
     Engine engine{DecoderParams{}, 700.0f};
 
     void SetUp() override {
-        EngineSettings settings = engine.settings;
+        EngineSettings settings = engine.settings();
         settings.params.decoder = GetParam();
         settings.skimmer = false;
         engine.apply_settings(settings);
@@ -53,25 +54,25 @@ TEST_P(RetuneTest, AJumpToAnotherStationEndsTheWordAndLearnsItsSpeedAfresh) {
     size_t click = 0;
     for (; click < band.size(); click += 256) {
         feed_span(engine, part(band, click, click + 256));
-        const size_t last_blank = engine.text.rfind(' ');
+        const size_t last_blank = engine.text().rfind(' ');
         // Three letters into a word of the call.
-        if (last_blank != std::string::npos && engine.text.size() - last_blank == 4 &&
-            engine.text.find("IZ0") != std::string::npos)
+        if (last_blank != std::string::npos && engine.text().size() - last_blank == 4 &&
+            engine.text().find("IZ0") != std::string::npos)
             break;
     }
-    ASSERT_LT(click, band.size()) << engine.text;
+    ASSERT_LT(click, band.size()) << engine.text();
     click += 256;
     engine.set_rx_freq(1100.0f, true);
-    EXPECT_TRUE(engine.text.ends_with(' ')) << engine.text;
-    EXPECT_EQ(engine.main_decoder.wpm(), 0.0f); // unknown until the new station has keyed
-    const size_t jumped_at = engine.text.size();
+    EXPECT_TRUE(engine.text().ends_with(' ')) << engine.text();
+    EXPECT_EQ(engine.main_decoder().wpm(), 0.0f); // unknown until the new station has keyed
+    const size_t jumped_at = engine.text().size();
 
     feed_span(engine, part(band, click, band.size()));
-    const std::string after = engine.text.substr(jumped_at);
+    const std::string after = engine.text().substr(jumped_at);
     EXPECT_NE(after.find("DL1ABC DL1ABC"), std::string::npos) << after;
     EXPECT_EQ(after.find("EEE"), std::string::npos) << after;
     EXPECT_EQ(after.find("IZ0"), std::string::npos) << after;
-    EXPECT_NEAR(engine.main_decoder.wpm(), 28.0f, 1.5f) << after;
+    EXPECT_NEAR(engine.main_decoder().wpm(), 28.0f, 1.5f) << after;
 }
 
 // AFC-sized steps and a drag within the pass band go on with the same word and speed: the
@@ -79,7 +80,7 @@ TEST_P(RetuneTest, AJumpToAnotherStationEndsTheWordAndLearnsItsSpeedAfresh) {
 TEST_P(RetuneTest, StepsWithinThePassBandKeepTheWordAndTheTiming) {
     const std::vector<float> station = keyed_text("VVV CQ DE IZ0XYZ IZ0XYZ K", 30.0f);
     Engine steady{DecoderParams{}, 700.0f};
-    steady.apply_settings(engine.settings);
+    steady.apply_settings(engine.settings());
     feed_span(steady, station);
     run_trailing_silence(steady);
 
@@ -90,8 +91,8 @@ TEST_P(RetuneTest, StepsWithinThePassBandKeepTheWordAndTheTiming) {
     engine.set_rx_freq(704.0f, false); // an AFC step back
     feed_span(engine, part(station, 2 * third, station.size()));
     run_trailing_silence(engine);
-    EXPECT_TRUE(engine.text.ends_with("IZ0XYZ IZ0XYZ K ")) << engine.text;
-    EXPECT_EQ(engine.text, steady.text);
+    EXPECT_TRUE(engine.text().ends_with("IZ0XYZ IZ0XYZ K ")) << engine.text();
+    EXPECT_EQ(engine.text(), steady.text());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDecoders, RetuneTest,
@@ -115,34 +116,34 @@ TEST(TrailingSilence, ReachesOnlyTheDecoders) {
             blocks->emplace_back(samples.begin(), samples.end());
         }
     };
-    engine.output_sink = std::make_unique<Sink>(&monitor);
-    EngineSettings settings = engine.settings;
+    engine.set_output_sink(std::make_unique<Sink>(&monitor));
+    EngineSettings settings = engine.settings();
     settings.sound = SoundMode::Raw;
     engine.apply_settings(settings);
     ASSERT_FALSE(engine.start_recording(dir / "r.wav"));
     feed(engine, station);
-    const size_t history = engine.input_history.count;
-    const uint64_t rows = engine.spectrum.row_count;
-    const uint64_t steps = engine.analysis_counter;
+    const size_t history = EngineTestAccess::history_count(engine);
+    const uint64_t rows = engine.spectrum().row_count;
+    const uint64_t steps = engine.analysis_steps();
     const size_t monitor_blocks = monitor.size();
     const std::vector<uint64_t> channels = [&] {
         std::vector<uint64_t> ids;
-        for (const SkimmerChannel& channel : engine.skimmer_channels) ids.push_back(channel.id);
+        for (const SkimmerChannel& channel : engine.skimmer_channels()) ids.push_back(channel.id);
         return ids;
     }();
     ASSERT_FALSE(channels.empty());
 
     run_trailing_silence(engine);
-    EXPECT_EQ(engine.text, "VVV TEST DE IZ0XYZ ");
-    EXPECT_TRUE(engine.heard.contains("IZ0XYZ"));
+    EXPECT_EQ(engine.text(), "VVV TEST DE IZ0XYZ ");
+    EXPECT_TRUE(engine.heard().contains("IZ0XYZ"));
     EXPECT_EQ(engine.samples_written(), station.size());
-    EXPECT_EQ(engine.input_history.count, history);
-    EXPECT_EQ(engine.spectrum.row_count, rows);
-    EXPECT_EQ(engine.analysis_counter, steps);
+    EXPECT_EQ(EngineTestAccess::history_count(engine), history);
+    EXPECT_EQ(engine.spectrum().row_count, rows);
+    EXPECT_EQ(engine.analysis_steps(), steps);
     EXPECT_EQ(monitor.size(), monitor_blocks);
-    ASSERT_EQ(engine.skimmer_channels.size(), channels.size());
+    ASSERT_EQ(engine.skimmer_channels().size(), channels.size());
     for (size_t i = 0; i < channels.size(); ++i) {
-        const SkimmerChannel& channel = engine.skimmer_channels[i];
+        const SkimmerChannel& channel = engine.skimmer_channels()[i];
         EXPECT_EQ(channel.id, channels[i]);
         if (std::fabs(channel.decoder.frequency_hz() - 700.0f) < 10.0f) {
             EXPECT_TRUE(channel.text.ends_with("IZ0XYZ ")) << channel.text;

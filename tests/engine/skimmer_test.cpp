@@ -9,6 +9,7 @@
 
 #include "dsp/spectrum_analyzer.h"
 #include "engine/engine.h"
+#include "engine_access.h"
 
 namespace velkor {
 namespace {
@@ -294,27 +295,27 @@ TEST(EngineSkimmer, SwitchingOffDropsAllChannelsAndIdsAreNeverReused) {
     Engine engine(DecoderParams{}, 1000.0f);
     const std::vector<float> silence(512, 0.0f);
     auto run_step = [&] {
-        const uint64_t target = engine.analysis_counter + 1;
-        while (engine.analysis_counter < target) engine.process_block(silence);
+        const uint64_t target = engine.analysis_steps() + 1;
+        while (engine.analysis_steps() < target) engine.process_block(silence);
     };
-    engine.spectrum.peak_hold[kRxBin + 20] = amplitude_of_db(-60);
-    engine.spectrum.peak_hold[kRxBin - 20] = amplitude_of_db(-70);
+    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 20] = amplitude_of_db(-60);
+    EngineTestAccess::spectrum(engine).peak_hold[kRxBin - 20] = amplitude_of_db(-70);
     run_step();
-    ASSERT_EQ(engine.skimmer_channels.size(), 2u);
+    ASSERT_EQ(engine.skimmer_channels().size(), 2u);
 
-    EngineSettings settings = engine.settings;
+    EngineSettings settings = engine.settings();
     settings.skimmer = false;
     engine.apply_settings(settings);
     run_step();
-    EXPECT_TRUE(engine.skimmer_channels.empty());
+    EXPECT_TRUE(engine.skimmer_channels().empty());
 
     settings.skimmer = true;
     engine.apply_settings(settings);
     run_step();
-    ASSERT_EQ(engine.skimmer_channels.size(), 2u);
-    EXPECT_EQ(engine.skimmer_channels[0].id, 4u);
-    EXPECT_EQ(engine.skimmer_channels[1].id, 3u);
-    EXPECT_EQ(engine.skimmer_channels[0].decoder.frequency_hz(), frequency_at(kRxBin - 20));
+    ASSERT_EQ(engine.skimmer_channels().size(), 2u);
+    EXPECT_EQ(engine.skimmer_channels()[0].id, 4u);
+    EXPECT_EQ(engine.skimmer_channels()[1].id, 3u);
+    EXPECT_EQ(engine.skimmer_channels()[0].decoder.frequency_hz(), frequency_at(kRxBin - 20));
 }
 
 } // namespace

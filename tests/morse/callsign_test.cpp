@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine_access.h"
 
 namespace velkor {
 namespace {
@@ -145,9 +146,9 @@ TEST_F(RecordWord, EveryWordIsQueuedCallsignsAreHeard) {
     engine.record_word("QQ0QQQ.", 705.0f, 22.0f, 101);
     engine.record_word("?", 700.0f, 20.0f, 102);
     engine.record_word("5NN", 700.0f, 20.0f, 103);
-    EXPECT_EQ(engine.words, (std::vector<std::string>{"CQ", "QQ0QQQ", "5NN"}));
-    ASSERT_EQ(engine.heard.size(), 1u);
-    const HeardStation& station = engine.heard.at("QQ0QQQ");
+    EXPECT_EQ(EngineTestAccess::words(engine), (std::vector<std::string>{"CQ", "QQ0QQQ", "5NN"}));
+    ASSERT_EQ(engine.heard().size(), 1u);
+    const HeardStation& station = engine.heard().at("QQ0QQQ");
     EXPECT_EQ(station.call, "QQ0QQQ");
     EXPECT_EQ(station.first_seen, 101u);
     EXPECT_EQ(station.last_seen, 101u);
@@ -156,13 +157,13 @@ TEST_F(RecordWord, EveryWordIsQueuedCallsignsAreHeard) {
     EXPECT_EQ(station.wpm, 22.0f);
 
     EXPECT_EQ(engine.take_words(), (std::vector<std::string>{"CQ", "QQ0QQQ", "5NN"}));
-    EXPECT_TRUE(engine.words.empty());
+    EXPECT_TRUE(EngineTestAccess::words(engine).empty());
 }
 
 TEST_F(RecordWord, RepeatedHearingsUpdateButKeepFirstSeenAndKnownSpeed) {
     engine.record_word("QQ0QQQ", 700.0f, 18.0f, 100);
     engine.record_word("QQ0QQQ", 710.0f, 0.0f, 160);
-    const HeardStation& station = engine.heard.at("QQ0QQQ");
+    const HeardStation& station = engine.heard().at("QQ0QQQ");
     EXPECT_EQ(station.first_seen, 100u);
     EXPECT_EQ(station.last_seen, 160u);
     EXPECT_EQ(station.count, 2u);
@@ -170,13 +171,13 @@ TEST_F(RecordWord, RepeatedHearingsUpdateButKeepFirstSeenAndKnownSpeed) {
     EXPECT_EQ(station.wpm, 18.0f);
 
     engine.record_word("QQ0QQQ", 720.0f, 25.0f, 200);
-    EXPECT_EQ(engine.heard.at("QQ0QQQ").wpm, 25.0f);
-    EXPECT_EQ(engine.heard.at("QQ0QQQ").count, 3u);
+    EXPECT_EQ(engine.heard().at("QQ0QQQ").wpm, 25.0f);
+    EXPECT_EQ(engine.heard().at("QQ0QQQ").count, 3u);
 
     // A first hearing at unknown speed records 0.
     engine.record_word("Q1QQ", 700.0f, 0.0f, 300);
-    EXPECT_EQ(engine.heard.at("Q1QQ").wpm, 0.0f);
-    EXPECT_EQ(engine.heard.begin()->first, "Q1QQ"); // byte-wise order of the keys
+    EXPECT_EQ(engine.heard().at("Q1QQ").wpm, 0.0f);
+    EXPECT_EQ(engine.heard().begin()->first, "Q1QQ"); // byte-wise order of the keys
 }
 
 } // namespace

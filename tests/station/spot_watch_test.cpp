@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_access.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -34,7 +35,7 @@ TEST(SpotWatch, RepeatsACallOnlyAfterTenMinutesOrOnAnotherFrequency) {
     };
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
-    start_watch(watch, engine.heard);
+    start_watch(watch, engine.heard());
     for (const Step& step : steps) {
         engine.record_word(step.call, step.audio_hz, 20.0f, step.secs, Hearer::MainDecoder,
                            "CQ DE");
@@ -74,7 +75,7 @@ TEST(SpotWatch, EachHearingIsCheckedAndTheSpotTyped) {
     const CallList list = parse_call_list("EA3QQ\n");
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
-    start_watch(watch, engine.heard);
+    start_watch(watch, engine.heard());
     for (const Step& step : steps) {
         engine.record_word("JN61FW", step.audio_hz, 20.0f, step.secs); // a locator: never
         engine.record_word(step.call, step.audio_hz, 20.0f, step.secs, Hearer::MainDecoder,
@@ -118,7 +119,7 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     engine.record_word("DL1ABC", 700.0f, 20.0f, kStart);
     engine.record_word("EA3QQ", 460.0f, 25.0f, kStart);
     SpotWatch watch;
-    start_watch(watch, engine.heard);
+    start_watch(watch, engine.heard());
     EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
     // Two hearings in one frame, both seen; the earlier entry only once it changes.
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 5, Hearer::MainDecoder, "DE");
@@ -128,10 +129,10 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     EXPECT_EQ(spots[0].call, "EA3QQ");
     EXPECT_EQ(spots[1].call, "OK1ZZ");
     // The list cleared by the user and the call heard again within ten minutes: not again.
-    engine.heard.clear();
+    engine.clear_heard();
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 30, Hearer::MainDecoder, "DE");
     EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
-    engine.heard.clear();
+    engine.clear_heard();
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 700, Hearer::MainDecoder, "DE");
     EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
 }
@@ -151,22 +152,24 @@ TEST(SpotWatch, ChecksWithoutADialAndForgetsItsSpotsWhenTheServerStarts) {
 
     engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 10, Hearer::MainDecoder, "CQ DE");
     EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u); // the server is off: unsent
-    start_watch(watch, engine.heard);
+    start_watch(watch, engine.heard());
     engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 20, Hearer::MainDecoder, "CQ DE");
     EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
 }
 
 TEST(SpotWatch, SignalToNoiseFromTheSkimmerChannelOrTheSpectrum) {
     Engine engine(DecoderParams{}, 700.0f);
-    engine.settings.skimmer = false; // only the tone below, no channel of its own
+    EngineSettings settings = engine.settings();
+    settings.skimmer = false; // only the tone below, no channel of its own
+    engine.apply_settings(settings);
     test::feed(engine, test::tone(700.0f, 0.3f, 11025 * 2));
-    engine.skimmer_channels.push_back(
+    EngineTestAccess::skimmer_channels(engine).push_back(
         SkimmerChannel{ChannelDecoder(1040.0f, DecoderParams{}), "", 1, 0, 17.5f});
     EXPECT_FLOAT_EQ(heard_snr_db(engine, 1040.0f), 17.5f);
     const float main_snr = heard_snr_db(engine, 700.0f);
     EXPECT_GT(main_snr, 30.0f);
-    EXPECT_NEAR(main_snr, engine.spectrum.level_db_at(700.0f) - engine.spectrum.noise_floor_db(),
-                0.01f);
+    EXPECT_NEAR(main_snr,
+                engine.spectrum().level_db_at(700.0f) - engine.spectrum().noise_floor_db(), 0.01f);
     EXPECT_LT(heard_snr_db(engine, 2000.0f), 10.0f);
 }
 

@@ -484,7 +484,7 @@ TEST(Settings, EveryEngineStartsFromTheRecordDefaults) {
     const Settings record;
     const Engine engine(DecoderParams{}, 700.0f);
     EXPECT_EQ(engine_settings_from(record), EngineSettings{});
-    for (const EngineSettings& settings : {engine.settings, EngineSettings{}}) {
+    for (const EngineSettings& settings : {engine.settings(), EngineSettings{}}) {
         EXPECT_EQ(settings.squelch_db, record.squelch_db);
         EXPECT_EQ(settings.squelch_on, record.squelch_on);
         EXPECT_EQ(settings.afc_local_hz, record.afc_local_hz);

@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "audio/wav_writer.h"
+#include "engine_access.h"
 #include "ui/command_fixture.h"
 
 namespace velkor {
@@ -31,11 +32,12 @@ TEST_F(ShortcutsTest, SettingTogglesSyncOnceInTheirFrame) {
         bool Settings::*setting;
         std::function<bool(const Engine&)> engine_copy;
     } cases[] = {
-        {"Alt+A", 'A', false, true, &Settings::afc, [](const Engine& e) { return e.settings.afc; }},
+        {"Alt+A", 'A', false, true, &Settings::afc,
+         [](const Engine& e) { return e.settings().afc; }},
         {"Alt+R", 'R', false, true, &Settings::auto_threshold,
-         [](const Engine& e) { return e.settings.params.auto_threshold; }},
+         [](const Engine& e) { return e.settings().params.auto_threshold; }},
         {"Alt+K", 'K', false, true, &Settings::lock,
-         [](const Engine& e) { return e.settings.params.lock; }},
+         [](const Engine& e) { return e.settings().params.lock; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +56,7 @@ TEST_F(ShortcutsTest, SettingTogglesSyncOnceInTheirFrame) {
         const uint64_t syncs = app.settings_syncs;
         headless->press_key('F', true, false);
         EXPECT_EQ(app.settings.sound, expected);
-        EXPECT_EQ(app.engine->settings.sound, expected);
+        EXPECT_EQ(app.engine->settings().sound, expected);
         EXPECT_EQ(app.settings_syncs, syncs + 1);
     }
 
@@ -79,19 +81,20 @@ TEST_F(ShortcutsTest, ClearAndJumpToStrongest) {
     AppState& app = start();
     app.pacing.running = false; // no new text while checking
     headless->frame();
-    ASSERT_FALSE(app.engine->text.empty());
-    ASSERT_FALSE(app.engine->skimmer_channels.empty()); // the pre-roll found the demo stations
-    for (SkimmerChannel& channel : app.engine->skimmer_channels) channel.text = "CQ TEST";
+    ASSERT_FALSE(app.engine->text().empty());
+    ASSERT_FALSE(app.engine->skimmer_channels().empty()); // the pre-roll found the demo stations
+    for (SkimmerChannel& channel : EngineTestAccess::skimmer_channels(*app.engine))
+        channel.text = "CQ TEST";
     headless->press_key('D', false, true);
-    EXPECT_EQ(app.engine->text, "");
-    for (const SkimmerChannel& channel : app.engine->skimmer_channels)
+    EXPECT_EQ(app.engine->text(), "");
+    for (const SkimmerChannel& channel : app.engine->skimmer_channels())
         EXPECT_EQ(channel.text, "") << channel.decoder.frequency_hz();
 
     // The 700 Hz demo station is the strongest.
     app.engine->set_rx_freq(2500.0f, true);
     headless->press_key('G', false, true);
-    EXPECT_NEAR(app.engine->rx_freq, 700.0f, kBin);
-    EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+    EXPECT_NEAR(app.engine->rx_freq_hz(), 700.0f, kBin);
+    EXPECT_FLOAT_EQ(app.engine->afc_center_hz(), app.engine->rx_freq_hz());
 }
 
 TEST_F(ShortcutsTest, FileKeysAskForTheirFiles) {
@@ -115,8 +118,8 @@ TEST_F(ShortcutsTest, FileKeysAskForTheirFiles) {
         EXPECT_EQ(dialogs->saves[0].proposed_name, c.proposed);
     }
     EXPECT_FALSE(app.status_message);
-    EXPECT_FALSE(app.engine->capture);
-    EXPECT_FALSE(app.engine->recording);
+    EXPECT_FALSE(app.engine->capture());
+    EXPECT_FALSE(app.engine->recording());
 }
 
 TEST(SpeedLock, LimitsStayApartAndCentreOnTheSpeed) {
@@ -157,7 +160,7 @@ TEST_F(ToolbarTest, SpeedLockControlsKeepTheLimitsAndSync) {
     EXPECT_FALSE(shows("centra", "toolbar"));
     ASSERT_TRUE(click_text(*headless, "Blocca vel.", "toolbar"));
     ASSERT_TRUE(app.settings.lock);
-    EXPECT_TRUE(app.engine->settings.params.lock);
+    EXPECT_TRUE(app.engine->settings().params.lock);
 
     // Limits typed into the settings are brought back in line by the next frame.
     app.settings.lock_min_lpm = 150;
@@ -181,16 +184,16 @@ TEST_F(ToolbarTest, SpeedLockControlsKeepTheLimitsAndSync) {
     headless->frame();
     EXPECT_EQ(app.settings.lock_min_lpm, 95u);
     EXPECT_EQ(app.settings.lock_max_lpm, 100u);
-    EXPECT_EQ(app.engine->settings.params.lock_min_lpm, 95u);
+    EXPECT_EQ(app.engine->settings().params.lock_min_lpm, 95u);
 
     // "centra" keeps the width and centres it on the decoder's current speed.
     Settings expected = app.settings;
-    center_lock_limits(expected, app.engine->main_decoder.wpm());
+    center_lock_limits(expected, app.engine->main_decoder().wpm());
     const uint64_t syncs = app.settings_syncs;
     ASSERT_TRUE(click_text(*headless, "centra", "toolbar"));
     EXPECT_EQ(app.settings.lock_min_lpm, expected.lock_min_lpm);
     EXPECT_EQ(app.settings.lock_max_lpm, expected.lock_max_lpm);
-    EXPECT_EQ(app.engine->settings.params.lock_max_lpm, expected.lock_max_lpm);
+    EXPECT_EQ(app.engine->settings().params.lock_max_lpm, expected.lock_max_lpm);
     EXPECT_EQ(app.settings_syncs, syncs + 1);
 }
 
@@ -212,8 +215,8 @@ TEST_F(ToolbarTest, TogglesSwitchTheirSettingAndSync) {
         EXPECT_EQ(app.settings.*c.setting, !before);
         EXPECT_EQ(app.settings_syncs, syncs + 1);
     }
-    EXPECT_TRUE(app.engine->settings.autogtm);
-    EXPECT_TRUE(app.engine->settings.squelch_on);
+    EXPECT_TRUE(app.engine->settings().autogtm);
+    EXPECT_TRUE(app.engine->settings().squelch_on);
 
     ASSERT_TRUE(click_text(*headless, "|| Pausa", "toolbar"));
     EXPECT_FALSE(app.pacing.running);
@@ -233,13 +236,13 @@ TEST_F(ToolbarTest, ReplayQueuesTenSecondsAndAsksForAnOutput) {
     };
     app.settings.output_device = "Cuffie";
     ASSERT_TRUE(click_text(*headless, "Riascolta 10 s", "toolbar"));
-    EXPECT_EQ(app.engine->replay_queue.size(), 110250u);
+    EXPECT_EQ(app.engine->replay_queue().size(), 110250u);
     EXPECT_EQ(opened, std::vector<std::string>{"Cuffie"});
     EXPECT_EQ(status(), "Nessuna uscita audio");
 
     app.engine->set_rx_freq(2500.0f, true);
     ASSERT_TRUE(click_text(*headless, "GTM", "toolbar"));
-    EXPECT_NEAR(app.engine->rx_freq, 700.0f, kBin);
+    EXPECT_NEAR(app.engine->rx_freq_hz(), 700.0f, kBin);
 }
 
 using MenuTest = CommandTest;
@@ -257,9 +260,9 @@ TEST_F(MenuTest, ButtonsRunTheirCommands) {
         const char* item;
         std::function<bool()> done;
     } cases[] = {
-        {"File", "Pulisci testo   Alt+D", [&] { return app.engine->text.empty(); }},
+        {"File", "Pulisci testo   Alt+D", [&] { return app.engine->text().empty(); }},
         {"File", "Orari nel file di cattura (ogni minuto)",
-         [&] { return !app.settings.time_marks && !app.engine->settings.time_marks; }},
+         [&] { return !app.settings.time_marks && !app.engine->settings().time_marks; }},
         {"File", "Decodifica da file WAV…",
          [&] {
              return dialogs->opens.size() == 1 && dialogs->opens[0].filter.name == "WAV" &&
@@ -272,7 +275,7 @@ TEST_F(MenuTest, ButtonsRunTheirCommands) {
         {"Aiuto", "Guida rapida e tasti", [&] { return app.guide_open; }},
         {"Aiuto", "Informazioni", [&] { return app.about_open; }},
     };
-    ASSERT_FALSE(app.engine->text.empty());
+    ASSERT_FALSE(app.engine->text().empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item ? c.item : c.menu);
         ASSERT_FALSE(c.done());
@@ -294,18 +297,20 @@ TEST_F(MenuTest, CheckBoxesAndRadioItemsToggleInPlaceAndLeaveTheMenuOpen) {
         std::function<bool()> done;
     } cases[] = {
         {"File", nullptr, "Orari nel file di cattura (ogni minuto)",
-         [&] { return !s.time_marks && !app.engine->settings.time_marks; }},
+         [&] { return !s.time_marks && !app.engine->settings().time_marks; }},
         {"Vista", nullptr, "Pannello laterale", [&] { return !s.show_side; }},
         {"Vista", nullptr, "Oscillogramma", [&] { return !s.show_osc; }},
         {"Vista", nullptr, "Sempre in primo piano", [&] { return s.always_on_top; }},
         {"Vista", "Zoom", "1:4", [&] { return s.zoom == 4; }},
         {"Vista", "Colori della cascata", "Verde", [&] { return s.palette == 2; }},
         {"Filtri", "Uscita audio", "Senza filtro",
-         [&] { return s.sound == SoundMode::Raw && app.engine->settings.sound == SoundMode::Raw; }},
+         [&] {
+             return s.sound == SoundMode::Raw && app.engine->settings().sound == SoundMode::Raw;
+         }},
         {"Filtri", "Decodificatore", "Adattivo",
          [&] {
              return s.decoder == DecoderKind::Adaptive &&
-                    app.engine->settings.params.decoder == DecoderKind::Adaptive;
+                    app.engine->settings().params.decoder == DecoderKind::Adaptive;
          }},
         // Last: the open menu speaks English from the next frame on.
         {"Vista", nullptr, "English", [&] { return s.lang_en; }},
@@ -626,7 +631,7 @@ TEST_F(ViewMenuTest, SubmenuItemsOfFiltersAndZoom) {
     ASSERT_TRUE(click_text(*headless, "Filtro principale", "##Menu_00"));
     ASSERT_TRUE(click_text(*headless, "250 Hz", "##Menu_01"));
     EXPECT_FLOAT_EQ(app.settings.bandwidth_hz, 250.0f);
-    EXPECT_FLOAT_EQ(app.engine->settings.params.bandwidth_hz, 250.0f);
+    EXPECT_FLOAT_EQ(app.engine->settings().params.bandwidth_hz, 250.0f);
 }
 
 // The decoder in use is named in the status line only when it is the adaptive one, and the
@@ -650,7 +655,7 @@ TEST_F(ViewMenuTest, DecoderChoiceInBothLanguagesAndTheStatusLine) {
     ASSERT_TRUE(click_text(*headless, "Classic", "##Menu_01"));
     test::close_menus(*headless);
     EXPECT_EQ(app.settings.decoder, DecoderKind::Classic);
-    EXPECT_EQ(app.engine->settings.params.decoder, DecoderKind::Classic);
+    EXPECT_EQ(app.engine->settings().params.decoder, DecoderKind::Classic);
     EXPECT_FALSE(shows("Decoder: adaptive", "status")) << test::screen_dump("status");
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "audio/wav_writer.h"
+#include "engine_access.h"
 #include "platform/file_io.h"
 #include "store/saved_text.h"
 #include "ui/command_fixture.h"
@@ -134,12 +135,12 @@ TEST_F(FileDialogTest, OneDialogAtATimeAndItsAnswerIsActedOnWhenItComes) {
                                              : "Una finestra di dialogo per i file è già aperta");
     }
     EXPECT_EQ(dialogs->saves.size(), 1u);
-    EXPECT_FALSE(app.engine->capture);
+    EXPECT_FALSE(app.engine->capture());
 
     dialogs->release();
     headless->frame();
-    EXPECT_EQ(test::read_text_file(path), text_with_crlf(app.engine->text));
-    EXPECT_FALSE(app.engine->text.empty());
+    EXPECT_EQ(test::read_text_file(path), text_with_crlf(app.engine->text()));
+    EXPECT_FALSE(app.engine->text().empty());
     EXPECT_EQ(status(), "Saved: " + path.string());
     dialogs->hold = false;
     headless->press_key('L', false, true); // the next dialog may open
@@ -164,8 +165,8 @@ TEST_F(CaptureTest, AltLOpensAndClosesTheCaptureFile) {
         EXPECT_EQ(request.filter.name, "Text");
         EXPECT_EQ(request.filter.extensions, std::vector<std::string>{"txt"});
         EXPECT_EQ(request.proposed_name, language.english ? "capture.txt" : "cattura.txt");
-        ASSERT_TRUE(app.engine->capture);
-        EXPECT_EQ(app.engine->capture->path, path);
+        ASSERT_TRUE(app.engine->capture());
+        EXPECT_EQ(app.engine->capture()->path, path);
         EXPECT_TRUE(std::filesystem::exists(path));
         ASSERT_TRUE(open_menu(*headless, "File"));
         EXPECT_TRUE(test::shows(language.english ? "Close capture file   Alt+L"
@@ -174,7 +175,7 @@ TEST_F(CaptureTest, AltLOpensAndClosesTheCaptureFile) {
         test::close_menus(*headless);
 
         headless->press_key('L', false, true);
-        EXPECT_FALSE(app.engine->capture);
+        EXPECT_FALSE(app.engine->capture());
         EXPECT_EQ(status(), language.english ? "Capture file closed" : "File di cattura chiuso");
         EXPECT_EQ(dialogs->saves.size(), 1u); // closing asks nothing
     }
@@ -195,7 +196,7 @@ TEST_F(CaptureTest, AnExistingFileIsAppendedToWithoutAnOverwriteQuestion) {
             headless->press_key('L', false, true);
             ASSERT_EQ(dialogs->saves.size(), 1u);
             EXPECT_FALSE(dialogs->saves[0].confirm_overwrite);
-            ASSERT_TRUE(app.engine->capture);
+            ASSERT_TRUE(app.engine->capture());
             headless->frame();
             const std::string shown =
                 std::string(name) == "old.txt"
@@ -204,7 +205,7 @@ TEST_F(CaptureTest, AnExistingFileIsAppendedToWithoutAnOverwriteQuestion) {
                     : (language.english ? "Capture: new.txt" : "Cattura: new.txt");
             EXPECT_TRUE(test::shows(shown, "status")) << test::screen_dump("status");
             headless->press_key('L', false, true);
-            EXPECT_FALSE(app.engine->capture);
+            EXPECT_FALSE(app.engine->capture());
         }
         std::filesystem::remove(data / "new.txt");
     }
@@ -220,13 +221,13 @@ TEST_F(CaptureTest, AnExistingFileIsAppendedToWithoutAnOverwriteQuestion) {
 TEST_F(CaptureTest, CancelDoesNothingAndAnUnopenableFileShowsTheSystemError) {
     AppState& app = start();
     headless->press_key('L', false, true); // cancelled
-    EXPECT_FALSE(app.engine->capture);
+    EXPECT_FALSE(app.engine->capture());
     EXPECT_FALSE(app.status_message);
 
     std::ofstream(data / "plain") << "a file, not a folder";
     dialogs->choose(data / "plain" / "cattura.txt");
     headless->press_key('L', false, true);
-    EXPECT_FALSE(app.engine->capture);
+    EXPECT_FALSE(app.engine->capture());
     EXPECT_EQ(status(), system_error_text(ENOTDIR));
 }
 
@@ -252,7 +253,7 @@ TEST_F(SaveTextTest, WritesTheTextWithCrLfAndReportsThePath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         app.settings.lang_en = c.english;
-        app.engine->text = c.text;
+        EngineTestAccess::text(*app.engine) = c.text;
         dialogs->saves.clear();
         headless->press_key('S', true, false);
         ASSERT_EQ(dialogs->saves.size(), 1u);
@@ -263,14 +264,14 @@ TEST_F(SaveTextTest, WritesTheTextWithCrLfAndReportsThePath) {
         EXPECT_EQ(dialogs->saves[0].proposed_name, c.english ? "received.txt" : "ricevuto.txt");
         EXPECT_EQ(test::read_text_file(path), c.file);
         EXPECT_EQ(status(), std::string(c.label) + " " + path.string());
-        EXPECT_EQ(app.engine->text, c.text);
+        EXPECT_EQ(app.engine->text(), c.text);
     }
 }
 
 TEST_F(SaveTextTest, TheSaveButtonOfTheTextPanelSavesLikeCtrlS) {
     AppState& app = start();
     app.pacing.running = false;
-    app.engine->text = "CQ DE QQ0QQQ\nK";
+    EngineTestAccess::text(*app.engine) = "CQ DE QQ0QQQ\nK";
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
         app.settings.lang_en = language.english;
@@ -290,7 +291,7 @@ TEST_F(SaveTextTest, TheSaveButtonOfTheTextPanelSavesLikeCtrlS) {
 
 TEST_F(SaveTextTest, FailuresShowTheSystemErrorText) {
     AppState& app = start();
-    app.engine->text = "CQ";
+    EngineTestAccess::text(*app.engine) = "CQ";
     std::ofstream(data / "plain") << "a file, not a folder";
     dialogs->choose(data / "plain" / "ricevuto.txt");
     headless->press_key('S', true, false);
@@ -325,7 +326,7 @@ TEST_F(RecordingTest, AltVStartsAndStopsACompleteRecording) {
         EXPECT_EQ(dialogs->saves[0].filter.extensions, std::vector<std::string>{"wav"});
         EXPECT_EQ(dialogs->saves[0].proposed_name,
                   language.english ? "recording.wav" : "registrazione.wav");
-        ASSERT_TRUE(app.engine->recording);
+        ASSERT_TRUE(app.engine->recording());
         EXPECT_TRUE(test::shows(language.english ? "Recording" : "REC in corso", "toolbar"));
         ASSERT_TRUE(open_menu(*headless, "File"));
         EXPECT_TRUE(test::shows(language.english ? "Stop WAV recording   Alt+V"
@@ -335,7 +336,7 @@ TEST_F(RecordingTest, AltVStartsAndStopsACompleteRecording) {
         for (int i = 0; i < 20; ++i) headless->frame();
 
         headless->press_key('V', false, true);
-        EXPECT_FALSE(app.engine->recording);
+        EXPECT_FALSE(app.engine->recording());
         EXPECT_EQ(status(),
                   std::string(language.english ? "Recording saved:" : "Registrazione salvata:") +
                       " " + path.string());
@@ -352,7 +353,7 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedStartsNothing) {
     dialogs->choose(data / "plain" / "registrazione.wav");
     ASSERT_TRUE(click_text(*headless, "Registra", "toolbar"));
     ASSERT_EQ(dialogs->saves.size(), 1u);
-    EXPECT_FALSE(app.engine->recording);
+    EXPECT_FALSE(app.engine->recording());
     EXPECT_EQ(status(), system_error_text(ENOTDIR));
 }
 

@@ -57,8 +57,8 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
     EXPECT_EQ(app.status_message->text, "Fine del file");
     EXPECT_GT(length, 0u);
     // The file ends right after its last element: the last word comes out all the same.
-    EXPECT_EQ(app.engine->text, "VVV CQ DE DL1ABC 5NN K ");
-    EXPECT_TRUE(app.engine->heard.contains("DL1ABC"));
+    EXPECT_EQ(app.engine->text(), "VVV CQ DE DL1ABC 5NN K ");
+    EXPECT_TRUE(app.engine->heard().contains("DL1ABC"));
 }
 
 // The file stops right after its last element: the decoder still needs the letter and word
@@ -70,9 +70,9 @@ TEST_F(FrameCycleTest, EndOfFileBringsOutTheLastCharacterAndTheLastWord) {
     app.pacing.speed = 8.0f;
     while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
     for (int i = 0; i < 5; ++i) headless->frame();
-    EXPECT_EQ(app.engine->text, "VVV CQ DE IZ0XYZ ");
-    EXPECT_TRUE(app.engine->heard.contains("IZ0XYZ"));
-    EXPECT_EQ(app.engine->input_level_db, kSilenceLevelDb); // no source: the level of silence
+    EXPECT_EQ(app.engine->text(), "VVV CQ DE IZ0XYZ ");
+    EXPECT_TRUE(app.engine->heard().contains("IZ0XYZ"));
+    EXPECT_EQ(app.engine->input_level_db(), kSilenceLevelDb); // no source: the level of silence
 }
 
 // The silence that brings the last word out is no part of the file: the recording, the last
@@ -84,11 +84,11 @@ TEST_F(FrameCycleTest, EndOfFileSilenceReachesOnlyTheDecoders) {
     app.pacing.speed = 8.0f;
     while (std::holds_alternative<WavFileSource>(app.source)) headless->frame();
     for (int i = 0; i < 5; ++i) headless->frame();
-    EXPECT_EQ(app.engine->text, "VVV CQ DE DL1ABC 5NN K ");
+    EXPECT_EQ(app.engine->text(), "VVV CQ DE DL1ABC 5NN K ");
     EXPECT_EQ(app.engine->samples_written(), length);
     EXPECT_EQ(app.engine->last_seconds(60.0f).size(), length);
-    EXPECT_EQ(app.engine->spectrum.row_count, (length - 2048) / 512 + 1);
-    for (const SkimmerChannel& channel : app.engine->skimmer_channels)
+    EXPECT_EQ(app.engine->spectrum().row_count, (length - 2048) / 512 + 1);
+    for (const SkimmerChannel& channel : app.engine->skimmer_channels())
         EXPECT_LT(channel.snr, 90.0f) << channel.decoder.frequency_hz();
 }
 
@@ -103,10 +103,10 @@ TEST_F(FrameCycleTest, FileErrorNamesTheFileAndTheWindowRunsOn) {
 
 TEST_F(FrameCycleTest, PauseShowsTheLevelOfSilence) {
     AppState& app = start(wav_path);
-    while (app.engine->input_level_db < -40.0f) headless->frame();
+    while (app.engine->input_level_db() < -40.0f) headless->frame();
     app.pacing.running = false;
     headless->frame();
-    EXPECT_EQ(app.engine->input_level_db, kSilenceLevelDb);
+    EXPECT_EQ(app.engine->input_level_db(), kSilenceLevelDb);
 }
 
 TEST_F(FrameCycleTest, ContestModeFillsCallAndReportFromDecodedWords) {
@@ -118,7 +118,7 @@ TEST_F(FrameCycleTest, ContestModeFillsCallAndReportFromDecodedWords) {
     sync_settings(app);
     app.pacing.speed = 8.0f;
     for (int i = 0; i < 400; ++i) headless->frame();
-    EXPECT_EQ(app.qso_form.call, "DL1ABC") << app.engine->text;
+    EXPECT_EQ(app.qso_form.call, "DL1ABC") << app.engine->text();
     EXPECT_EQ(app.qso_form.rst_r, "599");
 }
 
@@ -146,13 +146,13 @@ TEST(ScreenshotMode, NeverReadsOrWritesTheSettings) {
     }
     test::HeadlessApp headless; // screenshot mode
     EXPECT_FALSE(headless.app->settings.lang_en);
-    EXPECT_FLOAT_EQ(headless.app->engine->rx_freq, 700.0f);
+    EXPECT_FLOAT_EQ(headless.app->engine->rx_freq_hz(), 700.0f);
     headless.now += std::chrono::seconds(40); // past an autosave period
     headless.frame();
     on_exit(*headless.app);
     EXPECT_EQ(test::read_text_file(data / "VELKOR" / "settings.json"),
               R"({"lang_en": true, "rx_freq": 900.0})");
-    EXPECT_FALSE(headless.app->engine->text.empty()); // the pre-roll decoded 40 s of demo
+    EXPECT_FALSE(headless.app->engine->text().empty()); // the pre-roll decoded 40 s of demo
 }
 
 } // namespace

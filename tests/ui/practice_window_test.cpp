@@ -18,7 +18,7 @@ TEST(PracticeSend, RetunesOnlyBeyondThirtyHertz) {
         AppState& app = *headless.app;
         app.settings.practice_tone_hz = c.tone;
         send_practice_text(app, "cq");
-        EXPECT_FLOAT_EQ(app.engine->rx_freq, c.expected_rx);
+        EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), c.expected_rx);
         ASSERT_TRUE(std::holds_alternative<GeneratorSource>(app.source));
         EXPECT_TRUE(std::get<GeneratorSource>(app.source).generator.is_practice);
         EXPECT_EQ(std::string(shown_source_label(app)), "Esercitazione");

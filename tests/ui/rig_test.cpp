@@ -64,16 +64,17 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
 
     // A callsign keyed on the receive frequency is heard on the band, counted from the pitch.
     send_practice_text(app, "QQ1AAA QQ1AAA QQ1AAA");
-    for (int frame = 0; frame < 1000 && !app.engine->heard.contains("QQ1AAA"); ++frame)
+    for (int frame = 0; frame < 1000 && !app.engine->heard().contains("QQ1AAA"); ++frame)
         headless->frame();
-    ASSERT_TRUE(app.engine->heard.contains("QQ1AAA"));
+    ASSERT_TRUE(app.engine->heard().contains("QQ1AAA"));
     const double heard_hz = app.heard_radio_frequencies.at("QQ1AAA").rf_hz;
     EXPECT_NEAR(heard_hz, 14'025'000.0 + app.settings.practice_tone_hz - 650.0, 10.0);
-    EXPECT_TRUE(shows(khz_text(14'025'000.0 + app.engine->rx_freq - 650.0, 3) + " kHz", "toolbar"))
+    EXPECT_TRUE(
+        shows(khz_text(14'025'000.0 + app.engine->rx_freq_hz() - 650.0, 3) + " kHz", "toolbar"))
         << test::screen_dump("toolbar");
 
     // The radio's own pitch counts where it reports one: a signal at the pitch is on the dial.
-    ASSERT_TRUE(daemon.command("L CWPITCH " + std::to_string(app.engine->rx_freq)));
+    ASSERT_TRUE(daemon.command("L CWPITCH " + std::to_string(app.engine->rx_freq_hz())));
     ASSERT_TRUE(frames_until([&] { return app.rig.cw_pitch_hz.has_value(); }, 3.0));
     EXPECT_TRUE(shows("14025.000 kHz", "toolbar")) << test::screen_dump("toolbar");
     const double pitch_hz = *app.rig.cw_pitch_hz;
@@ -89,8 +90,8 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     // The skimmer's cards are on the band too.
     app.side_tab = SideTab::Skimmer;
     headless->frame();
-    ASSERT_FALSE(app.engine->skimmer_channels.empty());
-    const float channel_hz = app.engine->skimmer_channels.front().decoder.frequency_hz();
+    ASSERT_FALSE(app.engine->skimmer_channels().empty());
+    const float channel_hz = app.engine->skimmer_channels().front().decoder.frequency_hz();
     EXPECT_TRUE(shows(khz_text(14'025'000.0 + channel_hz - pitch_hz, 3) + " kHz", "side"))
         << test::screen_dump("side");
 
@@ -112,7 +113,7 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     app.qso_form.band = "80m"; // picked by hand; the reset puts the dial's band back
     ASSERT_TRUE(click_text(*headless, "+ Aggiungi QSO", "side"));
     ASSERT_EQ(app.settings.log.size(), 1u);
-    const std::string freq = mhz_text(7'012'000.0 + app.engine->rx_freq - pitch_hz);
+    const std::string freq = mhz_text(7'012'000.0 + app.engine->rx_freq_hz() - pitch_hz);
     EXPECT_EQ(app.settings.log[0].freq, freq);
     EXPECT_EQ(app.settings.log[0].band, "80m");
     EXPECT_EQ(app.qso_form.band, "40m");
@@ -153,14 +154,14 @@ TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     app.settings.rig_port = daemon.port();
     apply_rig_settings(app);
     ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
-    app.engine->heard.clear();
+    app.engine->clear_heard();
     // Heard 450 Hz above the pitch while the dial was where it is: 14025.450 kHz.
     app.engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
     app.side_tab = SideTab::Heard;
     headless->frame();
     headless->frame(); // the table fits its columns in its first frame
     ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
-    EXPECT_FLOAT_EQ(app.engine->rx_freq, 650.0f);
+    EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 650.0f);
     EXPECT_EQ(app.qso_form.call, "QQ1AAA");
     EXPECT_TRUE(test::wait_until([&] { return daemon.dial() == 14'025'450.0; }, 3.0))
         << daemon.dial().value_or(0.0);
@@ -175,7 +176,7 @@ TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
     EXPECT_TRUE(test::wait_until([&] { return daemon.dial() == 14'025'450.0 - 650.0; }, 3.0))
         << daemon.dial().value_or(0.0);
-    EXPECT_FLOAT_EQ(app.engine->rx_freq, 650.0f);
+    EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 650.0f);
 }
 
 // A host name or a daemon's answer full of control characters and far too long: the status

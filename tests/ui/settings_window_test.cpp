@@ -92,7 +92,7 @@ TEST_F(SettingsWindowTest, RequestsRunInOrderAndSaveReportsIt) {
     devices.calls.clear();
     apply_settings_requests(app, SettingsRequests{false, true, false, false});
     EXPECT_TRUE(devices.calls.empty()); // nothing to play: the output stays closed
-    EXPECT_FALSE(app.engine->output_sink);
+    EXPECT_FALSE(app.engine->has_output());
 }
 
 TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine_access.h"
 #include "store/logbook.h"
 #include "ui/command_fixture.h"
 #include "ui/widgets/widgets.h"
@@ -133,14 +134,15 @@ using HeardTest = CommandTest;
 TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
     AppState& app = start();
     app.pacing.running = false;
-    app.engine->heard.clear();
+    app.engine->clear_heard();
     const HeardStation stations[] = {
         {"QQ1AAA", 10, 100, 1, 900.0f, 20.0f},
         {"QQ2BBB", 10, 200, 1, 1234.0f, 0.0f},
         {"QQ3CCC", 10, 200, 5, 1500.0f, 25.0f},
         {"QQ0ZZZ", 10, 100, 1, 1600.0f, 18.0f},
     };
-    for (const HeardStation& station : stations) app.engine->heard[station.call] = station;
+    for (const HeardStation& station : stations)
+        EngineTestAccess::heard(*app.engine)[station.call] = station;
     ASSERT_TRUE(click_text(*headless, "Nominativi", "side"));
     headless->frame(); // the table fits its columns in its first frame
     EXPECT_TRUE(test::shows("4 nominativi ascoltati", "side"));
@@ -160,8 +162,8 @@ TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
     ASSERT_TRUE(click_text(*headless, "QQ2BBB", "heard_table"));
     EXPECT_EQ(app.qso_form.call, "QQ2BBB");
     EXPECT_EQ(app.qso_form.name, "Ugo");
-    EXPECT_FLOAT_EQ(app.engine->rx_freq, 1234.0f);
-    EXPECT_FLOAT_EQ(app.engine->afc_center, 1234.0f);
+    EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 1234.0f);
+    EXPECT_FLOAT_EQ(app.engine->afc_center_hz(), 1234.0f);
     EXPECT_EQ(app.side_tab, SideTab::Log);
     headless->frame();
     EXPECT_TRUE(test::shows("+ Aggiungi QSO", "side"));
@@ -172,7 +174,7 @@ TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
 TEST_F(HeardTest, EachCallShowsItsCheckAndTheSwitchKeepsOnlyCheckedOnes) {
     AppState& app = start();
     app.pacing.running = false;
-    app.engine->heard.clear();
+    app.engine->clear_heard();
     { std::ofstream(data.path / "calls.txt") << "# known\nQQ1AAA\n"; }
     app.settings.call_list = (data.path / "calls.txt").string();
     reload_call_list(app.spot_feed);
@@ -245,11 +247,11 @@ TEST_F(SkimmerTabTest, CardsCloserThanTwentyHertzAreHighlightedAndAClickTunes) {
     app.pacing.running = false;
     Engine& engine = *app.engine;
     engine.set_rx_freq(700.0f, true);
-    engine.skimmer_channels.clear();
+    EngineTestAccess::skimmer_channels(engine).clear();
     for (const float hz : {712.0f, 720.0f})
-        engine.skimmer_channels.push_back(SkimmerChannel{ChannelDecoder(hz, engine.settings.params),
-                                                         "CQ QQ0QQQ", engine.next_channel_id++, 0,
-                                                         20.0f});
+        EngineTestAccess::skimmer_channels(engine).push_back(
+            SkimmerChannel{ChannelDecoder(hz, engine.settings().params), "CQ QQ0QQQ",
+                           EngineTestAccess::next_channel_id(engine)++, 0, 20.0f});
     headless->frame();
     const auto near = find_text("712 Hz", "skimmer_cards");
     const auto far = find_text("720 Hz", "skimmer_cards");
@@ -265,8 +267,8 @@ TEST_F(SkimmerTabTest, CardsCloserThanTwentyHertzAreHighlightedAndAClickTunes) {
     EXPECT_FALSE(plain_fill->Contains(near->GetCenter()));
 
     headless->click(ImVec2(far->Max.x + 60.0f, far->GetCenter().y));
-    EXPECT_FLOAT_EQ(engine.rx_freq, 720.0f);
-    EXPECT_FLOAT_EQ(engine.afc_center, 720.0f);
+    EXPECT_FLOAT_EQ(engine.rx_freq_hz(), 720.0f);
+    EXPECT_FLOAT_EQ(engine.afc_center_hz(), 720.0f);
 }
 
 using ContestTest = CommandTest;
@@ -290,11 +292,11 @@ TEST_F(ContestTest, DecodedWordsFillCallAndReportOnlyInContestModeWhileRunning) 
         app.pacing.running = c.running;
         app.qso_form.call.clear();
         app.qso_form.rst_r.clear();
-        app.engine->words = {"CQ", "TEST", "QQ0QQQ", "5NN", "TU"};
+        EngineTestAccess::words(*app.engine) = {"CQ", "TEST", "QQ0QQQ", "5NN", "TU"};
         headless->frame();
         EXPECT_EQ(app.qso_form.call, c.call);
         EXPECT_EQ(app.qso_form.rst_r, c.report);
-        EXPECT_EQ(app.engine->words.size(), c.words_left);
+        EXPECT_EQ(EngineTestAccess::words(*app.engine).size(), c.words_left);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine_access.h"
 #include "ui/headless.h"
 #include "ui/screen_text.h"
 #include "ui/views/views.h"
@@ -57,9 +58,9 @@ struct ViewsTest : ::testing::Test {
 TEST_F(ViewsTest, WaterfallClickTunesAndSnapsToThePeak) {
     // A click 10 Hz beside the 1040 Hz station snaps onto its strongest bin.
     headless.click(ImVec2(g.x_of(1030.0f), g.waterfall_middle()));
-    EXPECT_NEAR(app.engine->rx_freq, 1039.0f, kBin);
-    EXPECT_FLOAT_EQ(app.engine->rx_freq / kBin, std::round(app.engine->rx_freq / kBin));
-    EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+    EXPECT_NEAR(app.engine->rx_freq_hz(), 1039.0f, kBin);
+    EXPECT_FLOAT_EQ(app.engine->rx_freq_hz() / kBin, std::round(app.engine->rx_freq_hz() / kBin));
+    EXPECT_FLOAT_EQ(app.engine->afc_center_hz(), app.engine->rx_freq_hz());
 }
 
 // Feeds the engine `frames` frames of a tone, one block a frame.
@@ -97,9 +98,9 @@ TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
     ASSERT_EQ(full_uploads, 1);
 
     // A tone that climbs from frame to frame, so every row differs from its neighbours.
-    const uint64_t first_row = app.engine->spectrum.row_count;
+    const uint64_t first_row = app.engine->spectrum().row_count;
     feed_tone(headless, 100, 400.0f, 20.0f);
-    const SpectrumAnalyzer& spectrum = app.engine->spectrum;
+    const SpectrumAnalyzer& spectrum = app.engine->spectrum();
     const int height = app.waterfall_picture.height;
     EXPECT_EQ(full_uploads, 1);
     // The picture is a little taller than the rows it shows: some rows take two pixel rows.
@@ -132,15 +133,16 @@ TEST_F(ViewsTest, WaterfallToneLandsInTheColumnOfItsFrequency) {
         app.engine->set_rx_freq(1500.0f, false);
         app.pacing.running = false;
         feed_tone(headless, 40, c.tone_hz, 0.0f);
-        const FrequencyRange range = visible_range(app.engine->rx_freq, c.zoom);
+        const FrequencyRange range = visible_range(app.engine->rx_freq_hz(), c.zoom);
         const WaterfallPicture& picture = app.waterfall_picture;
         EXPECT_EQ(picture.width, static_cast<int>(std::lround(g.width)));
         EXPECT_FLOAT_EQ(picture.left_hz, range.left);
         EXPECT_FLOAT_EQ(picture.right_hz, range.right);
         ASSERT_EQ(app.waterfall_image.width, picture.width);
         // The newest row: the middle of its brightest pixels (a strong tone saturates a few).
-        const int slot = waterfall_slot(
-            pixel_rows_before(app.engine->spectrum.row_count, picture.height) - 1, picture.height);
+        const int slot =
+            waterfall_slot(pixel_rows_before(app.engine->spectrum().row_count, picture.height) - 1,
+                           picture.height);
         const uint8_t* row = app.waterfall_image.pixels.data() +
                              static_cast<size_t>(slot) * static_cast<size_t>(picture.width) * 4;
         int first = 0, last = 0, best = -1;
@@ -163,13 +165,13 @@ TEST_F(ViewsTest, ClickInTheScaleStripTunesWithoutSnapping) {
     headless.click(ImVec2(x, g.scale_middle()));
     // Within a pixel's worth of Hz of the pointer (the toolkit rounds positions), and not
     // moved to the bin centre of the strong station beside it.
-    EXPECT_NEAR(app.engine->rx_freq, 1030.0f, 2831.6162f / g.width * 1.5f);
-    EXPECT_GT(std::fabs(app.engine->rx_freq - 1038.977f), 1.0f);
-    EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+    EXPECT_NEAR(app.engine->rx_freq_hz(), 1030.0f, 2831.6162f / g.width * 1.5f);
+    EXPECT_GT(std::fabs(app.engine->rx_freq_hz() - 1038.977f), 1.0f);
+    EXPECT_FLOAT_EQ(app.engine->afc_center_hz(), app.engine->rx_freq_hz());
 }
 
 TEST_F(ViewsTest, RightClickAndCtrlClickSetTheTxMarkerOnly) {
-    const float rx = app.engine->rx_freq;
+    const float rx = app.engine->rx_freq_hz();
     headless.click(ImVec2(g.x_of(1500.0f), g.waterfall_middle()), 1);
     ASSERT_TRUE(app.tx_marker);
     EXPECT_NEAR(*app.tx_marker, 1500.0f, 3.0f);
@@ -178,7 +180,7 @@ TEST_F(ViewsTest, RightClickAndCtrlClickSetTheTxMarkerOnly) {
     headless.click(ImVec2(g.x_of(2000.0f), g.waterfall_middle()));
     ImGui::GetIO().KeyCtrl = false;
     EXPECT_NEAR(*app.tx_marker, 2000.0f, 3.0f);
-    EXPECT_EQ(app.engine->rx_freq, rx);
+    EXPECT_EQ(app.engine->rx_freq_hz(), rx);
 }
 
 TEST_F(ViewsTest, ShiftDragSetsTheSquelchLevelWithinItsLimits) {
@@ -194,11 +196,11 @@ TEST_F(ViewsTest, ShiftDragSetsTheSquelchLevelWithinItsLimits) {
     const float y = g.top + g.spectrum_height - 0.5f * (g.spectrum_height - 6.0f);
     headless.move_to(ImVec2(g.x_of(800.0f), y));        // halfway up the spectrum band: -95 + 35
     EXPECT_NEAR(app.settings.squelch_db, -60.0f, 0.6f); // within a pixel
-    EXPECT_FLOAT_EQ(app.engine->settings.squelch_db, app.settings.squelch_db);
+    EXPECT_FLOAT_EQ(app.engine->settings().squelch_db, app.settings.squelch_db);
     io.MouseDown[0] = false;
     io.KeyShift = false;
     headless.frame();
-    EXPECT_FLOAT_EQ(app.engine->rx_freq, 700.0f); // a squelch drag does not tune
+    EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 700.0f); // a squelch drag does not tune
 }
 
 TEST_F(ViewsTest, WheelStepsOneBinPerFortyPoints) {
@@ -214,9 +216,9 @@ TEST_F(ViewsTest, WheelStepsOneBinPerFortyPoints) {
         headless.move_to(ImVec2(g.x_of(1500.0f), g.waterfall_middle()));
         ImGui::GetIO().MouseWheel = c.notches;
         headless.frame();
-        EXPECT_NEAR(app.engine->rx_freq, 1000.0f + c.bins * kBin, 0.001f);
+        EXPECT_NEAR(app.engine->rx_freq_hz(), 1000.0f + c.bins * kBin, 0.001f);
         EXPECT_FLOAT_EQ(app.wheel_accumulator, c.remainder);
-        EXPECT_FLOAT_EQ(app.engine->afc_center, app.engine->rx_freq);
+        EXPECT_FLOAT_EQ(app.engine->afc_center_hz(), app.engine->rx_freq_hz());
     }
 }
 
@@ -231,8 +233,8 @@ TEST_F(ViewsTest, OscillogramClickSetsTheManualThresholdOrTheNoiseLimit) {
     headless.click(ImVec2(bottom_margin.x, g.oscillogram_top() + 12.0f)); // full scale
     EXPECT_TRUE(app.settings.noise_limit_on);
     EXPECT_NEAR(app.settings.noise_limit, app.scope_scale, app.scope_scale * 0.1f);
-    ASSERT_TRUE(app.engine->settings.params.noise_limit);
-    EXPECT_FLOAT_EQ(*app.engine->settings.params.noise_limit, app.settings.noise_limit);
+    ASSERT_TRUE(app.engine->settings().params.noise_limit);
+    EXPECT_FLOAT_EQ(*app.engine->settings().params.noise_limit, app.settings.noise_limit);
 }
 
 // The received-text body: its child window and the width of one monospace character.
@@ -251,7 +253,7 @@ TextArea text_area(const AppState& app, const AppFonts& fonts) {
 }
 
 TEST_F(ViewsTest, ClickOnACallsignFillsTheFormAndOpensTheLog) {
-    app.engine->text = "CQ DE QQ0QQQ K ";
+    EngineTestAccess::text(*app.engine) = "CQ DE QQ0QQQ K ";
     app.settings.show_side = false;
     headless.frame();
     const TextArea area = text_area(app, headless.ui.fonts);
@@ -265,7 +267,7 @@ TEST_F(ViewsTest, ClickOnACallsignFillsTheFormAndOpensTheLog) {
 }
 
 TEST_F(ViewsTest, RightClickOpensTheWordMenuWhoseActionsFillTheForm) {
-    app.engine->text = "NAME HANS QTH BERLIN ";
+    EngineTestAccess::text(*app.engine) = "NAME HANS QTH BERLIN ";
     headless.frame();
     const TextArea area = text_area(app, headless.ui.fonts);
     headless.click(ImVec2(area.origin.x + 6.5f * area.character, area.origin.y + 5.0f), 1);
@@ -277,7 +279,7 @@ TEST_F(ViewsTest, RightClickOpensTheWordMenuWhoseActionsFillTheForm) {
 
 TEST_F(ViewsTest, ClicksOnABlankOrPastTheLineEndPickTheNeighbouringWord) {
     app.pacing.running = false;
-    app.engine->text = "CQ DE QQ0QQQ K\nTU";
+    EngineTestAccess::text(*app.engine) = "CQ DE QQ0QQQ K\nTU";
     headless.frame();
     const TextArea area = text_area(app, headless.ui.fonts);
     headless.click(ImVec2(area.origin.x + 12.5f * area.character, area.origin.y + 5.0f));

@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine_access.h"
 #include "ui/command_fixture.h"
 #include "ui/ui_state.h"
 #include "ui/widgets/widgets.h"
@@ -246,7 +247,7 @@ TEST_F(WindowKeysTest, EscapeClosesAnOpenMenu) {
     EXPECT_FALSE(test::menu_shown());
 
     app.pacing.running = false;
-    app.engine->text = "CQ DE IZ0XYZ ";
+    EngineTestAccess::text(*app.engine) = "CQ DE IZ0XYZ ";
     headless->frame();
     ASSERT_TRUE(click_text(*headless, "IZ0XYZ", "received_text", 1));
     ASSERT_TRUE(shows("→ Nominativo")) << test::screen_dump();
@@ -280,9 +281,9 @@ TEST_F(WindowKeysTest, SkimmerLabelsLeaveTheZoomLabelClear) {
     app.pacing.running = false;
     headless->press_key('3', false, true);
     ASSERT_EQ(app.settings.zoom, 4u);
-    ASSERT_GE(app.engine->skimmer_channels.size(), 2u);
+    ASSERT_GE(app.engine->skimmer_channels().size(), 2u);
     SkimmerChannel* rightmost = nullptr;
-    for (SkimmerChannel& channel : app.engine->skimmer_channels) {
+    for (SkimmerChannel& channel : EngineTestAccess::skimmer_channels(*app.engine)) {
         channel.text = "QQQQQQQQ";
         const float hz = channel.decoder.frequency_hz();
         if (hz < 1054.0f && (!rightmost || hz > rightmost->decoder.frequency_hz()))

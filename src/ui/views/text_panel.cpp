@@ -60,7 +60,7 @@ void show_header(AppState& app, bool& clear_requested, bool& save_requested,
     ImGui::SliderFloat(font_label, &app.settings.font_size_pt, 12.0f, 36.0f, "%.0f");
     ImGui::SameLine();
     wrap_before(button_width(tr(app, Text::CopyAll)));
-    if (ImGui::Button(tr(app, Text::CopyAll))) ImGui::SetClipboardText(app.engine->text.c_str());
+    if (ImGui::Button(tr(app, Text::CopyAll))) ImGui::SetClipboardText(app.engine->text().c_str());
     ImGui::SameLine();
     wrap_before(button_width(tr(app, Text::Clear)));
     if (ImGui::Button(tr(app, Text::Clear))) clear_requested = true;
@@ -129,7 +129,7 @@ void show_body(AppState& app, const AppFonts& fonts) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kTextPadding, kTextPadding));
     ImGui::BeginChild("received_text", box, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
 
-    const std::string_view tail = displayed_tail(app.engine->text);
+    const std::string_view tail = displayed_tail(app.engine->text());
     const float size = static_cast<float>(mono_text_size(app.settings.font_size_pt));
     const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     if (tail.empty()) {
@@ -172,8 +172,7 @@ ImGuiID header_height_id() {
 } // namespace
 
 void clear_text(AppState& app) {
-    app.engine->text.clear();
-    for (SkimmerChannel& channel : app.engine->skimmer_channels) channel.text.clear();
+    app.engine->clear_text();
 }
 
 void pick_word(AppState& app, std::string_view raw_word, std::string_view action) {

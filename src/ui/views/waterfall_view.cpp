@@ -180,7 +180,7 @@ WaterfallPicture waterfall_picture(const Block& block) {
 } // namespace
 
 void update_waterfall_texture(AppState& app, const WaterfallPicture& picture) {
-    const SpectrumAnalyzer& spectrum = app.engine->spectrum;
+    const SpectrumAnalyzer& spectrum = app.engine->spectrum();
     const uint64_t rows = spectrum.row_count;
     const std::optional<uint64_t> drawn = app.waterfall_rows_drawn;
     const bool same_picture = app.waterfall_texture != 0 && app.waterfall_picture == picture;
@@ -266,7 +266,7 @@ void draw_band_bars(ImDrawList* list, const Block& block, std::span<const ImVec2
 }
 
 void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
-    const SpectrumAnalyzer& spectrum = app.engine->spectrum;
+    const SpectrumAnalyzer& spectrum = app.engine->spectrum();
     std::vector<ImVec2> smoothed, peaks;
     smoothed.reserve(kUsedBins);
     peaks.reserve(kUsedBins);
@@ -312,17 +312,17 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
     const Engine& engine = *app.engine;
     const ImVec2 top = block.top_left;
     const float half_band = std::max(settings.bandwidth_hz, 8.0f) / 2.0f;
-    list->AddRectFilled(ImVec2(block.x_of(engine.rx_freq - half_band), top.y),
-                        ImVec2(block.x_of(engine.rx_freq + half_band), block.bottom()),
+    list->AddRectFilled(ImVec2(block.x_of(engine.rx_freq_hz() - half_band), top.y),
+                        ImVec2(block.x_of(engine.rx_freq_hz() + half_band), block.bottom()),
                         rgb(0xFBBF24, 26));
-    const float rx = block.x_of(engine.rx_freq);
+    const float rx = block.x_of(engine.rx_freq_hz());
     list->AddLine(ImVec2(rx, top.y), ImVec2(rx, block.bottom()), rgb(0xFBBF24), 1.5f);
     const float middle = (block.scale_top() + block.scale_bottom()) / 2.0f;
     if (settings.afc) {
-        list->AddLine(ImVec2(block.x_of(engine.afc_center - settings.afc_global_hz), middle),
-                      ImVec2(block.x_of(engine.afc_center + settings.afc_global_hz), middle),
+        list->AddLine(ImVec2(block.x_of(engine.afc_center_hz() - settings.afc_global_hz), middle),
+                      ImVec2(block.x_of(engine.afc_center_hz() + settings.afc_global_hz), middle),
                       rgb(0x4ADE80, 140), 2.0f);
-        const float centre = block.x_of(engine.afc_center);
+        const float centre = block.x_of(engine.afc_center_hz());
         list->AddLine(ImVec2(centre, block.scale_top()), ImVec2(centre, block.scale_bottom()),
                       rgb(0x4ADE80), 1.0f);
     }
@@ -342,7 +342,7 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
     const ImVec2 zoom_size = text_size(fonts.ui, 11.0f, zoom_label);
     const ImVec2 zoom_min(block.right() - 8.0f - zoom_size.x, top.y + 4.0f);
     const ImVec4 label_clip(top.x, top.y, zoom_min.x - 6.0f, block.bottom());
-    for (const SkimmerChannel& channel : engine.skimmer_channels) {
+    for (const SkimmerChannel& channel : engine.skimmer_channels()) {
         const float x = block.x_of(channel.decoder.frequency_hz());
         if (x < top.x || x > block.right()) continue;
         list->AddTriangleFilled(ImVec2(x - 5.0f, top.y + 4.0f), ImVec2(x + 5.0f, top.y + 4.0f),
@@ -373,7 +373,7 @@ void draw_pointer(ImDrawList* list, const Block& block, const AppFonts& fonts) {
 
 void handle_wheel(AppState& app) {
     app.wheel_accumulator += wheel_points();
-    float rx = app.engine->rx_freq;
+    float rx = app.engine->rx_freq_hz();
     bool stepped = false;
     while (std::fabs(app.wheel_accumulator) >= 40.0f) {
         const float direction = app.wheel_accumulator > 0.0f ? 1.0f : -1.0f;
@@ -480,7 +480,7 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts, float height_limi
     block.height = std::min(std::clamp(0.45f * block.width, 200.0f, 440.0f),
                             std::max(height_limit, kMinimumBlockHeight));
     block.spectrum_height = std::max(0.36f * block.height, 70.0f);
-    block.range = visible_range(app.engine->rx_freq, app.settings.zoom);
+    block.range = visible_range(app.engine->rx_freq_hz(), app.settings.zoom);
     update_waterfall_texture(app, waterfall_picture(block));
 
     ImGui::InvisibleButton("waterfall", ImVec2(block.width, block.height),

@@ -106,7 +106,7 @@ ImVec2 settings_window_size() {
 void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
     if (requests.restart_input) start_card(app);
     if (requests.reopen_output) {
-        app.engine->output_sink.reset(); // closes the stream and drops what was queued
+        app.engine->close_output();
         open_output_if_needed(app);
     }
     if (requests.save && save_settings_now(app)) set_status(app, tr(app, Text::SettingsSaved));

@@ -59,7 +59,7 @@ void send_practice_text(AppState& app, std::string_view text) {
     station.wpm = app.settings.practice_wpm;
     station.tone_hz = app.settings.practice_tone_hz;
     enqueue_text(station, text);
-    if (std::fabs(app.engine->rx_freq - app.settings.practice_tone_hz) > kRetuneDistance)
+    if (std::fabs(app.engine->rx_freq_hz() - app.settings.practice_tone_hz) > kRetuneDistance)
         app.engine->set_rx_freq(app.settings.practice_tone_hz, true);
 }
 
