@@ -25,6 +25,7 @@ int32_t dot_samples_at(uint32_t lpm) {
 } // namespace
 
 AdaptiveDecoder::AdaptiveDecoder() {
+    timing.key_step_samples = AdaptiveSlicer::kStepSamples;
     follow_speed();
 }
 

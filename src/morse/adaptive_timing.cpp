@@ -14,6 +14,10 @@ namespace velkor {
 
 namespace {
 
+// A dot this much longer or shorter than the one the steady gaps were measured in (a change of
+// speed) starts their history again.
+constexpr float kSteadySpeedChange = 0.2f;
+constexpr size_t kMinSteadyDots = 4;
 // Share of the distance a new mark or gap moves its class centre: large enough that a
 // change from 18 to 30 WPM is followed within two or three characters.
 constexpr float kLearnRate = 0.35f;
@@ -104,6 +108,7 @@ void AdaptiveTiming::restart(float level, std::string& text) {
     const KeyRun mark{mark_len, mark_level_sum, true};
     AdaptiveTiming fresh;
     fresh.speed_lock = speed_lock;
+    fresh.key_step_samples = key_step_samples;
     fresh.presence = presence;
     fresh.presence.drop_held_noise();
     *this = fresh;
@@ -175,10 +180,7 @@ void AdaptiveTiming::read_start(std::string& text) {
     dash_center = learner.dash_center;
     // The gaps of the whole start tell its first letter gaps; the text pass below notes
     // them again, so the learner's are put back after it.
-    early_gaps = learner.early_gaps;
-    early_gap_count = learner.early_gap_count;
-    early_gap_next = learner.early_gap_next;
-    early = learner.early;
+    take_gap_history(learner);
     start_read = true;
     recent_mark_log = std::log(std::max(start_peak, 1e-9f));
     for (size_t i = 0; i < start_run_count; ++i) {
@@ -187,12 +189,7 @@ void AdaptiveTiming::read_start(std::string& text) {
         if (run.key) last_mark_level = run.level_sum / static_cast<float>(run.length);
         for (int32_t n = 0; n < run.length; ++n) decode_sample(run.key, text);
     }
-    if (letter_gaps_learned < kLetterGapsBeforeMiddle) {
-        early_gaps = learner.early_gaps;
-        early_gap_count = learner.early_gap_count;
-        early_gap_next = learner.early_gap_next;
-        early = learner.early;
-    }
+    take_gap_history(learner);
     // A mark still going on goes on with the level it has had so far.
     const KeyRun& last = start_runs[start_run_count - 1];
     mark_level_sum = last.key ? last.level_sum : 0.0f;
@@ -306,6 +303,15 @@ float AdaptiveTiming::letter_dots(float element_gap_dots) const {
 // Between the element and the letter gaps, never above a dot beyond the element gap, where
 // stretched (Farnsworth) letter gaps would put it.
 float AdaptiveTiming::character_boundary(float unit) const {
+    const float boundary = usual_character_boundary(unit);
+    // A bug's steady element gaps tell its letter gaps however short they are; its dots are
+    // as steady (a hand's are not).
+    if (steady_dots && steady_boundary_dots > 0.0f)
+        return std::min(boundary, steady_boundary_dots * dot_center);
+    return boundary;
+}
+
+float AdaptiveTiming::usual_character_boundary(float unit) const {
     // The element gap as learned at another speed (the first marks may be noise) is held to
     // this one's, or a boundary below the element gaps would never let it learn again.
     const float element =
@@ -339,9 +345,35 @@ void AdaptiveTiming::note_early_gap(float length, float unit) {
     early = early_letter_boundary(std::span(early_gaps.data(), early_gap_count));
 }
 
+void AdaptiveTiming::take_gap_history(const AdaptiveTiming& from) {
+    early_gaps = from.early_gaps;
+    early_gap_count = from.early_gap_count;
+    early_gap_next = from.early_gap_next;
+    early = from.early;
+    steady_gaps = from.steady_gaps;
+    steady_gap_count = from.steady_gap_count;
+    steady_gap_next = from.steady_gap_next;
+    steady_boundary_dots = from.steady_boundary_dots;
+    steady_dot = from.steady_dot;
+}
+
+void AdaptiveTiming::note_steady_gap(float length, float unit) {
+    if (length >= word_boundary_dots * unit) return;
+    // Gaps measured in another speed's dots would make classes of their own.
+    if (std::fabs(dot_center - steady_dot) > kSteadySpeedChange * steady_dot) steady_gap_count = 0;
+    if (steady_gap_count == 0) steady_dot = dot_center;
+    steady_gaps[steady_gap_next] = length / dot_center;
+    steady_gap_next = (steady_gap_next + 1) % kSteadyGapHistory;
+    steady_gap_count = std::min(steady_gap_count + 1, kSteadyGapHistory);
+    steady_boundary_dots =
+        steady_letter_boundary(std::span(steady_gaps.data(), steady_gap_count),
+                               static_cast<float>(key_step_samples) / dot_center);
+}
+
 void AdaptiveTiming::learn_space(int32_t space, float unit) {
     const float length = static_cast<float>(space);
     note_early_gap(length, unit);
+    note_steady_gap(length, unit);
     const bool inside_character = length < character_boundary(unit);
     // Gaps near one dot are element gaps even where a boundary learned from a broken-up start
     // has sunk below them: otherwise they would be read as letter gaps for good.
@@ -370,7 +402,12 @@ void AdaptiveTiming::learn_mark(float length) {
     mark_next = (mark_next + 1) % kMarkHistory;
     mark_count = std::min(mark_count + 1, kMarkHistory);
     const TwoClasses classes = split_two_classes(std::span(marks.data(), mark_count));
-    if (mark_count >= kMinMarksForSplit && classes.ratio() >= kMinDashRatio) {
+    const bool split = mark_count >= kMinMarksForSplit && classes.ratio() >= kMinDashRatio;
+    // Two or three dots agree by chance, a hand's too.
+    steady_dots = split && classes.low_count >= kMinSteadyDots &&
+                  steady_class(classes.low_shortest, classes.low_longest,
+                               static_cast<float>(key_step_samples));
+    if (split) {
         dot_center = classes.low;
         dash_center = classes.high;
         marks_since_dash = marks_since_dot = 0;

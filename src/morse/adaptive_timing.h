@@ -74,6 +74,7 @@ struct AdaptiveTiming : CharacterBuilder {
     static constexpr size_t kMarkHistory = 12; // about four characters
     // About three characters: the first element gaps drift while the slicer settles.
     static constexpr size_t kEarlyGapHistory = 10;
+    static constexpr size_t kSteadyGapHistory = 16; // about four characters' gaps
 
     // Class centres in samples; they start at 20 WPM.
     float dot_center = 661.0f;
@@ -93,13 +94,24 @@ struct AdaptiveTiming : CharacterBuilder {
     size_t early_gap_count = 0;
     size_t early_gap_next = 0;
     EarlyGaps early;
+    // The recent gaps below a word space, in dots: where a bug's steady element gaps stand
+    // apart from its short letter gaps, the boundary between them (in dots; 0 where not).
+    std::array<float, kSteadyGapHistory> steady_gaps{};
+    size_t steady_gap_count = 0;
+    size_t steady_gap_next = 0;
+    float steady_boundary_dots = 0.0f;
+    float steady_dot = 0.0f;                 // the dot the steady gaps are measured in, in samples
     std::array<float, kMarkHistory> marks{}; // recent mark lengths, in samples
     size_t mark_count = 0;
     size_t mark_next = 0;
     size_t marks_since_dot = 0; // marks in a row that fell into the dash class
     size_t marks_since_dash = 0;
+    bool steady_dots = false; // the recent dots as steady as a machine keys them
 
     bool any_mark = false; // a key-up before the first mark follows nothing
+    // The key changes only on steps of this many samples (the slicer's), so lengths are
+    // rounded to them.
+    int32_t key_step_samples = 1;
     KeyingPresence presence;
 
     // Until the start is read, key runs are kept here instead of being decoded.
@@ -126,6 +138,7 @@ struct AdaptiveTiming : CharacterBuilder {
     void process(bool key, std::string& text, float level = kFarAboveNoise);
 
 private:
+    float usual_character_boundary(float unit) const;
     void decode_sample(bool key, std::string& text);
     void hold_start(bool key, float level, std::string& text);
     void read_start(std::string& text);
@@ -138,6 +151,8 @@ private:
     void continue_space(std::string& text);
     void learn_space(int32_t space, float unit);
     void note_early_gap(float length, float unit);
+    void note_steady_gap(float length, float unit);
+    void take_gap_history(const AdaptiveTiming& from);
     void learn_mark(float length);
     void keep_within_lock();
 };

@@ -15,6 +15,17 @@ constexpr float kMinGapClassRatio = 1.7f;
 constexpr float kSingleClassFactor = 1.6f;
 // The element gaps of a bug keep within this ratio of each other: its arm times them.
 constexpr float kMaxSteadySpread = 1.35f;
+// Steady element gaps measure about a dot (the slicer lengthens marks at the gaps' expense).
+constexpr float kShortestSteadyElementGap = 0.7f;
+constexpr float kLongestSteadyElementGap = 1.3f;
+constexpr size_t kMinSteadyElementGaps = 3;
+constexpr size_t kMinSteadyLetterGaps = 2;
+// Letter gaps of three dots are told by the usual boundary; only a bug's shorter ones need
+// the steady classes, which could otherwise take a change of speed for two classes.
+constexpr float kLongestShortLetterGap = 2.6f;
+constexpr float kMaxSteadyLetterSpread = 1.5f;
+// The empty stretch between the classes is at least this share of the element gap.
+constexpr float kMinSteadyClassGap = 0.1f;
 
 } // namespace
 
@@ -48,9 +59,13 @@ TwoClasses split_two_classes(std::span<const float> lengths) {
         }
     }
     if (best_split == 0) return {std::exp(best_low), std::exp(best_high)};
-    return {std::exp(best_low),         std::exp(best_high),
-            std::exp(logs[0]),          std::exp(logs[best_split - 1]),
-            std::exp(logs[best_split]), best_split};
+    return {std::exp(best_low),
+            std::exp(best_high),
+            std::exp(logs[0]),
+            std::exp(logs[best_split - 1]),
+            std::exp(logs[best_split]),
+            std::exp(logs[count - 1]),
+            best_split};
 }
 
 float middle_gap(float element, float letter) {
@@ -71,6 +86,31 @@ EarlyGaps early_letter_boundary(std::span<const float> gaps) {
     for (const float gap : gaps) log_sum += std::log(gap);
     const float mean = std::exp(log_sum / static_cast<float>(gaps.size()));
     return {mean, 0.0f, std::max(kMinGapClassRatio * mean, *longest * (*longest / *shortest))};
+}
+
+// Rounded to steps, a length may come out a step longer or shorter.
+bool steady_class(float shortest, float longest, float step) {
+    return longest <= kMaxSteadySpread * shortest + 2.0f * step;
+}
+
+float steady_letter_boundary(std::span<const float> gaps, float step) {
+    if (gaps.size() < kMinGapsForSteadyClasses) return 0.0f;
+    const TwoClasses classes = split_two_classes(gaps);
+    const size_t count = std::min(gaps.size(), kMaxClassified);
+    if (classes.low_count < kMinSteadyElementGaps ||
+        count - classes.low_count < kMinSteadyLetterGaps)
+        return 0.0f;
+    if (classes.low < kShortestSteadyElementGap || classes.low > kLongestSteadyElementGap)
+        return 0.0f;
+    if (classes.high > kLongestShortLetterGap) return 0.0f;
+    if (!steady_class(classes.low_shortest, classes.low_longest, step)) return 0.0f;
+    // A bug's hand keys its letter gaps evenly too; a class that spans more is element gaps
+    // at a new, slower speed beside the letter gaps of the old one.
+    if (classes.high_longest > kMaxSteadyLetterSpread * classes.high_shortest + 2.0f * step)
+        return 0.0f;
+    if (classes.high_shortest < classes.low_longest + kMinSteadyClassGap * classes.low) return 0.0f;
+    return std::clamp(middle_gap(classes.low, classes.high), classes.low_longest,
+                      classes.high_shortest);
 }
 
 float word_gap_boundary(std::span<const float> gaps) {

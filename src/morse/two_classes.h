@@ -11,10 +11,11 @@ namespace velkor {
 struct TwoClasses {
     float low = 0.0f;
     float high = 0.0f;
-    // The shortest and the longest length of the low class, and the shortest of the high one.
+    // The shortest and the longest length of each class.
     float low_shortest = 0.0f;
     float low_longest = 0.0f;
     float high_shortest = 0.0f;
+    float high_longest = 0.0f;
     size_t low_count = 0;
     float ratio() const { return low > 0.0f ? high / low : 0.0f; }
 };
@@ -54,5 +55,20 @@ struct EarlyGaps {
 // of one steady class, where a gap would stand as clearly apart from them. Noise spreads the
 // gaps of a weak signal over the stretch between, and shows nothing clearly.
 EarlyGaps early_letter_boundary(std::span<const float> gaps);
+
+// Whether a class of lengths from `shortest` to `longest` is as steady as a machine (a bug's
+// arm) keys it, with lengths in steps of `step`.
+bool steady_class(float shortest, float longest, float step);
+
+// Fewer gaps than this show no steady classes.
+constexpr size_t kMinGapsForSteadyClasses = 8;
+
+// `gaps` below a word space in dot units (element and letter gaps together). A bug times its
+// element gaps with its arm, as steadily as its dots: where they form a class of one dot that
+// stays within a narrow spread, and the letter gaps a class of their own clear of it, returns
+// the length in dots from which a gap is a letter gap, however short the letter gaps are;
+// 0 where the gaps show no such classes (a hand's or a weak signal's spread them). Lengths
+// come in steps of `step` dots: a class's spread may be two steps wider.
+float steady_letter_boundary(std::span<const float> gaps, float step);
 
 } // namespace velkor

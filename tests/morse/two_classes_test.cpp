@@ -59,5 +59,26 @@ TEST(TwoClasses, EarlyLetterBoundaryOnlyWhereTheGapsShowItClearly) {
     }
 }
 
+// Gaps below a word space in dots, lengths in steps of 0.08 dot (35 WPM): a bug's letter gaps
+// of 1.5 dots are told from its steady element gaps; a hand's spread, a change of speed and
+// the usual three-dot letter gaps give no steady boundary (0).
+TEST(TwoClasses, SteadyLetterBoundaryOnlyForSteadyElementGapsAndShortLetterGaps) {
+    const BoundaryCase cases[] = {
+        {"a bug's short letter gaps", {0.9f, 1.0f, 1.1f, 1.5f, 0.95f, 1.05f, 1.45f, 1.0f, 1.55f},
+         1.15f, 1.4f},
+        {"too few gaps", {0.9f, 1.0f, 1.5f, 1.05f, 1.45f}, 0.0f, 0.0f},
+        {"a hand's element gaps", {0.6f, 1.0f, 1.3f, 1.9f, 0.8f, 1.2f, 2.0f, 0.7f, 1.8f}, 0.0f,
+         0.0f},
+        {"the usual letter gaps", {1.0f, 0.95f, 3.0f, 1.05f, 1.0f, 2.9f, 1.0f, 3.1f}, 0.0f, 0.0f},
+        {"slower element gaps beside the old letter gaps",
+         {1.0f, 0.95f, 2.9f, 1.05f, 1.0f, 2.8f, 1.0f, 1.7f, 1.75f}, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float boundary = steady_letter_boundary(c.gaps, 0.08f);
+        EXPECT_GE(boundary, c.low) << c.name;
+        EXPECT_LE(boundary, c.high) << c.name;
+    }
+}
+
 } // namespace
 } // namespace velkor
