@@ -93,13 +93,20 @@ const Row kRows[] = {
     {Condition::Impulses, 0.010},
     {Condition::NoiseWhite, 10.0},
     {Condition::NoiseCw, 10.0},
+    // Met on this set, 0.4 %: one bad sample in a float file, at the chirp's and impulses'
+    // target. The bug fist reaches 2.7 % here (classic 9.3 %).
+    {Condition::BadSample, 0.010},
+    {Condition::BugFist, 0.030},
+    // No target of their own, held a point above what the decoder reaches here: mains hum
+    // 0.4 %, three or four stations within 300 Hz 0.6 %, 5-50 WPM 0.7 %.
+    {Condition::MainsHum, 0.014},
+    {Condition::Crowd, 0.016},
+    {Condition::WideSpeeds, 0.017},
     // Not met yet, held a point above what the decoder reaches here (ten characters a minute
-    // for noise alone): -8 dB 28.3 %, -10 dB 97.9 %, the bug fist 15.7 % (classic 9.3 %),
-    // Rayleigh 0.5 Hz 20.9 %, 1 Hz 48.6 %, flutter 125.5 %, noise through the SSB filter and
-    // AGC 15.0 characters a minute.
+    // for noise alone): -8 dB 28.3 %, -10 dB 97.9 %, Rayleigh 0.5 Hz 20.9 %, 1 Hz 48.6 %,
+    // flutter 125.5 %, noise through the SSB filter and AGC 15.0 characters a minute.
     {Condition::SnrMinus8, 0.293},
     {Condition::SnrMinus10, 0.989},
-    {Condition::BugFist, 0.167},
     {Condition::Rayleigh05, 0.219},
     {Condition::Rayleigh1, 0.496},
     {Condition::Flutter, 1.265},
@@ -122,6 +129,27 @@ std::string test_name(std::string_view condition) {
             name += c;
     }
     return name;
+}
+
+// A sample of 50, 1e30, infinity or NaN in a float file is read as silence: the text of each
+// file is the text of the same file without it, to the character.
+TEST(AdaptiveDecoderOnTheBench, ASingleBadSampleLeavesTheTextUnchanged) {
+    for (size_t i = 0; i < kFilesPerCondition; ++i) {
+        QualityCase quality_case =
+            make_case(Condition::BadSample, {kFixedSeed, i, kFilesPerCondition});
+        ASSERT_TRUE(quality_case.band.bad_sample.has_value());
+        DecodeSetup setup = quality_case.decode;
+        setup.decoder = DecoderKind::Adaptive;
+        const SimulatedAudio with_bad = simulate_band(quality_case.band);
+        quality_case.band.bad_sample.reset();
+        const SimulatedAudio without = simulate_band(quality_case.band);
+        const Result<std::string> bad_text =
+            decode_like_cli(with_bad.samples, with_bad.sample_rate, setup);
+        const Result<std::string> clean_text =
+            decode_like_cli(without.samples, without.sample_rate, setup);
+        ASSERT_TRUE(bad_text.ok() && clean_text.ok());
+        EXPECT_EQ(*bad_text.value, *clean_text.value) << "file " << i;
+    }
 }
 
 class AdaptiveDecoderOnTheBench : public testing::TestWithParam<Row> {};

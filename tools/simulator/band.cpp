@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -282,6 +283,24 @@ void receiver_agc(float sample_rate, std::vector<float>& samples) {
     }
 }
 
+void add_hum(const Hum& hum, float sample_rate, std::vector<float>& samples) {
+    if (hum.frequency_hz <= 0.0f) return;
+    const double amplitude = std::pow(10.0, hum.level_db / 20.0);
+    for (uint32_t order = 1; order <= hum.harmonics; ++order) {
+        const double step = 2.0 * std::numbers::pi * hum.frequency_hz * order / sample_rate;
+        const double level = amplitude / order;
+        for (size_t n = 0; n < samples.size(); ++n)
+            samples[n] += static_cast<float>(level * std::sin(step * static_cast<double>(n)));
+    }
+}
+
+void put_bad_sample(const std::optional<BadSample>& bad, float sample_rate,
+                    std::vector<float>& samples) {
+    if (!bad) return;
+    const auto index = static_cast<size_t>(bad->at_s * sample_rate);
+    if (index < samples.size()) samples[index] = bad->value;
+}
+
 void scale_to_peak(std::vector<float>& samples) {
     float peak = 0.0f;
     for (const float sample : samples) peak = std::max(peak, std::fabs(sample));
@@ -325,7 +344,9 @@ SimulatedAudio simulate_band(const BandSetup& band) {
     if (band.receiver.high_hz > band.receiver.low_hz)
         receiver_filter(band.receiver, band.sample_rate, audio.samples);
     if (band.receiver.agc) receiver_agc(band.sample_rate, audio.samples);
+    add_hum(band.hum, band.sample_rate, audio.samples);
     scale_to_peak(audio.samples);
+    put_bad_sample(band.bad_sample, band.sample_rate, audio.samples);
     return audio;
 }
 

@@ -80,6 +80,21 @@ struct Receiver {
     bool agc = false;
 };
 
+// Mains hum in the audio: a fundamental of 50 or 60 Hz and its harmonics, each weaker by its
+// order (the rectifier's buzz reaches well into the CW tones).
+struct Hum {
+    float frequency_hz = 0.0f; // 0: no hum
+    float level_db = 0.0f;     // the fundamental's amplitude over a station's at 0 dB
+    uint32_t harmonics = 1;    // the fundamental counts as the first
+};
+
+// One sample that is not audio (huge, infinite or not a number), put into the finished audio,
+// as a faulty file or driver would have it.
+struct BadSample {
+    double at_s = 0.0;
+    float value = 0.0f;
+};
+
 struct BandSetup {
     std::vector<StationSetup> stations;
     // SNR of a station at level 0 dB; a station at level L dB has SNR snr_db + L.
@@ -92,6 +107,8 @@ struct BandSetup {
     uint32_t noise_seed = 1;
     Impulses impulses; // into the receiver with the rest, from noise_seed
     Receiver receiver;
+    Hum hum; // after the receiver, in the audio line
+    std::optional<BadSample> bad_sample;
 };
 
 // What a station really sent: the reference its decoded text is scored against.

@@ -11,7 +11,7 @@ namespace velkor::simulator {
 
 namespace {
 
-constexpr std::array<ConditionInfo, 28> kConditions = {{
+constexpr std::array<ConditionInfo, 32> kConditions = {{
     {Condition::Clean, "clean", "clean (no noise)", 0.005},
     {Condition::Snr10, "snr+10", "+10 dB", 0.005},
     {Condition::Snr3, "snr+3", "+3 dB", 0.005},
@@ -43,6 +43,10 @@ constexpr std::array<ConditionInfo, 28> kConditions = {{
      Measure::CharactersPerMinute},
     {Condition::NoiseCw, "noise-cw", "noise alone, CW filter, AGC", 10.0,
      Measure::CharactersPerMinute},
+    {Condition::BadSample, "bad-sample", "one huge or non-finite sample, float file", 0.01},
+    {Condition::MainsHum, "hum", "mains hum 50/60 Hz, 0-20 dB over the tone", std::nullopt},
+    {Condition::Crowd, "crowd300", "3-4 stations within 300 Hz", std::nullopt},
+    {Condition::WideSpeeds, "speed5-50", "5-50 WPM", std::nullopt},
 }};
 
 // Static crashes and clicks: a few clicks a second, a crash every ten seconds or so.
@@ -53,6 +57,10 @@ constexpr Receiver kCwReceiver = {400.0f, 500.0f, true};
 constexpr std::array<float, 5> kSampleRates = {8000.0f, 11025.0f, 22050.0f, 44100.0f, 48000.0f};
 constexpr float kSlowestWpm = 12.0f;
 constexpr float kFastestWpm = 35.0f;
+constexpr float kWidestSlowestWpm = 5.0f;
+constexpr float kWidestFastestWpm = 50.0f;
+// What a faulty file or driver puts in one sample.
+constexpr std::array<float, 5> kBadSampleValues = {50.0f, 1e30f, INFINITY, -INFINITY, NAN};
 // Where the conditions do not say otherwise.
 constexpr float kDefaultSnrDb = 10.0f;
 // Generous text for the keying time: the keyer stops at the time limit anyway.
@@ -182,6 +190,45 @@ void apply_condition(Condition condition, QualityCase& quality_case, SeededRando
         band.impulses = kAtmospherics;
         band.receiver = kSsbReceiver;
         break;
+    case Condition::BadSample: {
+        // Mid-traffic: a second or more after the first mark, well before the keying ends.
+        const double at_s = wanted.start_s + random.uniform(2.0, 0.8 * wanted.max_seconds);
+        band.bad_sample = BadSample{
+            at_s, kBadSampleValues[random.below(static_cast<uint32_t>(kBadSampleValues.size()))]};
+        quality_case.decode.float_file = true;
+        break;
+    }
+    case Condition::MainsHum:
+        band.hum = {random.below(2) == 0 ? 50.0f : 60.0f,
+                    static_cast<float>(random.uniform(0.0, 20.0)),
+                    static_cast<uint32_t>(3 + random.below(6))};
+        break;
+    case Condition::Crowd: {
+        // One station on each side 60-150 Hz away, so all keep within 300 Hz; a fourth on
+        // either side, 45 Hz from the one already there (folded back into 60-150 Hz).
+        const float above = static_cast<float>(random.uniform(60.0, 150.0));
+        const float below = static_cast<float>(random.uniform(60.0, 150.0));
+        std::array<float, 3> offsets = {above, -below, 0.0f};
+        size_t others = 2;
+        if (random.below(2) == 0) {
+            const bool up = random.below(2) == 0;
+            const float beside = std::fmod((up ? above : below) - 60.0f + 45.0f, 90.0f) + 60.0f;
+            offsets[others++] = up ? beside : -beside;
+        }
+        const float frequency = wanted.frequency_hz;
+        for (size_t i = 0; i < others; ++i) {
+            const float level = static_cast<float>(random.uniform(-6.0, 6.0));
+            band.stations.push_back(neighbour(band.stations.front(), 0.0f, level, random));
+            band.stations.back().frequency_hz = frequency + offsets[i];
+        }
+        break;
+    }
+    case Condition::WideSpeeds: {
+        // The file's slice of 12-35 WPM stretched over 5-50.
+        const float share = (keying.wpm - kSlowestWpm) / (kFastestWpm - kSlowestWpm);
+        keying.wpm = kWidestSlowestWpm + share * (kWidestFastestWpm - kWidestSlowestWpm);
+        break;
+    }
     case Condition::NoiseCw:
         band.receiver = kCwReceiver;
         // The receiver's pitch sits in the middle of its CW filter.

@@ -42,6 +42,10 @@ enum class Condition : uint8_t {
     NoiseWhite,   // no station: white noise alone
     NoiseSsb,     // no station: noise and impulses through an SSB filter and a fast AGC
     NoiseCw,      // no station: noise through a CW filter and a fast AGC
+    BadSample,    // one sample of 50, 1e30, infinity or NaN mid-traffic in a float file, +10 dB
+    MainsHum,     // 50 or 60 Hz hum and its harmonics, 0-20 dB over the tone, +10 dB
+    Crowd,        // three or four stations within 300 Hz, +10 dB
+    WideSpeeds,   // 5-50 WPM, +10 dB
 };
 
 // What a row measures: errors against the sent text, or, where nothing is sent, the

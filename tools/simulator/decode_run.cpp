@@ -12,7 +12,7 @@ namespace velkor::simulator {
 
 Result<std::string> decode_like_cli(std::span<const float> samples, float sample_rate,
                                     const DecodeSetup& setup) {
-    const WavData wav{as_pcm16(samples), sample_rate};
+    const WavData wav{setup.float_file ? as_float32(samples) : as_pcm16(samples), sample_rate};
     const Result<std::vector<float>> converted = resample_to_engine_rate(wav);
     if (!converted.ok()) return Result<std::string>::failure(converted.error);
     EngineSettings settings;

@@ -18,6 +18,9 @@ struct DecodeSetup {
     DecoderKind decoder = DecoderKind::Classic;
     float rx_freq_hz = 700.0f; // the receive frequency the command line would be given
     bool afc = false;
+    // Decoded as a 32-bit float file instead of a 16-bit one: the reader's guard, not the
+    // 16-bit clamp, meets a sample that is not audio.
+    bool float_file = false;
 };
 
 // The whole text the main decoder produced. `samples` are at `sample_rate`, as simulated.

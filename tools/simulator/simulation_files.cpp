@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/sample_guard.h"
 #include "audio/wav_writer.h"
 #include "platform/file_io.h"
 
@@ -15,6 +16,13 @@ std::vector<float> as_pcm16(std::span<const float> samples) {
     // The reader divides by 32768, as for any 16-bit file.
     for (const float sample : samples)
         out.push_back(static_cast<float>(to_pcm16(sample)) / 32768.0f);
+    return out;
+}
+
+std::vector<float> as_float32(std::span<const float> samples) {
+    std::vector<float> out;
+    out.reserve(samples.size());
+    for (const float sample : samples) out.push_back(guard_sample(sample));
     return out;
 }
 

@@ -13,6 +13,8 @@ namespace velkor::simulator {
 
 // The samples as a 16-bit file carries them: what a decoder reading that file sees.
 std::vector<float> as_pcm16(std::span<const float> samples);
+// The samples as the reader reads them from a 32-bit float file of them.
+std::vector<float> as_float32(std::span<const float> samples);
 
 ErrorText write_audio(const std::filesystem::path& wav_path, const SimulatedAudio& audio);
 
