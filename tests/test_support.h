@@ -1,8 +1,12 @@
 // Shared helpers for the tests: temporary folders, tones and running audio through an engine.
 #pragma once
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +22,8 @@
 #include "audio/generator.h"
 #include "dsp/biquad.h"
 #include "engine/engine.h"
+
+extern char** environ;
 
 namespace velkor {
 
@@ -136,6 +142,43 @@ inline void feed(Engine& engine, const std::vector<float>& samples) {
         const size_t count = std::min<size_t>(2048, samples.size() - start);
         engine.process_block(std::span<const float>(samples).subspan(start, count));
     }
+}
+
+// A shell pipeline in its own process group, ended with the group when the test is done.
+struct Pipeline {
+    pid_t pid = -1;
+    explicit Pipeline(const std::string& command) {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        if (posix_spawnp(&pid, "sh", nullptr, &attributes, const_cast<char**>(argv), environ) != 0)
+            pid = -1;
+        posix_spawnattr_destroy(&attributes);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+    bool finished() {
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) pid = -1;
+        return pid <= 0;
+    }
+    // Sends SIGTERM to the group and returns the shell's exit status (-1 when it did not
+    // exit by itself, or had exited already).
+    int terminate() {
+        if (pid <= 0) return -1;
+        kill(-pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~Pipeline() { terminate(); }
+};
+
+inline bool have_netcat() {
+    return std::system("command -v nc > /dev/null 2>&1") == 0;
 }
 
 } // namespace velkor::test

@@ -60,6 +60,10 @@ std::optional<Wording> wording(ErrorKind kind) {
         return Wording{Text::ErrorRigUnreadableReply, std::nullopt};
     case ErrorKind::IqWavNotStereo:
         return Wording{Text::ErrorIqWavNotStereo, Text::ErrorIqWavNotStereoClosing};
+    case ErrorKind::SdrDevice:
+        return Wording{Text::ErrorSdrDevice, std::nullopt};
+    case ErrorKind::SdrStalled:
+        return Wording{Text::ErrorSdrStalled, Text::ErrorSdrStalledClosing};
     }
     return std::nullopt;
 }

@@ -352,6 +352,9 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::ErrorUnsupportedWavClosing, " bit)", " bit)"},
     {Text::ErrorDialogEndedWithStatusClosing, ")", ")"},
     {Text::ErrorIqWavNotStereoClosing, ")", ")"},
+    {Text::ErrorSdrDevice, "SDR: ", "SDR: "},
+    {Text::ErrorSdrStalled, "SDR: nessun campione da ", "SDR: no samples for "},
+    {Text::ErrorSdrStalledClosing, " s", " s"},
 });
 
 // A row out of place would show one text under another's name; the compiler checks it.

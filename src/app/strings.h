@@ -260,6 +260,9 @@ enum class Text {
     ErrorUnsupportedWavClosing,
     ErrorDialogEndedWithStatusClosing,
     ErrorIqWavNotStereoClosing,
+    ErrorSdrDevice,
+    ErrorSdrStalled,
+    ErrorSdrStalledClosing,
     Count // not a text: the number of texts
 };
 

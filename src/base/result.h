@@ -32,6 +32,8 @@ enum class ErrorKind {
     RigRefused,               // detail: the daemon's error code, e.g. "-11"
     RigUnreadableReply,       // detail: the line that is no answer
     IqWavNotStereo,           // detail: the file's channel count
+    SdrDevice,                // detail: the SDR library's text
+    SdrStalled,               // detail: the seconds the device delivered nothing
 };
 
 struct Error {

@@ -69,8 +69,12 @@ constexpr CommandHelp kCommands[] = {
      "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] [--to HZ] "
      "[--spots PATH] [--calls FILE] [--cq-only] [--json] "
      "[--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [--iq [--swap-iq] [--center KHZ]] "
-     "[-j N] FILE.wav...",
-     "Decodes every CW signal of the band in WAV recordings: one line per signal and stretch.",
+     "[--spot-server [ADDR:]PORT] [-j N] FILE.wav...\n"
+     "       velkor-cli skim --sdr ARGS --center KHZ [--rate HZ] [--gain DB] [--seconds N] "
+     "[--decoder classic|adaptive] [--snr DB] [--spots PATH] [--calls FILE] [--cq-only] "
+     "[--json] [--spot-server [ADDR:]PORT] [-j N]",
+     "Decodes every CW signal of the band in WAV recordings or from a live SDR: one line per "
+     "signal and stretch.",
      "  --decoder classic|adaptive\n"
      "                     the channel decoder: classic (default) or adaptive\n"
      "  --snr DB           how far a signal stands above the noise floor, 0 to 60 (default 14)\n"
@@ -91,6 +95,15 @@ constexpr CommandHelp kCommands[] = {
      "  --center KHZ       with --iq: the recording's centre, 10 to 300000000 kHz (default: from\n"
      "                     the file's auxi chunk or a _<N>Hz/_<N>kHz part of its name);\n"
      "                     frequencies are then radio frequencies in kHz, else offsets in Hz\n"
+     "  --sdr ARGS         skim a live SDR, named by the SDR library's device arguments (e.g.\n"
+     "                     driver=rtlsdr,direct_samp=2), until SIGINT or SIGTERM; needs\n"
+     "                     --center KHZ, the frequency the SDR is tuned to\n"
+     "  --rate HZ          with --sdr: its sample rate, 24000 to 100000000 Hz (default 48000)\n"
+     "  --gain DB          with --sdr: its gain, -50 to 100 dB (default: the device's automatic)\n"
+     "  --seconds N        with --sdr: stop after N seconds\n"
+     "  --spot-server [ADDR:]PORT\n"
+     "                     run the spot server for loggers on that address (default 127.0.0.1)\n"
+     "                     and port, until SIGINT or SIGTERM\n"
      "  -j N               files skimmed at once, 1 to 1024 (default: one per core)\n"},
     {"demo", "velkor-cli demo [--seconds N] OUT.wav",
      "Writes the four-station demo band as a WAV file.",

@@ -12,13 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "base/utc_time.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
 #include "cli/recording_clock.h"
+#include "cli/skim_parts.h"
+#include "cli/spot_service.h"
 #include "engine/band_skim.h"
 #include "engine/engine.h"
 #include "engine/iq_skim.h"
 #include "platform/file_io.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "sources/iq_wav_file_source.h"
 #include "sources/wav_file_source.h"
@@ -33,30 +37,15 @@ namespace velkor::cli {
 
 namespace {
 
-// I/Q recordings: which channel holds I, and the centre when the user gives it.
-struct IqOptions {
-    bool on = false;
-    bool swap = false;
-    std::optional<double> center_hz;
-};
-
-struct SkimOptions {
-    BandSkimOptions skim;
-    std::optional<std::string> spots_path;
-    bool json = false;
-    std::optional<RigDial> dial; // the recording radio's; frequencies are then on the band
-    IqOptions iq;
-    std::optional<CallList> calls; // --calls
-    bool cq_only = false;
-    size_t jobs = 0; // 0: one per core
-    std::vector<std::string> files;
-};
-
 constexpr NumberRange kJobsRange{1.0, 1024.0, "", true};
 constexpr NumberRange kSnrRange{0.0, 60.0, " dB"};
 // From the lowest amateur band to the highest, in kHz; kept as a double: a float would lose
 // the hertz on the higher bands.
 constexpr NumberRange kDialRange{10.0, 300e6, " kHz"};
+// What SDRs deliver, from a sound card's 24 kHz up to the wide ones'.
+constexpr NumberRange kSdrRateRange{24000.0, 100e6, " Hz"};
+constexpr NumberRange kGainRange{-50.0, 100.0, " dB"};
+constexpr NumberRange kSecondsRange{1.0, 1e9, " s", true};
 
 // The radio's mode as its daemon names it, from the values of --mode.
 std::optional<std::string_view> parse_mode(std::string_view text) {
@@ -92,10 +81,37 @@ std::optional<int> radio_dial(const RadioOptions& radio, std::optional<RigDial>&
     return std::nullopt;
 }
 
+// The options of a live SDR, each checked once all are read.
+struct LiveOptions {
+    std::optional<double> rate_hz;
+    std::optional<double> gain_db;
+    std::optional<double> seconds;
+};
+
+// The SDR's settings from the options; an exit code when they do not fit together.
+std::optional<int> live_settings(const LiveOptions& live, SkimOptions& options, bool audio_only) {
+    if (audio_only || options.iq.on) {
+        std::fprintf(stderr, "velkor-cli: --sdr skims a live band: no --iq, --swap-iq, --from, "
+                             "--to, --dial, --mode or --pitch\n");
+        return usage("skim");
+    }
+    if (!options.iq.center_hz) {
+        std::fprintf(stderr,
+                     "velkor-cli: --sdr needs --center KHZ, the frequency it is tuned to\n");
+        return usage("skim");
+    }
+    options.sdr->center_hz = *options.iq.center_hz;
+    if (live.rate_hz) options.sdr->rate_hz = *live.rate_hz;
+    options.sdr->gain_db = live.gain_db;
+    options.seconds = live.seconds;
+    return std::nullopt;
+}
+
 // Returns an exit code when the arguments are wrong.
 std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options) {
     options.skim.params = DecoderParams{};
     RadioOptions radio;
+    LiveOptions live;
     bool audio_only = false; // an option for audio recordings only
     bool decoder_given = false;
     while (!arguments.done() && (arguments.at_option() || arguments.peek() == "-j")) {
@@ -115,6 +131,31 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
         }
         if (option == "--cq-only") {
             options.cq_only = true;
+            continue;
+        }
+        if (option == "--sdr" || option == "--spot-server") {
+            if (arguments.done()) return usage("skim");
+            const std::string_view value = arguments.take();
+            if (option == "--sdr") {
+                options.sdr.emplace();
+                options.sdr->arguments = std::string(value);
+                continue;
+            }
+            options.spot_place = parse_spot_place(value);
+            if (options.spot_place) continue;
+            std::fprintf(stderr, "velkor-cli: --spot-server %.*s: not [ADDRESS:]PORT\n",
+                         static_cast<int>(value.size()), value.data());
+            return usage("skim");
+        }
+        if (option == "--rate" || option == "--gain" || option == "--seconds") {
+            const NumberRange range = option == "--rate"   ? kSdrRateRange
+                                      : option == "--gain" ? kGainRange
+                                                           : kSecondsRange;
+            const std::optional<double> number = take_number(arguments, option, range);
+            if (!number) return usage("skim");
+            (option == "--rate"   ? live.rate_hz
+             : option == "--gain" ? live.gain_db
+                                  : live.seconds) = *number;
             continue;
         }
         audio_only |= option == "--from" || option == "--to" || option == "--dial" ||
@@ -190,15 +231,22 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
                              "recordings, not with --iq\n");
         return usage("skim");
     }
-    if (options.iq.center_hz && !options.iq.on) {
-        std::fprintf(stderr, "velkor-cli: --center needs --iq\n");
+    if (options.sdr) {
+        if (const auto exit_code = live_settings(live, options, audio_only)) return *exit_code;
+    } else if (live.rate_hz || live.gain_db || live.seconds) {
+        std::fprintf(stderr, "velkor-cli: --rate, --gain and --seconds need --sdr\n");
+        return usage("skim");
+    }
+    if (options.iq.center_hz && !options.iq.on && !options.sdr) {
+        std::fprintf(stderr, "velkor-cli: --center needs --iq or --sdr\n");
         return usage("skim");
     }
     // Weak signals in a wide band: the adaptive decoder unless told otherwise.
-    if (options.iq.on && !decoder_given) options.skim.params.decoder = DecoderKind::Adaptive;
+    if ((options.iq.on || options.sdr) && !decoder_given)
+        options.skim.params.decoder = DecoderKind::Adaptive;
     if (const auto exit_code = radio_dial(radio, options.dial)) return *exit_code;
     while (!arguments.done()) options.files.emplace_back(arguments.take());
-    if (options.files.empty()) return usage("skim");
+    if (options.files.empty() != options.sdr.has_value()) return usage("skim");
     return std::nullopt;
 }
 
@@ -246,16 +294,6 @@ std::string json_line(const SkimLine& line, const RecordingClock& clock, const s
            ",\"text\":" + json_string(line.text) + ",\"calls\":" + calls_json(line.spotted) + "}\n";
 }
 
-// What one file gave: its lines, ready to print, and its spots; or why it failed.
-struct FileResult {
-    std::string output;
-    std::vector<SkimSpot> spots;
-    RecordingClock clock;
-    std::optional<RigDial> dial; // where the frequencies are on the band, when known
-    std::optional<std::string> error;
-    bool done = false;
-};
-
 // Samples converted so far and expected in all, across every file, for the progress line.
 struct Progress {
     std::atomic<uint64_t> done{0};
@@ -286,26 +324,15 @@ ErrorText skim_iq_file(const std::string& path, const SkimOptions& options, Band
 }
 
 void skim_file(const std::string& path, const SkimOptions& options, Progress& progress,
-               FileResult& result) {
+               SpotService* service, FileResult& result) {
+    result.name = path;
     result.clock = recording_clock(path);
     result.dial = options.dial;
     BandSkim skim;
     skim.options = options.skim;
-    skim.on_line = [&](const SkimLine& line) {
-        result.output += options.json ? json_line(line, result.clock, path, result.dial)
-                                      : line_text(line, result.clock, result.dial);
-    };
-    // The spot server's rules, with the recording's time and frequencies.
+    skim.on_line = [&](const SkimLine& line) { result.output += skim_line(options, line, result); };
     CallCheck check;
-    const SpotRules rules{options.calls ? &*options.calls : nullptr, options.cq_only};
-    skim.judge = [&](const SkimHearing& hearing) {
-        const double hz = result.dial ? rf_frequency_hz(*result.dial, hearing.frequency_hz)
-                                      : hearing.frequency_hz;
-        const Judgement judgement = judge_hearing(
-            check, rules, {std::string(hearing.call), hz, hearing.sample / kSampleRateHz},
-            hearing.words_before);
-        return judgement.spotted ? std::optional(judgement.type) : std::nullopt;
-    };
+    judge_by_spot_rules(skim, check, options, result, service);
     const ErrorText error = options.iq.on ? skim_iq_file(path, options, skim, progress, result)
                                           : skim_audio_file(path, skim, progress);
     if (error) result.error = cli_text(*error);
@@ -314,15 +341,16 @@ void skim_file(const std::string& path, const SkimOptions& options, Progress& pr
 
 // Runs the files on `jobs` threads; `on_ready` sees each result in the order of the files,
 // as soon as it and all before it are done, and `on_wait` is called while waiting.
-void skim_files(const SkimOptions& options, Progress& progress, std::vector<FileResult>& results,
-                const std::function<void(size_t)>& on_ready, const std::function<void()>& on_wait) {
+void skim_files(const SkimOptions& options, Progress& progress, SpotService* service,
+                std::vector<FileResult>& results, const std::function<void(size_t)>& on_ready,
+                const std::function<void()>& on_wait) {
     std::atomic<size_t> next{0};
     std::mutex mutex;
     std::condition_variable finished;
     const auto work = [&] {
         for (size_t i = next++; i < options.files.size(); i = next++) {
             FileResult result;
-            skim_file(options.files[i], options, progress, result);
+            skim_file(options.files[i], options, progress, service, result);
             const std::lock_guard lock(mutex);
             results[i] = std::move(result);
             results[i].done = true;
@@ -347,8 +375,7 @@ void skim_files(const SkimOptions& options, Progress& progress, std::vector<File
     for (std::thread& worker : workers) worker.join();
 }
 
-void write_spots(std::FILE* out, const SkimOptions& options,
-                 const std::vector<FileResult>& results) {
+void write_spots(std::FILE* out, const std::vector<FileResult>& results) {
     // Radio frequencies only when every file has them.
     const bool on_the_band = std::all_of(results.begin(), results.end(),
                                          [](const FileResult& result) { return result.dial; });
@@ -364,33 +391,83 @@ void write_spots(std::FILE* out, const SkimOptions& options,
                 frequency_value(on_the_band ? results[i].dial : std::nullopt, spot.frequency_hz)
                     .c_str(),
                 static_cast<double>(spot.wpm), static_cast<double>(spot.snr_db), spot.count,
-                spot_type_name(*spot.type).data(), options.files[i].c_str());
+                spot_type_name(*spot.type).data(), results[i].name.c_str());
         }
     }
 }
 
-// Writes the spots file (or standard output for "-"); false after reporting a failure.
+} // namespace
+
+std::string skim_line(const SkimOptions& options, const SkimLine& line, const FileResult& result) {
+    return options.json ? json_line(line, result.clock, result.name, result.dial)
+                        : line_text(line, result.clock, result.dial);
+}
+
+void judge_by_spot_rules(BandSkim& skim, CallCheck& check, const SkimOptions& options,
+                         const FileResult& result, SpotService* service) {
+    const SpotRules rules{options.calls ? &*options.calls : nullptr, options.cq_only};
+    skim.judge = [&check, rules, &result, service](const SkimHearing& hearing) {
+        const double hz = result.dial ? rf_frequency_hz(*result.dial, hearing.frequency_hz)
+                                      : hearing.frequency_hz;
+        const uint64_t secs = hearing.sample / kSampleRateHz;
+        const Judgement judgement = judge_hearing(
+            check, rules, {std::string(hearing.call), hz, secs}, hearing.words_before);
+        if (!judgement.spotted) return std::optional<SpotType>{};
+        // A logger needs the spot's place on the band and its time of day.
+        if (service != nullptr && result.dial) {
+            const uint64_t utc =
+                result.clock.start_utc ? *result.clock.start_utc + secs : utc_seconds_now();
+            offer_spot(*service, {"", hz / 1000.0, std::string(hearing.call), hearing.snr_db,
+                                  hearing.wpm, utc, judgement.type});
+        }
+        return std::optional(judgement.type);
+    };
+}
+
 bool save_spots(const SkimOptions& options, const std::vector<FileResult>& results) {
     const std::string& path = *options.spots_path;
     if (path == "-") {
-        write_spots(stdout, options, results);
+        write_spots(stdout, results);
         return true;
     }
     errno = 0;
     std::FILE* out = open_file(path, "wb");
     if (out != nullptr) {
-        write_spots(out, options, results);
+        write_spots(out, results);
         if (std::fclose(out) == 0) return true;
     }
     std::fprintf(stderr, "velkor-cli: %s: %s\n", path.c_str(), system_error_text(errno).c_str());
     return false;
 }
 
+namespace {
+
+void serve_until_stopped(SpotService& service) {
+    std::fprintf(stderr, "velkor-cli: skim done; spot server runs until interrupted\n");
+    while (!stop_requested()) {
+        serve_spots(service);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 } // namespace
+
+bool flush_standard_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "velkor-cli: standard output: %s\n", system_error_text(errno).c_str());
+    return false;
+}
 
 int run_skim(Arguments& arguments) {
     SkimOptions options;
     if (const auto exit_code = parse_skim_options(arguments, options)) return *exit_code;
+    std::unique_ptr<SpotService> service;
+    if (options.spot_place) {
+        service = open_spot_service(*options.spot_place);
+        if (!service) return kExitFailure;
+    }
+    if (options.spot_place || options.sdr) watch_stop_signals();
+    if (options.sdr) return run_sdr_skim(options, service.get());
 
     std::vector<FileResult> results(options.files.size());
     Progress progress;
@@ -398,6 +475,7 @@ int run_skim(Arguments& arguments) {
     const bool show_progress = stderr_is_terminal();
     bool any_failed = false;
     const auto on_wait = [&] {
+        if (service) serve_spots(*service);
         const uint64_t total = progress.total;
         if (show_progress && total > 0)
             progress_line.update(std::min(static_cast<double>(progress.done) / total, 1.0));
@@ -416,14 +494,13 @@ int run_skim(Arguments& arguments) {
         std::fwrite(result.output.data(), 1, result.output.size(), stdout);
         std::fflush(stdout);
     };
-    skim_files(options, progress, results, on_ready, on_wait);
+    skim_files(options, progress, service.get(), results, on_ready, on_wait);
     progress_line.clear();
 
     if (options.spots_path && !save_spots(options, results)) any_failed = true;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "velkor-cli: standard output: %s\n", system_error_text(errno).c_str());
-        return kExitFailure;
-    }
+    if (!flush_standard_output()) return kExitFailure;
+    // The loggers keep the server until told to stop: "sh/dx" still lists the spots.
+    if (service) serve_until_stopped(*service);
     return any_failed ? kExitFailure : 0;
 }
 

@@ -28,7 +28,7 @@ void record_spot(BandSkim& skim, std::string_view call, SkimLine& line) {
     std::optional<SpotType> type;
     if (skim.judge)
         type = skim.judge({call, words_before_last(line.text, kCallContextWords), skim.sample_index,
-                           line.frequency_hz});
+                           line.frequency_hz, line.wpm, line.snr_db});
     auto same = std::find_if(skim.spots.begin(), skim.spots.end(), [&](const SkimSpot& spot) {
         return spot.call == call && std::abs(spot.frequency_hz - line.frequency_hz) <= kSameSpotHz;
     });

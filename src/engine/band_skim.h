@@ -62,6 +62,8 @@ struct SkimHearing {
     std::string_view words_before;
     uint64_t sample = 0;
     float frequency_hz = 0.0f;
+    float wpm = 0.0f; // the stretch's, 0 while unknown
+    float snr_db = 0.0f;
 };
 
 // A stretch still running on a channel.

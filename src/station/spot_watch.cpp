@@ -44,6 +44,13 @@ void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& he
     for (auto& [call, memory] : watch.calls) memory.spotted_at.reset();
 }
 
+bool take_spot_turn(SpotMemory& memory, uint64_t secs, double khz) {
+    if (repeats_last_spot(memory, secs, khz, kRfSpotShiftKhz)) return false;
+    memory.spotted_at = secs;
+    memory.spotted_khz = khz;
+    return true;
+}
+
 bool is_checked(const SpotWatch& watch, std::string_view call) {
     const auto memory = watch.calls.find(call);
     return memory != watch.calls.end() && memory->second.checked;
@@ -73,9 +80,7 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
         memory.checked |= judgement.checked;
         if (!origin.dial || !judgement.spotted) continue;
         const double khz = hz / 1000.0;
-        if (repeats_last_spot(memory, station.last_seen, khz, kRfSpotShiftKhz)) continue;
-        memory.spotted_at = station.last_seen;
-        memory.spotted_khz = khz;
+        if (!take_spot_turn(memory, station.last_seen, khz)) continue;
         spots.push_back({origin.spotter, khz, call, heard_snr_db(engine, station.freq), station.wpm,
                          station.last_seen, judgement.type});
     }

@@ -59,6 +59,10 @@ void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& he
 // rule lets through (none without the dial).
 std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin);
 
+// Whether a spot of a call at `khz` and `secs` is due by the repeat rule; when it is, the
+// memory keeps it as the call's last spot.
+bool take_spot_turn(SpotMemory& memory, uint64_t secs, double khz);
+
 // Whether a call heard has passed the check (heard twice, announced or on the list).
 bool is_checked(const SpotWatch& watch, std::string_view call);
 

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/app_state.h"
@@ -18,39 +16,11 @@
 #include "morse/callsign.h"
 #include "test_support.h"
 
-extern char** environ;
-
 namespace velkor {
 namespace {
 
-// A shell pipeline in its own process group, ended with the group when the test is done.
-struct Pipeline {
-    pid_t pid = -1;
-    explicit Pipeline(const std::string& command) {
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-        EXPECT_EQ(posix_spawnp(&pid, "sh", nullptr, &attributes, const_cast<char**>(argv), environ),
-                  0);
-        posix_spawnattr_destroy(&attributes);
-    }
-    bool finished() {
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) pid = -1;
-        return pid <= 0;
-    }
-    ~Pipeline() {
-        if (pid <= 0) return;
-        kill(-pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
-bool have_netcat() {
-    return std::system("command -v nc > /dev/null 2>&1") == 0;
-}
+using test::have_netcat;
+using test::Pipeline;
 
 // The dial entered for a radio without CAT: the demo's tones lie above it.
 constexpr double kDialKhz = 7020.0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/strings.h"
 #include "audio/wav_writer.h"
 #include "base/version.h"
 #include "simulator/iq_band.h"
@@ -208,7 +210,9 @@ void expect_all_near(const std::vector<double>& khz, double expected, const std:
 // An SDR's I/Q recording of two stations, as the simulator writes it: every signal at its
 // radio frequency from the centre in the file's name, or from --center, mirrored with
 // --swap-iq, offsets in Hz without a centre; the I/Q options refused where they mean nothing.
-TEST_F(CliTest, SkimOfAnIqRecordingGivesRadioFrequenciesFromTheCentre) {
+// Two stations calling CQ in a 48 kHz I/Q band: QQ1AAA 10 kHz below the centre, QQ2BBB
+// 2.5 kHz above it.
+bool write_two_station_band(const std::filesystem::path& path) {
     simulator::IqBandSetup band;
     band.sample_rate = 48000.0f;
     band.duration_s = 16.0;
@@ -222,7 +226,11 @@ TEST_F(CliTest, SkimOfAnIqRecordingGivesRadioFrequenciesFromTheCentre) {
         band.stations.push_back(station);
     }
     simulator::IqBandGenerator generator(band);
-    ASSERT_TRUE(simulator::write_iq_wav(dir / "band_14030000Hz.wav", generator));
+    return simulator::write_iq_wav(path, generator);
+}
+
+TEST_F(CliTest, SkimOfAnIqRecordingGivesRadioFrequenciesFromTheCentre) {
+    ASSERT_TRUE(write_two_station_band(dir / "band_14030000Hz.wav"));
 
     const CommandResult named =
         run("skim --iq --spots " + path("spots.tsv") + " " + path("band_14030000Hz.wav"));
@@ -262,6 +270,57 @@ TEST_F(CliTest, SkimOfAnIqRecordingGivesRadioFrequenciesFromTheCentre) {
         const CommandResult refused = run("skim " + options + " " + path("band.wav"));
         EXPECT_EQ(refused.exit_code, 2) << options;
         EXPECT_NE(refused.err.find("usage: velkor-cli skim"), std::string::npos) << options;
+    }
+}
+
+// Waits until the file holds `text`, up to `seconds`.
+bool wait_for_text(const std::filesystem::path& file, const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (test::read_text_file(file).find(text) != std::string::npos) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// The port a spot server says it listens on, from the tool's standard error.
+std::string listening_port(const std::string& err) {
+    std::smatch found;
+    if (!std::regex_search(err, found, std::regex("spot server on [^ ]*:([0-9]+)\n"))) return {};
+    return found[1];
+}
+
+// --spot-server on a recording: a logger (netcat) that logs in after the skim lists its
+// spots with sh/dx at their radio frequencies; SIGTERM ends the tool cleanly; an address
+// other than this computer's own gets the window's warning; a bad place is refused.
+TEST_F(CliTest, SkimRunsTheSpotServerForLoggersUntilStopped) {
+    if (!test::have_netcat()) GTEST_SKIP() << "nc (netcat-openbsd) is not installed";
+    ASSERT_TRUE(write_two_station_band(dir / "band_14030000Hz.wav"));
+    for (const std::string address : {"127.0.0.1", "0.0.0.0"}) {
+        const auto err = dir / ("err-" + address + ".txt");
+        test::Pipeline skim("exec '" + std::string(VELKOR_CLI_PATH) + "' skim --iq --spot-server " +
+                            address + ":0 " + path("band_14030000Hz.wav") + " >/dev/null 2>'" +
+                            err.string() + "'");
+        ASSERT_TRUE(wait_for_text(err, "skim done", 60)) << test::read_text_file(err);
+        const std::string port = listening_port(test::read_text_file(err));
+        ASSERT_FALSE(port.empty()) << test::read_text_file(err);
+        const auto received = dir / "logger.txt";
+        test::Pipeline logger("printf 'qq9zzz\\r\\nsh/dx\\r\\nquit\\r\\n' | nc 127.0.0.1 " + port +
+                              " > '" + received.string() + "'");
+        for (int i = 0; i < 200 && !logger.finished(); ++i) usleep(50000);
+        const std::string session = test::read_text_file(received);
+        EXPECT_TRUE(std::regex_search(session, std::regex("DX de NOCALL-#: +14020\\.0  QQ1AAA ")))
+            << session;
+        EXPECT_TRUE(std::regex_search(session, std::regex("DX de NOCALL-#: +14032\\.5  QQ2BBB ")))
+            << session;
+        EXPECT_EQ(skim.terminate(), 0) << test::read_text_file(err);
+        const bool warned = test::read_text_file(err).find(text(Text::SpotsOpenToNetwork, false)) !=
+                            std::string::npos;
+        EXPECT_EQ(warned, address != "127.0.0.1") << test::read_text_file(err);
+    }
+    for (const std::string place : {"", "7300x", "1.2.3.4:", "70000", ":7300"}) {
+        const CommandResult refused =
+            run("skim --iq --spot-server '" + place + "' " + path("band_14030000Hz.wav"));
+        EXPECT_EQ(refused.exit_code, 2) << place;
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private sound server for the device tests, run as the current user with everything
-# under one temporary folder: two null sinks, "CW_Test_Sink" (cwsink) to play test
-# signals into and "CW_Monitor_Out" (monsink) for the program's monitor output.
+# under one temporary folder: three null sinks, "CW_Test_Sink" (cwsink) to play test
+# signals into, "CW_Monitor_Out" (monsink) for the program's monitor output and the stereo
+# "IQ_Test_Sink" (iqsink), whose monitor the SDR library's sound-card module reads as I/Q.
 #
 #   pulse_server.sh start RUN_DIR OWNER_PID   starts it and waits until it is ready
 #   pulse_server.sh stop RUN_DIR              stops every process it started, by PID
@@ -67,6 +68,7 @@ pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --use-pid-file=
     --load="module-native-protocol-unix auth-anonymous=1 auth-cookie-enabled=0" \
     --load="module-null-sink sink_name=cwsink rate=48000 channels=1 sink_properties=device.description=CW_Test_Sink" \
     --load="module-null-sink sink_name=monsink rate=48000 channels=1 sink_properties=device.description=CW_Monitor_Out" \
+    --load="module-null-sink sink_name=iqsink rate=48000 channels=2 sink_properties=device.description=IQ_Test_Sink" \
     </dev/null >/dev/null 2>&1 &
 echo $! >"$run/server.pid"
 
@@ -90,8 +92,8 @@ pactl set-default-sink cwsink
 pactl set-default-source cwsink.monitor
 
 # An idle null sink delivers audio in 2 s blocks; a reader with a short latency on each
-# monitor keeps both sinks at a low latency.
-for sink in cwsink monsink; do
+# monitor keeps every sink at a low latency.
+for sink in cwsink monsink iqsink; do
     pacat --record -d "$sink.monitor" --latency-msec=10 --raw </dev/null >/dev/null 2>&1 &
     echo $! >>"$run/readers.pid"
 done
