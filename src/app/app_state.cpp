@@ -47,12 +47,14 @@ void run_slice(AppState& app, std::span<const float> slice) {
 void pre_roll_demo(AppState& app) {
     auto* generator = std::get_if<GeneratorSource>(&app.source);
     if (!generator) return;
-    std::vector<float> samples;
-    samples.reserve(kScreenshotPreRoll);
-    render(generator->generator, kScreenshotPreRoll, kSampleRate, samples);
-    for (size_t start = 0; start < samples.size(); start += kPreRollChunk)
-        run_slice(app, std::span<const float>(samples).subspan(
-                           start, std::min(kPreRollChunk, samples.size() - start)));
+    std::vector<float> slice;
+    slice.reserve(kPreRollChunk);
+    for (size_t done = 0; done < kScreenshotPreRoll; done += slice.size()) {
+        slice.clear();
+        // A generator never fails: it makes its samples as they are read.
+        if (!generator->read(slice, std::min(kPreRollChunk, kScreenshotPreRoll - done)).ok()) break;
+        run_slice(app, slice);
+    }
     app.engine->take_words();
     app.pacing.restart(app.services.now());
 }
@@ -136,7 +138,7 @@ void start_demo(AppState& app) {
 }
 
 void start_card(AppState& app) {
-    Result<std::unique_ptr<LiveInput>> input =
+    Result<LiveSource> input =
         app.services.open_input(app.settings.input_device, app.settings.input_channel);
     app.pacing.restart(app.services.now());
     if (!input.ok()) {
@@ -144,11 +146,11 @@ void start_card(AppState& app) {
         app.source_label.clear();
         return set_status(app, input.error);
     }
-    LiveInput& device = **input.value;
     char rate[32];
-    std::snprintf(rate, sizeof rate, " (%.0f Hz)", static_cast<double>(device.sample_rate()));
-    app.source_label = device.device_name() + rate;
-    app.source.emplace<LiveAudioSource>(std::move(*input.value));
+    std::snprintf(rate, sizeof rate, " (%.0f Hz)",
+                  static_cast<double>(input.value->device_rate_hz));
+    app.source_label = input.value->device_name + rate;
+    app.source = std::move(*input.value);
 }
 
 void start_practice(AppState& app) {

@@ -90,9 +90,9 @@ struct AppServices {
     std::shared_ptr<FileDialogs> dialogs;
     // Sound devices. Without a device layer there is no card and no output.
     std::function<DeviceLists()> list_devices = [] { return DeviceLists{}; };
-    std::function<Result<std::unique_ptr<LiveInput>>(const std::string&, uint8_t)> open_input =
+    std::function<Result<LiveSource>(const std::string&, uint8_t)> open_input =
         [](const std::string&, uint8_t) {
-            return Result<std::unique_ptr<LiveInput>>::failure(ErrorKind::NoInputDevice);
+            return Result<LiveSource>::failure(ErrorKind::NoInputDevice);
         };
     std::function<Result<std::unique_ptr<OutputSink>>(const std::string&)> open_output =
         [](const std::string&) {

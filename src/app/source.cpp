@@ -6,8 +6,11 @@ namespace velkor {
 AudioSource* audio_source(Source& source) {
     return std::visit(
         [](auto& chosen) -> AudioSource* {
-            if constexpr (std::is_base_of_v<AudioSource, std::decay_t<decltype(chosen)>>)
+            using Chosen = std::decay_t<decltype(chosen)>;
+            if constexpr (std::is_base_of_v<AudioSource, Chosen>)
                 return &chosen;
+            else if constexpr (std::is_same_v<Chosen, LiveSource>)
+                return chosen.source.get();
             else
                 return nullptr;
         },

@@ -25,7 +25,7 @@ TEST(AppLive, CardChosenInTheSettingsIsDecodedAndTheMonitorPlaysTheFilteredSigna
     app.settings.input_device = test::kTestSinkMonitorName;
     app.settings.output_device = test::kMonitorSinkName;
     start_card(app);
-    ASSERT_TRUE(std::holds_alternative<LiveAudioSource>(app.source)) << app.status_message->text;
+    ASSERT_TRUE(std::holds_alternative<LiveSource>(app.source)) << app.status_message->text;
     EXPECT_EQ(app.source_label, std::string(test::kTestSinkMonitorName) + " (48000 Hz)");
     app.settings.sound = SoundMode::Filtered;
     sync_settings(app); // the mode changed: the monitor output opens on the chosen device

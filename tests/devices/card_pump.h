@@ -1,5 +1,5 @@
 // The frame cycle's sound-card step for the tests: everything the capture callback queued
-// goes through the resampler to 11025 Hz and into the engine in slices of 2048.
+// comes out of the card source at 11025 Hz and goes into the engine in slices of 2048.
 #pragma once
 
 #include <chrono>
@@ -7,17 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "devices/audio_devices.h"
-#include "dsp/resampler.h"
+#include "devices/card_source.h"
 #include "engine/engine.h"
 
 namespace velkor::test {
 
 // Returns how many 11025 Hz samples went to the engine.
-inline size_t pump_card(CardInput& input, Resampler& resampler, Engine& engine) {
+inline size_t pump_card(CardSource& card, Engine& engine) {
     std::vector<float> block;
-    input.blocks().drain(
-        [&](std::span<const float> samples) { resampler.process(samples, block); });
+    if (!card.read(block, kAnySamples).ok()) return 0;
     for (size_t start = 0; start < block.size(); start += 2048)
         engine.process_block(std::span<const float>(block).subspan(
             start, std::min<size_t>(2048, block.size() - start)));

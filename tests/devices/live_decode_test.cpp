@@ -36,7 +36,7 @@ TEST(LiveDecode, TextPlayedIntoTheTestSinkIsDecodedFromItsMonitor) {
     EXPECT_EQ(input.value->rate, 48000.0f);
 
     Engine engine(DecoderParams{}, 700.0f);
-    Resampler resampler(input.value->rate, 11025.0f);
+    CardSource card(std::move(*input.value));
     const Clock::time_point played = Clock::now();
     test::Child player(test::play_command(test::kTestSink, wav));
 
@@ -45,7 +45,7 @@ TEST(LiveDecode, TextPlayedIntoTheTestSinkIsDecodedFromItsMonitor) {
     Clock::time_point decoded{};
     while (Clock::now() - played < std::chrono::duration<double>(file_seconds + 20.0)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        test::pump_card(*input.value, resampler, engine);
+        test::pump_card(card, engine);
         if (engine.text().find(text) != std::string::npos) {
             decoded = Clock::now();
             break;
@@ -53,7 +53,7 @@ TEST(LiveDecode, TextPlayedIntoTheTestSinkIsDecodedFromItsMonitor) {
     }
     EXPECT_EQ(player.wait_exit(), 0);
     ASSERT_NE(engine.text().find(text), std::string::npos) << engine.text();
-    EXPECT_EQ(input.value->blocks().dropped_samples(), 0u);
+    EXPECT_EQ(card.card().blocks().dropped_samples(), 0u);
 
     // From the end of the last tone in the file to the last letter on the screen: the
     // sound server's buffering, the capture buffer, the frame and the decoder's letter gap.

@@ -1,12 +1,9 @@
-// The sources a reader meets: a WAV file paced by the clock or read block by block, a
-// generator that renders what is due, and a live input that never waits.
+// The sources a reader meets: a WAV file paced by the clock or read block by block, and a
+// generator that renders what is due.
 #include <gtest/gtest.h>
-
-#include <deque>
 
 #include "audio/wav_writer.h"
 #include "sources/generator_source.h"
-#include "sources/live_audio_source.h"
 #include "sources/pacing.h"
 #include "sources/wav_file_source.h"
 #include "test_support.h"
@@ -130,41 +127,6 @@ TEST(WavFileSource, GivesTheConvertersBlocksAndEndsWithTheLast) {
     }
     EXPECT_TRUE(source_ended);
     EXPECT_EQ(source.position(), *source.length());
-}
-
-// A capture stream that hands out the blocks queued in it.
-struct QueuedInput : LiveInput {
-    std::string name = "card";
-    std::deque<std::vector<float>> queued;
-    const std::string& device_name() const override { return name; }
-    float sample_rate() const override { return kSampleRate; }
-    void drain(std::vector<float>& out) override {
-        for (const std::vector<float>& block : queued)
-            out.insert(out.end(), block.begin(), block.end());
-        queued.clear();
-    }
-};
-
-TEST(LiveAudioSource, GivesWhatArrivedKeepsWhatIsBeyondTheAskAndDropsItWhenPaused) {
-    auto input = std::make_unique<QueuedInput>();
-    QueuedInput& queue = *input;
-    LiveAudioSource source(std::move(input));
-    EXPECT_TRUE(source.is_live());
-    std::vector<float> block;
-    queue.queued.push_back(std::vector<float>(1000, 0.5f));
-    EXPECT_FALSE(ended(source.read(block, 600)));
-    EXPECT_EQ(block.size(), 600u);
-    // The rest of what arrived comes first; a paced reader takes everything at once.
-    PacingClock clock;
-    EXPECT_FALSE(ended(take_due_samples(source, clock, SteadyTime{}, block)));
-    EXPECT_EQ(block.size(), 1001u); // the resampler's sample before the first, then the rest
-    EXPECT_EQ(source.position(), 1001u);
-
-    queue.queued.push_back(std::vector<float>(500, 0.5f));
-    source.discard_arrived();
-    block.clear();
-    EXPECT_FALSE(ended(source.read(block, kAnySamples)));
-    EXPECT_TRUE(block.empty());
 }
 
 } // namespace

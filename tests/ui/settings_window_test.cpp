@@ -12,11 +12,14 @@
 namespace velkor {
 namespace {
 
-struct FakeInput : LiveInput {
-    std::string name = "USB CODEC";
-    const std::string& device_name() const override { return name; }
-    float sample_rate() const override { return 48000.0f; }
-    void drain(std::vector<float>&) override {}
+// A card that never hears anything.
+struct SilentCard : AudioSource {
+    double rate_hz() const override { return kSampleRate; }
+    Result<SourceRead> read(std::vector<float>&, size_t) override {
+        return Result<SourceRead>::success({});
+    }
+    uint64_t position() const override { return 0; }
+    bool is_live() const override { return true; }
 };
 
 struct NullOutput : OutputSink {
@@ -35,7 +38,8 @@ struct DeviceLog {
         };
         services.open_input = [this](const std::string& name, uint8_t channel) {
             calls.push_back("input " + name + " " + std::to_string(channel));
-            return Result<std::unique_ptr<LiveInput>>::success(std::make_unique<FakeInput>());
+            return Result<LiveSource>::success(
+                {std::make_unique<SilentCard>(), "USB CODEC", 48000.0f});
         };
         services.open_output = [this](const std::string& name) {
             calls.push_back("output " + name);
@@ -97,10 +101,10 @@ TEST_F(SettingsWindowTest, RequestsRunInOrderAndSaveReportsIt) {
 
 TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {
     AppState& app = *headless->app;
-    const bool card = std::holds_alternative<LiveAudioSource>(app.source);
+    const bool card = std::holds_alternative<LiveSource>(app.source);
     ASSERT_TRUE(test::click_text(*headless, "Generatore demo", "###settings"));
     EXPECT_EQ(app.settings.start_source, 1u);
-    EXPECT_EQ(std::holds_alternative<LiveAudioSource>(app.source), card);
+    EXPECT_EQ(std::holds_alternative<LiveSource>(app.source), card);
     EXPECT_TRUE(devices.calls.empty());
 }
 

@@ -1,19 +1,20 @@
-// A running capture stream (a sound card, from the device layer) as an audio source: what
-// arrived since the last read, converted to the engine rate.
+// A sound card's capture stream as an audio source: what arrived since the last read,
+// converted to the engine rate. The stream runs on its own thread whether or not it is read.
 #pragma once
 
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "audio/live_input.h"
 #include "base/sample_rate.h"
+#include "devices/audio_devices.h"
 #include "dsp/resampler.h"
 #include "sources/sample_source.h"
 
 namespace velkor {
 
-class LiveAudioSource final : public AudioSource {
+class CardSource final : public AudioSource {
 public:
-    explicit LiveAudioSource(std::unique_ptr<LiveInput> input);
+    explicit CardSource(CardInput input);
 
     double rate_hz() const override { return kSampleRate; }
     // Never waits; what arrived beyond `max_samples` waits for the next read.
@@ -22,13 +23,12 @@ public:
     bool is_live() const override { return true; }
     void discard_arrived() override;
 
-    const LiveInput& input() const { return *input_; }
+    CardInput& card() { return card_; }
 
 private:
-    std::unique_ptr<LiveInput> input_;
+    CardInput card_;
     Resampler resampler_;
-    std::vector<float> device_samples_; // reused between reads
-    std::vector<float> converted_;      // at the engine rate, not yet given
+    std::vector<float> converted_; // at the engine rate, not yet given
     uint64_t position_ = 0;
 };
 
