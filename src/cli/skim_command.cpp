@@ -27,6 +27,7 @@
 #include "sources/iq_wav_file_source.h"
 #include "sources/wav_file_source.h"
 #include "station/frequency_text.h"
+#include "station/recording_spots.h"
 #include "station/rf_frequency.h"
 #include "station/spot_line.h"
 #include "station/spot_rules.h"
@@ -407,18 +408,15 @@ void judge_by_spot_rules(BandSkim& skim, CallCheck& check, const SkimOptions& op
                          const FileResult& result, SpotService* service) {
     const SpotRules rules{options.calls ? &*options.calls : nullptr, options.cq_only};
     skim.judge = [&check, rules, &result, service](const SkimHearing& hearing) {
-        const double hz = result.dial ? rf_frequency_hz(*result.dial, hearing.frequency_hz)
-                                      : hearing.frequency_hz;
-        const uint64_t secs = hearing.sample / kSampleRateHz;
-        const Judgement judgement = judge_hearing(
-            check, rules, {std::string(hearing.call), hz, secs}, hearing.words_before);
+        const Hearing heard = recorded_hearing(result.dial, hearing);
+        const Judgement judgement = judge_hearing(check, rules, heard, hearing.words_before);
         if (!judgement.spotted) return std::optional<SpotType>{};
         // A logger needs the spot's place on the band and its time of day.
         if (service != nullptr && result.dial) {
             const uint64_t utc =
-                result.clock.start_utc ? *result.clock.start_utc + secs : utc_seconds_now();
-            offer_spot(*service, {"", hz / 1000.0, std::string(hearing.call), hearing.snr_db,
-                                  hearing.wpm, utc, judgement.type});
+                result.clock.start_utc ? *result.clock.start_utc + heard.secs : utc_seconds_now();
+            offer_spot(*service, {"", heard.frequency_hz / 1000.0, std::string(hearing.call),
+                                  hearing.snr_db, hearing.wpm, utc, judgement.type});
         }
         return std::optional(judgement.type);
     };

@@ -44,6 +44,14 @@ bool is_cq_word(std::string_view word) {
     return same_word(word, "CQ") || same_word(word, "TEST");
 }
 
+// Words after which comes a rig, an antenna, a place, a locator, a name or a power: "RIG K3S",
+// "ANT G5RV" are never stations.
+bool introduces_no_call(std::string_view word) {
+    for (const std::string_view label : {"RIG", "ANT", "QTH", "LOC", "NAME", "PWR"})
+        if (same_word(word, label)) return true;
+    return false;
+}
+
 // Three digits in a row: rig models (TS590SG, FTDX101D) rather than stations, except the
 // special calls a list may hold.
 bool has_digit_run(std::string_view call) {
@@ -105,12 +113,14 @@ CallContext read_context(std::string_view words_before, std::string_view call) {
     bool next_to_call = true; // no other word yet between this one and the call
     for (auto word = words.rbegin(); word != words.rend(); ++word) {
         if (same_word(*word, call)) continue; // the call sent twice
-        if (next_to_call && same_word(*word, "DE")) context.announced = true;
+        if (next_to_call && introduces_no_call(*word)) context.no_call = true;
         next_to_call = false;
         if (is_callsign(*word)) break; // what came before belongs to that station
         if (is_cq_word(*word)) {
+            // "CQ K1ABC K1ABC TEST" ends another station's CQ: the call after it answers.
+            auto before = std::find_if_not(word + 1, words.rend(), is_cq_word);
+            if (before != words.rend() && is_callsign(*before)) break;
             context.type = SpotType::Cq;
-            context.announced = true;
             break;
         }
         if (is_beacon_word(*word)) {
@@ -121,7 +131,7 @@ CallContext read_context(std::string_view words_before, std::string_view call) {
     return context;
 }
 
-bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, bool announced) {
+bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing) {
     while (!check.recent.empty() && check.recent.front().secs + kCheckWindowSeconds < hearing.secs)
         check.recent.pop_front();
     check.recent.push_back(hearing);
@@ -135,15 +145,18 @@ bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, 
     const size_t own = counts[hearing.call];
     for (const auto& [call, count] : counts)
         if (count > own && one_edit_apart(call, hearing.call)) return false;
-    return listed || announced || own >= 2;
+    return listed || own >= 2;
 }
 
 Judgement judge_hearing(CallCheck& check, const SpotRules& rules, const Hearing& hearing,
                         std::string_view words_before, uint32_t times) {
     const CallContext context = read_context(words_before, hearing.call);
     Judgement judgement{false, context.type, false};
+    if (context.no_call && !(rules.calls && is_listed(*rules.calls, hearing.call)))
+        return judgement; // not a station: not even a hearing to count
+
     for (uint32_t i = 0; i < times; ++i)
-        judgement.checked = check_call(check, rules.calls, hearing, context.announced);
+        judgement.checked = check_call(check, rules.calls, hearing);
     judgement.spotted = judgement.checked && (!rules.cq_only || context.type == SpotType::Cq);
     return judgement;
 }

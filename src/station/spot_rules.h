@@ -1,7 +1,8 @@
 // Which callsigns heard are trusted enough to spot, and as what. A call a logger's operator
 // would waste a QSO attempt on (a bust, a locator, a rig model) must not reach the band map:
-// a call is spotted when it is on the known-calls list, or heard twice on one frequency, or
-// announced ("DE", a CQ), and never while a call one character away is heard more there.
+// a call is spotted when it is on the known-calls list or heard twice on one frequency, and
+// never while a call one character away is heard more there. One hearing is not enough even
+// after "DE" or in a CQ: a weak signal's misread call comes in those as often as anywhere.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +29,11 @@ CallList parse_call_list(std::string_view text);
 Result<CallList> load_call_list(const std::filesystem::path& path);
 bool is_listed(const CallList& list, std::string_view call);
 
-// What the words sent before a call say of it: its spot type, and whether the station
-// announced itself (the call right after "DE", or in a CQ).
+// What the words sent before a call say of it: its spot type (CQ only in the station's own
+// CQ), and whether it is no call at all.
 struct CallContext {
     SpotType type = SpotType::Dx;
-    bool announced = false;
+    bool no_call = false; // right after "RIG", "ANT", "QTH", ...: a thing, not a station
 };
 
 CallContext read_context(std::string_view words_before, std::string_view call);
@@ -50,7 +51,7 @@ struct CallCheck {
 
 // Notes one hearing and says whether the call may be spotted now. `list` is null when the
 // user has none.
-bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing, bool announced);
+bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing);
 
 // The user's choices for what is spotted: the known-calls list (null: none) and whether only
 // stations calling CQ are.

@@ -63,7 +63,7 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
 // memory keeps it as the call's last spot.
 bool take_spot_turn(SpotMemory& memory, uint64_t secs, double khz);
 
-// Whether a call heard has passed the check (heard twice, announced or on the list).
+// Whether a call heard has passed the check (heard twice or on the list).
 bool is_checked(const SpotWatch& watch, std::string_view call);
 
 // A skimmer channel's ratio for a call it heard, else the spectrum's peak over the noise

@@ -324,12 +324,12 @@ TEST_F(CliTest, SkimRunsTheSpotServerForLoggersUntilStopped) {
     }
 }
 
-// The spots of a recording are those the spot server would send: a call spotted when
-// announced (after CQ or DE), heard twice on its frequency or on the known-calls list, typed
-// from the words before it; never a locator, a rig model or a bust; with --cq-only only CQ.
+// The spots of a recording are those the spot server would send: a call spotted when heard
+// twice on its frequency or on the known-calls list, typed from the words before it; never a
+// locator, a rig model or a call heard once; with --cq-only only CQ.
 TEST_F(CliTest, SkimSpotsFollowTheSpotServersRules) {
     ASSERT_EQ(run("send --wpm 25 --tone 700 'CQ TEST DL1ABC DL1ABC K OK1ZZ 5NN OK1ZZ TU VVV DE "
-                  "DB0XYZ JN61FW TS590SG TS590SG EA3QQ DE DL1ABD K' " +
+                  "DB0XYZ DB0XYZ JN61FW TS590SG TS590SG EA3QQ DE DL1ABD K' " +
                   path("a.wav"))
                   .exit_code,
               0);

@@ -33,32 +33,59 @@ TEST(CallList, LoadedFromAFileOrAnErrorToShow) {
     EXPECT_FALSE(missing.error.detail.empty());
 }
 
-TEST(CallContext, TypeAndAnnouncementFromTheWordsBefore) {
+TEST(CallContext, TypeFromTheWordsBefore) {
     struct Case {
         const char* words_before;
         const char* call;
         SpotType type;
-        bool announced;
     };
     const Case cases[] = {
-        {"CQ CQ DE", "DL1ABC", SpotType::Cq, true},
-        {"CQ TEST", "DL1ABC", SpotType::Cq, true},
-        {"TEST DL1ABC", "DL1ABC", SpotType::Cq, true}, // the call repeated
-        {"cq de", "dl1abc", SpotType::Cq, true},
-        {"VVV VVV DE", "DB0ABC", SpotType::Beacon, true},
-        {"BEACON", "OK0EA", SpotType::Beacon, false},
-        {"NCDXF", "4U1UN", SpotType::Beacon, false},
-        {"K1ABC DE", "DL1ABC", SpotType::Dx, true}, // answering K1ABC
-        {"", "DL1ABC", SpotType::Dx, false},
-        {"TU 5NN", "DL1ABC", SpotType::Dx, false},
+        {"CQ CQ DE", "DL1ABC", SpotType::Cq},
+        {"CQ TEST", "DL1ABC", SpotType::Cq},
+        {"TEST DL1ABC", "DL1ABC", SpotType::Cq}, // the call repeated
+        {"cq de", "dl1abc", SpotType::Cq},
+        {"VVV VVV DE", "DB0ABC", SpotType::Beacon},
+        {"BEACON", "OK0EA", SpotType::Beacon},
+        {"NCDXF", "4U1UN", SpotType::Beacon},
+        {"K1ABC DE", "DL1ABC", SpotType::Dx}, // answering K1ABC
+        {"", "DL1ABC", SpotType::Dx},
+        {"TU 5NN", "DL1ABC", SpotType::Dx},
         // A CQ by someone else: K1ABC called, DL1ABC is only mentioned after him.
-        {"CQ DE K1ABC", "DL1ABC", SpotType::Dx, false},
-        {"DE K1ABC", "DL1ABC", SpotType::Dx, false},
+        {"CQ DE K1ABC", "DL1ABC", SpotType::Dx},
+        {"DE K1ABC", "DL1ABC", SpotType::Dx},
+        // The "TEST" that ends K1ABC's CQ: DL1ABC answers it.
+        {"CQ K1ABC K1ABC TEST", "DL1ABC", SpotType::Dx},
+        {"K1ABC TEST TEST", "DL1ABC", SpotType::Dx},
+        {"CQ CQ TEST", "DL1ABC", SpotType::Cq},
     };
     for (const Case& c : cases) {
         const CallContext context = read_context(c.words_before, c.call);
         EXPECT_EQ(context.type, c.type) << c.words_before << " " << c.call;
-        EXPECT_EQ(context.announced, c.announced) << c.words_before << " " << c.call;
+    }
+}
+
+TEST(JudgeHearing, ARigAntennaOrPlaceNamedInTheTextIsNoStationUnlessListed) {
+    struct Case {
+        const char* words_before;
+        const char* call;
+        bool listed;
+        bool spotted; // at the second hearing
+    };
+    const Case cases[] = {
+        {"FB RIG", "K3S", false, false},        // a rig model shaped like a call
+        {"PWR 100W ANT", "G5RV", false, false}, // an antenna
+        {"ES NAME", "OK1ZZ", false, false},
+        {"FB RIG", "K3S", true, true}, // the user's list knows better
+        {"TNX FER", "DL1ABC", false, true},
+    };
+    for (const Case& c : cases) {
+        CallCheck check;
+        const CallList list = parse_call_list(c.listed ? c.call : "");
+        const SpotRules rules{&list, false};
+        const Hearing hearing{c.call, kDial + 700.0, kStart};
+        (void)judge_hearing(check, rules, hearing, c.words_before);
+        EXPECT_EQ(judge_hearing(check, rules, hearing, c.words_before).spotted, c.spotted)
+            << c.words_before << " " << c.call;
     }
 }
 
@@ -66,65 +93,80 @@ struct Step {
     const char* call;
     double audio_hz; // above the dial
     uint64_t secs;
-    bool announced;
     bool spotted;
 };
 
 void run_steps(const CallList* list, std::initializer_list<Step> steps) {
     CallCheck check;
     for (const Step& step : steps) {
-        EXPECT_EQ(
-            check_call(check, list, {step.call, kDial + step.audio_hz, step.secs}, step.announced),
-            step.spotted)
+        EXPECT_EQ(check_call(check, list, {step.call, kDial + step.audio_hz, step.secs}),
+                  step.spotted)
             << step.call << " at +" << step.secs - kStart << " s";
     }
 }
 
-TEST(CheckCall, WithoutAListTwiceOnOneFrequencyWithinTenMinutesOrAnnounced) {
+TEST(CheckCall, WithoutAListTwiceOnOneFrequencyWithinTenMinutes) {
     run_steps(nullptr, {
-                           {"DL1ABC", 700, kStart, false, false},       // once: not yet
-                           {"DL1ABC", 740, kStart + 60, false, true},   // again 40 Hz off
-                           {"OK1ZZ", 900, kStart + 60, false, false},   //
-                           {"OK1ZZ", 960, kStart + 70, false, false},   // 60 Hz away
-                           {"EA3QQ", 1200, kStart + 70, false, false},  //
-                           {"EA3QQ", 1200, kStart + 671, false, false}, // 601 s later
-                           {"F5AAA", 1500, kStart + 700, true, true},   // after DE or in a CQ
+                           {"DL1ABC", 700, kStart, false},       // once: not yet
+                           {"DL1ABC", 740, kStart + 60, true},   // again 40 Hz off
+                           {"OK1ZZ", 900, kStart + 60, false},   //
+                           {"OK1ZZ", 960, kStart + 70, false},   // 60 Hz away
+                           {"EA3QQ", 1200, kStart + 70, false},  //
+                           {"EA3QQ", 1200, kStart + 671, false}, // 601 s later
                        });
 }
 
 TEST(CheckCall, ListedCallsAtOnceOthersByTheSameRules) {
     const CallList list = parse_call_list("DL1ABC\n");
     run_steps(&list, {
-                         {"DL1ABC", 700, kStart, false, true},
-                         {"OK1ZZ", 900, kStart, false, false},
-                         {"OK1ZZ", 910, kStart + 5, false, true},
-                         {"W1AW", 1300, kStart + 5, true, true},
+                         {"DL1ABC", 700, kStart, true},
+                         {"OK1ZZ", 900, kStart, false},
+                         {"OK1ZZ", 910, kStart + 5, true},
                      });
 }
 
 TEST(CheckCall, RigModelsAndNumberRunsOnlyWhenListed) {
     const CallList list = parse_call_list("II100ABC\n");
     run_steps(&list, {
-                         {"TS590SG", 700, kStart, false, false},
-                         {"TS590SG", 700, kStart + 5, true, false}, // "MY RIG IS TS590SG"
-                         {"II100ABC", 1200, kStart + 5, false, true},
+                         {"TS590SG", 700, kStart, false},
+                         {"TS590SG", 700, kStart + 5, false}, // "MY RIG IS TS590SG" twice
+                         {"II100ABC", 1200, kStart + 5, true},
                      });
 }
 
 TEST(CheckCall, ABustOfACallHeardMoreOftenThereIsNotSpotted) {
     run_steps(nullptr, {
-                           {"DL1ABC", 700, kStart, true, true},
-                           {"DL1ABC", 700, kStart + 10, false, true},
-                           {"DL1ABC", 700, kStart + 15, false, true},
-                           {"DL1ABD", 710, kStart + 20, true, false},  // one letter changed
-                           {"DL1ABD", 710, kStart + 21, false, false}, // twice, still fewer
-                           {"DL1AB", 700, kStart + 22, true, false},   // one letter dropped
-                           {"DL1ABCD", 700, kStart + 23, true, false}, // one letter added
-                           {"DL3ABE", 700, kStart + 24, true, true},   // two away: a call
-                           {"DL1ABE", 900, kStart + 25, true, true},   // elsewhere: a call
+                           {"DL1ABC", 700, kStart, false},
+                           {"DL1ABC", 700, kStart + 10, true},
+                           {"DL1ABC", 700, kStart + 15, true},
+                           {"DL1ABD", 710, kStart + 20, false}, // one letter changed
+                           {"DL1ABD", 710, kStart + 21, false}, // twice, still fewer
+                           {"DL1AB", 700, kStart + 22, false},  // one letter dropped
+                           {"DL1AB", 700, kStart + 22, false},
+                           {"DL1ABCD", 700, kStart + 23, false}, // one letter added
+                           {"DL1ABCD", 700, kStart + 23, false},
+                           {"DL3ABE", 700, kStart + 24, false}, // two away: a call
+                           {"DL3ABE", 700, kStart + 24, true},
+                           {"DL1ABE", 900, kStart + 25, false}, // elsewhere: a call
+                           {"DL1ABE", 900, kStart + 25, true},
                            // Ten minutes after DL1ABC was last heard the other call stands.
-                           {"DL1ABD", 700, kStart + 626, true, true},
+                           {"DL1ABD", 700, kStart + 626, false},
+                           {"DL1ABD", 700, kStart + 627, true},
                        });
+}
+
+// One hearing after "DE" or in a CQ is not enough: a weak station's misread call comes in
+// them too ("CQ DE ONT2F" for OK2F), and its right call is heard twice anyway.
+TEST(JudgeHearing, OneHearingInACqOrAfterDeIsNotEnough) {
+    CallCheck check;
+    const SpotRules rules{nullptr, false};
+    EXPECT_FALSE(judge_hearing(check, rules, {"ONT2F", kDial + 700.0, kStart}, "CQ CQ DE").spotted);
+    EXPECT_FALSE(
+        judge_hearing(check, rules, {"OK2F", kDial + 700.0, kStart + 1}, "DE ONT2F").spotted);
+    const Judgement second =
+        judge_hearing(check, rules, {"OK2F", kDial + 700.0, kStart + 2}, "CQ CQ DE");
+    EXPECT_TRUE(second.spotted);
+    EXPECT_EQ(second.type, SpotType::Cq);
 }
 
 } // namespace

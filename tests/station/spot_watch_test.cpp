@@ -13,6 +13,13 @@ constexpr uint64_t kStart = 1'800'000'000;
 
 constexpr RigDial kDial{14'020'000.0, false};
 
+// A station sends its call twice ("CQ DE DL1ABC DL1ABC"): one hearing alone checks nothing.
+void hear_twice(Engine& engine, const char* call, float audio_hz, uint64_t secs,
+                const char* words_before) {
+    for (int i = 0; i < 2; ++i)
+        engine.record_word(call, audio_hz, 20.0f, secs, Hearer::MainDecoder, words_before);
+}
+
 SpotOrigin with_dial(const CallList* calls = nullptr, bool cq_only = false) {
     return {"IZ0ABC", kDial, SpotRules{calls, cq_only}};
 }
@@ -37,8 +44,7 @@ TEST(SpotWatch, RepeatsACallOnlyAfterTenMinutesOrOnAnotherFrequency) {
     SpotWatch watch;
     start_watch(watch, engine.heard());
     for (const Step& step : steps) {
-        engine.record_word(step.call, step.audio_hz, 20.0f, step.secs, Hearer::MainDecoder,
-                           "CQ DE");
+        hear_twice(engine, step.call, step.audio_hz, step.secs, "CQ DE");
         const std::vector<Spot> spots = new_spots(watch, engine, with_dial());
         ASSERT_EQ(spots.size(), step.spotted ? 1u : 0u) << step.call << " at " << step.secs;
         if (!step.spotted) continue;
@@ -62,15 +68,18 @@ TEST(SpotWatch, EachHearingIsCheckedAndTheSpotTyped) {
         std::optional<SpotType> spot;
     };
     const Step steps[] = {
-        {"CQ CQ DE", "DL1ABC", 700.0f, kStart, SpotType::Cq},
-        {"", "OK1ZZ", 900.0f, kStart + 1, std::nullopt},  // heard once, unannounced
+        {"CQ CQ DE", "DL1ABC", 700.0f, kStart, std::nullopt}, // once: not yet, even in a CQ
+        {"CQ DE DL1ABC", "DL1ABC", 700.0f, kStart, SpotType::Cq},
+        {"", "OK1ZZ", 900.0f, kStart + 1, std::nullopt},  // heard once
         {"", "DL1ABC", 700.0f, kStart + 2, std::nullopt}, // spotted a moment ago
         {"TU", "OK1ZZ", 910.0f, kStart + 5, SpotType::Dx},
-        {"VVV VVV DE", "DB0ABC", 1200.0f, kStart + 6, SpotType::Beacon},
+        {"VVV VVV DE", "DB0ABC", 1200.0f, kStart + 6, std::nullopt},
+        {"VVV DE DB0ABC", "DB0ABC", 1200.0f, kStart + 6, SpotType::Beacon},
         {"MY RIG", "TS590SG", 1500.0f, kStart + 7, std::nullopt},
         {"IS", "TS590SG", 1500.0f, kStart + 8, std::nullopt},
-        {"", "EA3QQ", 2000.0f, kStart + 9, SpotType::Dx},    // on the list
-        {"DE", "DL1ABD", 700.0f, kStart + 10, std::nullopt}, // a bust of DL1ABC
+        {"", "EA3QQ", 2000.0f, kStart + 9, SpotType::Dx},           // on the list
+        {"DE", "DL1ABD", 700.0f, kStart + 10, std::nullopt},        // a bust of DL1ABC,
+        {"DE DL1ABD", "DL1ABD", 700.0f, kStart + 10, std::nullopt}, // heard more often
     };
     const CallList list = parse_call_list("EA3QQ\n");
     Engine engine(DecoderParams{}, 700.0f);
@@ -91,9 +100,9 @@ TEST(SpotWatch, EachHearingIsCheckedAndTheSpotTyped) {
 TEST(SpotWatch, OnlyCallersOfCqWhenAsked) {
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
-    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ TEST");
-    engine.record_word("W2XYZ", 1200.0f, 20.0f, kStart, Hearer::MainDecoder, "DL1ABC DE");
-    engine.record_word("DB0ABC", 1500.0f, 20.0f, kStart, Hearer::MainDecoder, "VVV DE");
+    hear_twice(engine, "DL1ABC", 700.0f, kStart, "CQ TEST");
+    hear_twice(engine, "W2XYZ", 1200.0f, kStart, "DL1ABC DE");
+    hear_twice(engine, "DB0ABC", 1500.0f, kStart, "VVV DE");
     const std::vector<Spot> spots = new_spots(watch, engine, with_dial(nullptr, true));
     ASSERT_EQ(spots.size(), 1u);
     EXPECT_EQ(spots[0].call, "DL1ABC");
@@ -102,10 +111,11 @@ TEST(SpotWatch, OnlyCallersOfCqWhenAsked) {
 TEST(SpotWatch, NoSpotWithoutARadioFrequency) {
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
-    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ DE");
+    hear_twice(engine, "DL1ABC", 700.0f, kStart, "CQ DE");
     EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 0.0), {}}).empty());
-    // The dial entered for a radio without CAT: the tone above it, as in USB.
-    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 1, Hearer::MainDecoder, "CQ DE");
+    // The dial entered for a radio without CAT: the tone above it, as in USB. The call is
+    // checked again on the band.
+    hear_twice(engine, "DL1ABC", 700.0f, kStart + 1, "CQ DE");
     const std::vector<Spot> spots =
         new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 7025.0), {}});
     ASSERT_EQ(spots.size(), 1u);
@@ -122,8 +132,8 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     start_watch(watch, engine.heard());
     EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
     // Two hearings in one frame, both seen; the earlier entry only once it changes.
-    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 5, Hearer::MainDecoder, "DE");
-    engine.record_word("EA3QQ", 460.0f, 25.0f, kStart + 5, Hearer::MainDecoder, "DE");
+    hear_twice(engine, "OK1ZZ", 1420.0f, kStart + 5, "DE");
+    hear_twice(engine, "EA3QQ", 460.0f, kStart + 5, "DE");
     const std::vector<Spot> spots = new_spots(watch, engine, with_dial());
     ASSERT_EQ(spots.size(), 2u);
     EXPECT_EQ(spots[0].call, "EA3QQ");
@@ -134,6 +144,8 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
     engine.clear_heard();
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 700, Hearer::MainDecoder, "DE");
+    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty()); // the check starts again
+    engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 701, Hearer::MainDecoder, "DE");
     EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
 }
 
@@ -143,14 +155,14 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
 TEST(SpotWatch, ChecksWithoutADialAndForgetsItsSpotsWhenTheServerStarts) {
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
-    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart, Hearer::MainDecoder, "CQ DE");
+    hear_twice(engine, "DL1ABC", 700.0f, kStart, "CQ DE");
     engine.record_word("F5AAA", 900.0f, 20.0f, kStart);
     EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", std::nullopt, {}}).empty());
     EXPECT_TRUE(is_checked(watch, "DL1ABC"));
     EXPECT_FALSE(is_checked(watch, "F5AAA"));
     EXPECT_FALSE(is_checked(watch, "EA3QQ")); // never heard
 
-    engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 10, Hearer::MainDecoder, "CQ DE");
+    hear_twice(engine, "DL1ABC", 700.0f, kStart + 10, "CQ DE"); // checked again on the band
     EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u); // the server is off: unsent
     start_watch(watch, engine.heard());
     engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 20, Hearer::MainDecoder, "CQ DE");

@@ -170,7 +170,7 @@ TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
 }
 
 // Each call says whether it is on the known-calls list or was checked by its hearings (twice
-// on one frequency, or announced), and the switch keeps only those; in both languages.
+// on one frequency), and the switch keeps only those; in both languages.
 TEST_F(HeardTest, EachCallShowsItsCheckAndTheSwitchKeepsOnlyCheckedOnes) {
     AppState& app = start();
     app.pacing.running = false;
@@ -181,9 +181,10 @@ TEST_F(HeardTest, EachCallShowsItsCheckAndTheSwitchKeepsOnlyCheckedOnes) {
     ASSERT_TRUE(click_text(*headless, "Nominativi", "side"));
     const uint64_t now = 1'800'000'000;
     Engine& engine = *app.engine;
-    engine.record_word("QQ1AAA", 900.0f, 20.0f, now);                                // listed
-    engine.record_word("QQ2BBB", 1200.0f, 20.0f, now, Hearer::MainDecoder, "CQ DE"); // announced
-    engine.record_word("QQ3CCC", 1500.0f, 20.0f, now);                               // once
+    engine.record_word("QQ1AAA", 900.0f, 20.0f, now); // listed
+    for (int i = 0; i < 2; ++i)                       // "CQ DE QQ2BBB QQ2BBB": twice in one frame
+        engine.record_word("QQ2BBB", 1200.0f, 20.0f, now, Hearer::MainDecoder, "CQ DE");
+    engine.record_word("QQ3CCC", 1500.0f, 20.0f, now); // once
     engine.record_word("QQ4DDD", 1800.0f, 20.0f, now);
     headless->frame();
     engine.record_word("QQ4DDD", 1810.0f, 20.0f, now + 30); // twice within 50 Hz

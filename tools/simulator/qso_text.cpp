@@ -34,6 +34,11 @@ constexpr std::array<std::string_view, 6> kWeather = {"SUNNY", "CLOUDY", "RAIN",
 constexpr std::array<std::string_view, 12> kQCodes = {"QSL", "QRZ?", "QRL?", "QSB", "QRM", "QRN",
                                                       "QRS", "QSY",  "QRT",  "QRP", "QTH", "QRU"};
 
+// Models with three digits in a row or a callsign's shape among the plain ones.
+constexpr std::array<std::string_view, 12> kRigModels = {
+    "TS590SG", "FT991A", "FTDX101D", "K3S",      "IC7300", "KX3",
+    "FT817ND", "IC7610", "TS480SAT", "FT1000MP", "K4D",    "IC705"};
+
 template <size_t N>
 std::string_view pick(SeededRandom& random, const std::array<std::string_view, N>& list) {
     return list[random.below(N)];
@@ -141,6 +146,52 @@ std::string calling_text(const std::string& call, SeededRandom& random, size_t l
     while (text.size() < length_chars)
         text += "CQ CQ DE " + call + " " + call + " K " + qso_text(random, 160) + " ";
     return text;
+}
+
+std::string random_name(SeededRandom& random) {
+    return std::string(pick(random, kNames));
+}
+
+std::string random_place(SeededRandom& random) {
+    return std::string(pick(random, kPlaces));
+}
+
+std::string random_locator(SeededRandom& random) {
+    std::string locator;
+    locator += static_cast<char>('A' + random.below(18));
+    locator += static_cast<char>('A' + random.below(18));
+    locator += static_cast<char>('0' + random.below(10));
+    locator += static_cast<char>('0' + random.below(10));
+    locator += static_cast<char>('A' + random.below(24));
+    locator += static_cast<char>('A' + random.below(24));
+    return locator;
+}
+
+std::string random_rig(SeededRandom& random) {
+    return std::string(pick(random, kRigModels));
+}
+
+std::string beacon_callsign(SeededRandom& random) {
+    std::string call = std::string(pick(random, kPrefixes)) + "0";
+    const uint32_t letters = 1 + random.below(3);
+    for (uint32_t i = 0; i < letters; ++i) call += random_letter(random);
+    if (!is_callsign(call)) call += random_letter(random);
+    return random.below(3) == 0 ? call + "/B" : call;
+}
+
+std::string busted_call(const std::string& call, SeededRandom& random) {
+    for (;;) {
+        std::string bust = call;
+        const size_t at = random.below(static_cast<uint32_t>(bust.size()));
+        const char original = bust[at];
+        if (original == '/') continue;
+        const bool digit = original >= '0' && original <= '9';
+        const char replacement =
+            digit ? static_cast<char>('0' + random.below(10)) : random_letter(random);
+        if (replacement == original) continue;
+        bust[at] = replacement;
+        if (is_callsign(bust)) return bust;
+    }
 }
 
 std::string calling_call(std::string_view text) {

@@ -1,0 +1,52 @@
+// Scoring a recording's spots against who was really on the air: precision (spots whose call
+// was on the air at that frequency), recall (stations 6 dB or more over the noise that were
+// spotted) and the share of true spots whose type is what the station was doing.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "engine/band_skim.h"
+#include "skim_band.h"
+
+namespace velkor::simulator {
+
+// Stations at least this far over the noise count for recall.
+constexpr float kRecallSnrDb = 6.0f;
+// A spot is of a station when its call is the station's and its frequency this close.
+constexpr float kSpotMatchHz = 30.0f;
+
+struct SpotScore {
+    size_t spots = 0;       // rows spotted
+    size_t true_spots = 0;  // whose call was on the air there and then
+    size_t right_types = 0; // of the true spots, typed as their station was
+    size_t strong_stations = 0;
+    size_t strong_spotted = 0;
+    size_t bust_spots = 0; // of a call only ever sent busted
+    // One line each, for reading what went wrong.
+    std::vector<std::string> false_spots;
+    std::vector<std::string> wrong_types;
+    std::vector<std::string> missed;
+
+    void add(const SpotScore& other);
+    double precision() const;
+    double recall() const;
+    double types_right() const;
+};
+
+// `spots` are a skim's rows of the band's audio (engine-rate sample times).
+SpotScore score_spots(const SpotBand& band, const std::vector<SkimSpot>& spots);
+
+// The band simulated, written as a 16-bit WAV file in `dir` and skimmed from it the way
+// `velkor-cli skim --spots` does, with the spot server's rules and no list of known calls.
+struct SpotBandSkim {
+    std::vector<SkimSpot> spots;
+    std::vector<SkimLine> lines; // what each channel decoded, for reading a fault
+};
+
+Result<SpotBandSkim> skim_spot_band(const SpotBand& band, const std::filesystem::path& dir);
+
+} // namespace velkor::simulator
