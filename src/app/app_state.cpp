@@ -278,7 +278,7 @@ void on_exit(AppState& app) {
     if (!save_settings_now(app))
         std::fprintf(stderr, "velkor: %s\n", save_failure_text(app, *app.failed_save).c_str());
     if (!app.engine->recording()) return;
-    const std::filesystem::path recording = app.engine->recording()->path;
+    const std::filesystem::path recording = app.engine->recording()->path();
     if (const ErrorText error = app.engine->finish_recording())
         std::fprintf(stderr, "velkor: %s: %s\n", recording.string().c_str(),
                      error_text(app, *error).c_str());

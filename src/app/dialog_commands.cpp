@@ -119,7 +119,7 @@ void follow_file_dialog(AppState& app) {
 
 void toggle_recording(AppState& app) {
     if (app.engine->recording()) {
-        const std::filesystem::path path = app.engine->recording()->path;
+        const std::filesystem::path path = app.engine->recording()->path();
         return report_written(app, app.engine->finish_recording(), tr(app, Text::RecordingSaved),
                               path);
     }

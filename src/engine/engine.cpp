@@ -2,13 +2,11 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "base/utc_time.h"
 #include "base/utf8.h"
 #include "dsp/frequency_control.h"
-#include "platform/file_io.h"
 
 namespace velkor {
 
@@ -34,14 +32,6 @@ bool repeats_last_hearing(const HeardStation& station, Hearer hearer, float freq
 
 } // namespace
 
-std::string time_mark_line(uint64_t secs) {
-    const UtcDateTime t = utc_date_time(secs);
-    char line[64];
-    std::snprintf(line, sizeof line, "\r\n[%04d-%02u-%02u %02u:%02u UTC]\r\n", t.year, t.month,
-                  t.day, t.hour, t.minute);
-    return line;
-}
-
 Engine::Engine(const DecoderParams& params, float frequency_hz)
     : main_decoder_(frequency_hz, params), utc_clock_(utc_seconds_now) {
     settings_.params = params;
@@ -50,7 +40,6 @@ Engine::Engine(const DecoderParams& params, float frequency_hz)
     main_decisions_.reserve(kMaxBlock);
     main_scratch_.reserve(64);
     channel_scratch_.reserve(64);
-    monitor_block_.reserve(kMaxBlock);
     skimmer_channels_.reserve(kMaxSkimmerChannels);
 }
 
@@ -64,7 +53,7 @@ Engine::~Engine() {
 void Engine::process_block(std::span<const float> samples) {
     block_text_.clear();
     main_decisions_.clear();
-    monitor_block_.clear();
+    monitor_.begin_block();
     float peak = 0.0f;
     for (const float x : samples) {
         input_history_.push(x);
@@ -73,17 +62,14 @@ void Engine::process_block(std::span<const float> samples) {
         main_decisions_.push_back(main.decision);
         run_skimmer_channels(x);
         peak = std::max(peak, std::fabs(x));
-        monitor_block_.push_back(monitor_sample(x, main.baseband) * settings_.volume);
+        monitor_.add(x, main.baseband, main_decoder_.mixer.phase(), settings_.sound,
+                     settings_.volume);
         ++samples_taken_;
     }
 
     input_level_db_ = std::max(amplitude_db(peak), kSilenceLevelDb);
-    if (recording_) recording_->writer.write(samples);
-
-    const bool audible = settings_.sound != SoundMode::Off ||
-                         std::any_of(monitor_block_.begin(), monitor_block_.end(),
-                                     [](float y) { return y != 0.0f; });
-    if (audible && output_sink_) output_sink_->push_monitor(monitor_block_);
+    if (recording_) recording_->write(samples);
+    monitor_.end_block(settings_.sound);
 }
 
 void Engine::flush_decoders(size_t count) {
@@ -108,14 +94,7 @@ void Engine::take_main_text(const std::string& new_text) {
     trim_text_front(text_, kTextLimit, kTextKeep);
     block_text_ += new_text;
 
-    if (capture_) {
-        if (settings_.time_marks && secs / 60 != capture_->last_minute) {
-            capture_->last_minute = secs / 60;
-            const std::string mark = time_mark_line(secs);
-            std::fwrite(mark.data(), 1, mark.size(), capture_->file);
-        }
-        std::fwrite(new_text.data(), 1, new_text.size(), capture_->file);
-    }
+    if (capture_) capture_->write(new_text, secs, settings_.time_marks);
 
     if (new_text.find(' ') != std::string::npos)
         record_word(last_word(text_), rx_freq_hz_, main_decoder_.wpm(), secs, Hearer::MainDecoder,
@@ -149,25 +128,6 @@ void Engine::record_noted_callsigns() {
             record_word(noted.word, noted.freq, noted.wpm, secs, Hearer::SkimmerChannel,
                         noted.words_before);
     noted_words_.clear();
-}
-
-float Engine::monitor_sample(float input, ComplexSample baseband) {
-    float y = 0.0f;
-    if (settings_.sound == SoundMode::Raw) {
-        y = input;
-    } else if (settings_.sound == SoundMode::Filtered) {
-        // Move the filtered baseband back up to the tone's audio frequency.
-        const float phase = main_decoder_.mixer.phase();
-        y = 2.0f * (std::cos(phase) * baseband.in_phase - std::sin(phase) * baseband.quadrature);
-    }
-    if (replay_position_ < replay_queue_.size()) {
-        y = replay_queue_[replay_position_++];
-        if (replay_position_ == replay_queue_.size()) {
-            replay_queue_.clear();
-            replay_position_ = 0;
-        }
-    }
-    return y;
 }
 
 void Engine::analysis_step() {
@@ -258,17 +218,13 @@ bool Engine::apply_settings(const EngineSettings& new_settings) {
     return sound_changed && wants_output();
 }
 
-void Engine::set_output_sink(std::unique_ptr<OutputSink> sink) {
-    output_sink_ = std::move(sink);
-}
-
 void Engine::clear_text() {
     text_.clear();
     for (SkimmerChannel& channel : skimmer_channels_) channel.text.clear();
 }
 
 bool Engine::wants_output() const {
-    return !output_sink_ && (settings_.sound != SoundMode::Off || !replay_queue_.empty());
+    return monitor_.wants_output(settings_.sound);
 }
 
 void Engine::set_rx_freq(float hz, bool also_center) {
@@ -297,8 +253,7 @@ void Engine::tune_by_click(float hz, bool afc_at_click) {
 }
 
 void Engine::replay_last(float seconds) {
-    replay_queue_ = input_history_.last(samples_for_seconds(seconds));
-    replay_position_ = 0;
+    monitor_.replay().start(input_history_.last(samples_for_seconds(seconds)));
 }
 
 std::vector<float> Engine::last_seconds(float seconds) const {
@@ -307,28 +262,22 @@ std::vector<float> Engine::last_seconds(float seconds) const {
 
 ErrorText Engine::start_capture(const std::filesystem::path& path) {
     stop_capture();
-    std::error_code no_size;
-    const bool appending = std::filesystem::file_size(path, no_size) > 0 && !no_size;
-    errno = 0;
-    std::FILE* file = open_file(path, "ab");
-    if (!file) return system_error(errno != 0 ? errno : EIO);
-    std::setvbuf(file, nullptr, _IONBF, 0); // every piece of text reaches the disk at once
-    capture_ = CaptureFile{file, path, 0, appending};
+    Result<CaptureFile> file = CaptureFile::open(path);
+    if (!file.ok()) return std::move(file.error);
+    capture_.emplace(std::move(*file.value));
     return std::nullopt;
 }
 
 void Engine::stop_capture() {
-    if (!capture_) return;
-    std::fclose(capture_->file);
     capture_.reset();
 }
 
 ErrorText Engine::start_recording(const std::filesystem::path& path) {
     // A recording that cannot be finished is reported instead of starting the next one.
     if (ErrorText error = finish_recording()) return error;
-    Result<WavWriter> writer = WavWriter::create(path, kSampleRateHz);
-    if (!writer.ok()) return writer.error;
-    recording_.emplace(Recording{std::move(*writer.value), path});
+    Result<Recording> recording = Recording::start(path);
+    if (!recording.ok()) return std::move(recording.error);
+    recording_.emplace(std::move(*recording.value));
     return std::nullopt;
 }
 
@@ -336,11 +285,11 @@ ErrorText Engine::finish_recording() {
     if (!recording_) return std::nullopt;
     Recording finished = std::move(*recording_);
     recording_.reset();
-    return finished.writer.finish(kSampleRateHz);
+    return finished.finish();
 }
 
 uint32_t Engine::samples_written() const {
-    return recording_ ? recording_->writer.samples_written : 0;
+    return recording_ ? recording_->samples_written() : 0;
 }
 
 void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64_t secs,

@@ -1,4 +1,5 @@
-// The whole receive side: spectrum, main decoder, skimmer, text, history, capture, recording.
+// The whole receive side: spectrum, main decoder, skimmer, text and history; its outputs
+// (capture file, recording, monitor) live in engine/outputs.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +14,17 @@
 #include <vector>
 
 #include "audio/output_sink.h"
-#include "audio/wav_writer.h"
 #include "base/result.h"
 #include "base/sample_rate.h"
 #include "dsp/decoder_params.h"
 #include "dsp/spectrum_analyzer.h"
 #include "engine/channel_decoder.h"
+#include "engine/outputs/capture_file.h"
+#include "engine/outputs/monitor.h"
+#include "engine/outputs/recording.h"
+#include "engine/outputs/sound_mode.h"
 #include "engine/sample_history.h"
 #include "engine/skimmer.h"
-#include "engine/sound_mode.h"
 #include "morse/callsign.h"
 
 namespace velkor {
@@ -46,19 +49,6 @@ struct EngineSettings {
 
 // The input level shown for silence, and while no source runs.
 constexpr float kSilenceLevelDb = -100.0f;
-
-// An open text capture file; writes go straight to disk.
-struct CaptureFile {
-    std::FILE* file = nullptr;
-    std::filesystem::path path;
-    uint64_t last_minute = 0;
-    bool appending = false; // the file held text before it was opened
-};
-
-struct Recording {
-    WavWriter writer;
-    std::filesystem::path path;
-};
 
 constexpr size_t kHistorySamples = kSamplesPerMinute;
 constexpr size_t kMaxBlock = 2048;    // the engine takes input in slices of at most this
@@ -94,10 +84,10 @@ public:
     bool apply_settings(const EngineSettings& new_settings);
     const EngineSettings& settings() const { return settings_; }
     bool wants_output() const;
-    void set_output_sink(std::unique_ptr<OutputSink> sink);
+    void set_output_sink(std::unique_ptr<OutputSink> sink) { monitor_.set_sink(std::move(sink)); }
     // Closes the monitor output and drops what it had queued.
-    void close_output() { output_sink_.reset(); }
-    bool has_output() const { return output_sink_ != nullptr; }
+    void close_output() { monitor_.close(); }
+    bool has_output() const { return monitor_.has_sink(); }
 
     float rx_freq_hz() const { return rx_freq_hz_; }
     // Where the AFC and the pause jump search around: the frequency the user last chose.
@@ -127,9 +117,7 @@ public:
 
     void replay_last(float seconds);
     // What the replay still has to play.
-    std::span<const float> replay_queue() const {
-        return std::span<const float>(replay_queue_).subspan(replay_position_);
-    }
+    std::span<const float> replay_queue() const { return monitor_.replay().queue(); }
     std::vector<float> last_seconds(float seconds) const;
 
     ErrorText start_capture(const std::filesystem::path& path);
@@ -172,9 +160,7 @@ private:
     void run_skimmer_channels(float sample);
     void take_channel_text(SkimmerChannel& channel, const std::string& new_text);
     void record_noted_callsigns();
-    float monitor_sample(float input, ComplexSample baseband);
 
-    std::unique_ptr<OutputSink> output_sink_;
     SpectrumAnalyzer spectrum_;
     ChannelDecoder main_decoder_;
     std::vector<SkimmerChannel> skimmer_channels_;
@@ -183,11 +169,10 @@ private:
     std::string block_text_;
     std::vector<KeyingDecision> main_decisions_;
     SampleHistory input_history_{kHistorySamples};
-    std::vector<float> replay_queue_;
-    size_t replay_position_ = 0;
     std::vector<std::string> words_;
     std::optional<CaptureFile> capture_;
     std::optional<Recording> recording_;
+    Monitor monitor_{kMaxBlock};
     std::map<std::string, HeardStation> heard_;
     uint64_t analysis_counter_ = 0;
     uint64_t samples_taken_ = 0; // input samples run through the pipeline so far
@@ -201,7 +186,6 @@ private:
 
     std::string main_scratch_;
     std::string channel_scratch_;
-    std::vector<float> monitor_block_;
     struct NotedWord {
         std::string word;
         std::string words_before;
@@ -210,8 +194,5 @@ private:
     };
     std::vector<NotedWord> noted_words_;
 };
-
-// The line written to the capture file before text of a new UTC minute.
-std::string time_mark_line(uint64_t secs);
 
 } // namespace velkor

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "dsp/decoder_params.h"
-#include "engine/sound_mode.h"
+#include "engine/outputs/sound_mode.h"
 
 namespace velkor {
 

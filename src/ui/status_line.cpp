@@ -129,9 +129,10 @@ void show_status_bar(AppState& app) {
     separated(text);
     if (settings.decoder == DecoderKind::Adaptive) separated(tr(app, Text::AdaptiveDecoderOn));
     if (engine.capture())
-        std::snprintf(text, sizeof text, "%s %s",
-                      tr(app, engine.capture()->appending ? Text::CaptureAppending : Text::Capture),
-                      engine.capture()->path.filename().string().c_str());
+        std::snprintf(
+            text, sizeof text, "%s %s",
+            tr(app, engine.capture()->appending() ? Text::CaptureAppending : Text::Capture),
+            engine.capture()->path().filename().string().c_str());
     else
         std::snprintf(text, sizeof text, "%s —", tr(app, Text::Capture));
     separated(text);

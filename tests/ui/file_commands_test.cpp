@@ -166,7 +166,7 @@ TEST_F(CaptureTest, AltLOpensAndClosesTheCaptureFile) {
         EXPECT_EQ(request.filter.extensions, std::vector<std::string>{"txt"});
         EXPECT_EQ(request.proposed_name, language.english ? "capture.txt" : "cattura.txt");
         ASSERT_TRUE(app.engine->capture());
-        EXPECT_EQ(app.engine->capture()->path, path);
+        EXPECT_EQ(app.engine->capture()->path(), path);
         EXPECT_TRUE(std::filesystem::exists(path));
         ASSERT_TRUE(open_menu(*headless, "File"));
         EXPECT_TRUE(test::shows(language.english ? "Close capture file   Alt+L"
