@@ -14,10 +14,9 @@ namespace velkor {
 
 namespace {
 
-// A dot this much longer or shorter than the one the steady gaps were measured in (a change of
-// speed) starts their history again.
-constexpr float kSteadySpeedChange = 0.2f;
 constexpr size_t kMinSteadyDots = 4;
+// Gaps longer than this many dots are no letter gaps of a bug.
+constexpr float kLongestSteadyGapDots = 3.5f;
 // Share of the distance a new mark or gap moves its class centre: large enough that a
 // change from 18 to 30 WPM is followed within two or three characters.
 constexpr float kLearnRate = 0.35f;
@@ -305,8 +304,10 @@ float AdaptiveTiming::letter_dots(float element_gap_dots) const {
 float AdaptiveTiming::character_boundary(float unit) const {
     const float boundary = usual_character_boundary(unit);
     // A bug's steady element gaps tell its letter gaps however short they are; its dots are
-    // as steady (a hand's are not).
-    if (steady_dots && steady_boundary_dots > 0.0f)
+    // as steady (a hand's are not). Only on marks clear of the noise: in a fade's trough the
+    // gaps stretch and shrink with the level.
+    if (steady_dots && steady_boundary_dots > 0.0f &&
+        last_mark_level >= KeyingPresence::kClearSignal)
         return std::min(boundary, steady_boundary_dots * dot_center);
     return boundary;
 }
@@ -324,7 +325,8 @@ float AdaptiveTiming::usual_character_boundary(float unit) const {
     // short letter gaps of a bug, standing clearly apart from its steady element gaps, are
     // told at once. Gaps the noise broke into pieces are no element gaps: the class must
     // match the dots.
-    if (early.element < kMinSteadyElementGapDots * unit ||
+    // A bug's dot is its true unit: its long dashes stretch the one the marks show.
+    if (early.element < kMinSteadyElementGapDots * std::min(unit, dot_center) ||
         early.element > kMaxSteadyElementGapDots * unit)
         return element + unit;
     // Letter gaps stand as far above the element gaps as the learned ones are held: a fade
@@ -354,19 +356,21 @@ void AdaptiveTiming::take_gap_history(const AdaptiveTiming& from) {
     steady_gap_count = from.steady_gap_count;
     steady_gap_next = from.steady_gap_next;
     steady_boundary_dots = from.steady_boundary_dots;
-    steady_dot = from.steady_dot;
 }
 
 void AdaptiveTiming::note_steady_gap(float length, float unit) {
-    if (length >= word_boundary_dots * unit) return;
-    // Gaps measured in another speed's dots would make classes of their own.
-    if (std::fabs(dot_center - steady_dot) > kSteadySpeedChange * steady_dot) steady_gap_count = 0;
-    if (steady_gap_count == 0) steady_dot = dot_center;
-    steady_gaps[steady_gap_next] = length / dot_center;
+    // Word spaces stay out even where the learned boundary, in units a bug's long dashes
+    // stretch, lies above them.
+    if (length >= word_boundary_dots * unit || length >= kLongestSteadyGapDots * dot_center) return;
+    steady_gaps[steady_gap_next] = length;
     steady_gap_next = (steady_gap_next + 1) % kSteadyGapHistory;
     steady_gap_count = std::min(steady_gap_count + 1, kSteadyGapHistory);
+    // In the dot as it is now, which the first marks may still have been learning. Gaps of
+    // another speed spread the classes beyond steady ones.
+    std::array<float, kSteadyGapHistory> in_dots{};
+    for (size_t i = 0; i < steady_gap_count; ++i) in_dots[i] = steady_gaps[i] / dot_center;
     steady_boundary_dots =
-        steady_letter_boundary(std::span(steady_gaps.data(), steady_gap_count),
+        steady_letter_boundary(std::span(in_dots.data(), steady_gap_count),
                                static_cast<float>(key_step_samples) / dot_center);
 }
 

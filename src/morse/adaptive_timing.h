@@ -94,13 +94,12 @@ struct AdaptiveTiming : CharacterBuilder {
     size_t early_gap_count = 0;
     size_t early_gap_next = 0;
     EarlyGaps early;
-    // The recent gaps below a word space, in dots: where a bug's steady element gaps stand
+    // The recent gaps below a word space, in samples: where a bug's steady element gaps stand
     // apart from its short letter gaps, the boundary between them (in dots; 0 where not).
     std::array<float, kSteadyGapHistory> steady_gaps{};
     size_t steady_gap_count = 0;
     size_t steady_gap_next = 0;
     float steady_boundary_dots = 0.0f;
-    float steady_dot = 0.0f;                 // the dot the steady gaps are measured in, in samples
     std::array<float, kMarkHistory> marks{}; // recent mark lengths, in samples
     size_t mark_count = 0;
     size_t mark_next = 0;

@@ -13,6 +13,8 @@ namespace {
 constexpr float kMinGapClassRatio = 1.7f;
 // A single class is taken as letter gaps; a word space is this much longer than their middle.
 constexpr float kSingleClassFactor = 1.6f;
+// A first gap this long (in units) between characters is a stretched (Farnsworth) letter gap.
+constexpr float kStretchedLetterGap = 7.0f;
 // The element gaps of a bug keep within this ratio of each other: its arm times them.
 constexpr float kMaxSteadySpread = 1.35f;
 // Steady element gaps measure about a dot (the slicer lengthens marks at the gaps' expense).
@@ -23,7 +25,12 @@ constexpr size_t kMinSteadyLetterGaps = 2;
 // Letter gaps of three dots are told by the usual boundary; only a bug's shorter ones need
 // the steady classes, which could otherwise take a change of speed for two classes.
 constexpr float kLongestShortLetterGap = 2.6f;
+// A bug's letter gaps are 1.5 dots or more (the slicer takes a little off every gap): element
+// gaps measured in a dot that is still being learned spread less than that.
+constexpr float kShortestLetterGap = 1.3f;
 constexpr float kMaxSteadyLetterSpread = 1.5f;
+// A bug's shortest letter gaps, 1.5 dots, against element gaps of one.
+constexpr float kMinSteadyClassRatio = 1.3f;
 // The empty stretch between the classes is at least this share of the element gap.
 constexpr float kMinSteadyClassGap = 0.1f;
 
@@ -102,13 +109,15 @@ float steady_letter_boundary(std::span<const float> gaps, float step) {
         return 0.0f;
     if (classes.low < kShortestSteadyElementGap || classes.low > kLongestSteadyElementGap)
         return 0.0f;
-    if (classes.high > kLongestShortLetterGap) return 0.0f;
+    if (classes.high > kLongestShortLetterGap || classes.high < kShortestLetterGap) return 0.0f;
     if (!steady_class(classes.low_shortest, classes.low_longest, step)) return 0.0f;
     // A bug's hand keys its letter gaps evenly too; a class that spans more is element gaps
     // at a new, slower speed beside the letter gaps of the old one.
     if (classes.high_longest > kMaxSteadyLetterSpread * classes.high_shortest + 2.0f * step)
         return 0.0f;
     if (classes.high_shortest < classes.low_longest + kMinSteadyClassGap * classes.low) return 0.0f;
+    // Element gaps after dots and after dashes differ a little; letter gaps far more.
+    if (classes.ratio() < kMinSteadyClassRatio) return 0.0f;
     return std::clamp(middle_gap(classes.low, classes.high), classes.low_longest,
                       classes.high_shortest);
 }
@@ -117,8 +126,12 @@ float word_gap_boundary(std::span<const float> gaps) {
     if (gaps.empty()) return kUsualWordBoundary;
     // The first gap of a transmission follows a first word of one character only rarely;
     // stretched letter gaps follow every first character.
-    if (gaps.size() < kMinGapsForSplit)
+    if (gaps.size() < kMinGapsForSplit) {
+        // Just over the usual boundary it may as well be a word space that a bug's long
+        // dashes, stretching the unit, made look short.
+        if (gaps.front() < kStretchedLetterGap) return kUsualWordBoundary;
         return std::max(kUsualWordBoundary, kSingleClassFactor * gaps.front());
+    }
     const TwoClasses classes = split_two_classes(gaps);
     if (classes.ratio() >= kMinGapClassRatio) return std::sqrt(classes.low * classes.high);
     // One class: the middle between its two halves stands for the letter gap.

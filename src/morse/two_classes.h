@@ -61,7 +61,7 @@ EarlyGaps early_letter_boundary(std::span<const float> gaps);
 bool steady_class(float shortest, float longest, float step);
 
 // Fewer gaps than this show no steady classes.
-constexpr size_t kMinGapsForSteadyClasses = 8;
+constexpr size_t kMinGapsForSteadyClasses = 6;
 
 // `gaps` below a word space in dot units (element and letter gaps together). A bug times its
 // element gaps with its arm, as steadily as its dots: where they form a class of one dot that

@@ -29,6 +29,7 @@ TEST(TwoClasses, BoundaryFallsBetweenTheClassesOrAboveTheOnlyOne) {
         {"no gap yet: the usual word space", {}, 5.0f, 5.0f},
         {"a first stretched gap is a letter gap", gaps_of(11.0f, 1, 25.0f, 0), 15.0f, 19.0f},
         {"a first standard gap is a letter gap", gaps_of(3.0f, 1, 25.0f, 0), 5.0f, 5.0f},
+        {"a first word space a bug's long dashes made short", {4.8f}, 5.0f, 5.0f},
         {"standard spacing", gaps_of(3.0f, 16, 7.0f, 4), 4.0f, 5.5f},
         {"Farnsworth 20/10: letter gaps past the usual word space", gaps_of(10.9f, 16, 25.0f, 4),
          14.0f, 19.0f},
@@ -64,14 +65,20 @@ TEST(TwoClasses, EarlyLetterBoundaryOnlyWhereTheGapsShowItClearly) {
 // the usual three-dot letter gaps give no steady boundary (0).
 TEST(TwoClasses, SteadyLetterBoundaryOnlyForSteadyElementGapsAndShortLetterGaps) {
     const BoundaryCase cases[] = {
-        {"a bug's short letter gaps", {0.9f, 1.0f, 1.1f, 1.5f, 0.95f, 1.05f, 1.45f, 1.0f, 1.55f},
-         1.15f, 1.4f},
+        {"a bug's short letter gaps",
+         {0.9f, 1.0f, 1.1f, 1.5f, 0.95f, 1.05f, 1.45f, 1.0f, 1.55f},
+         1.15f,
+         1.4f},
         {"too few gaps", {0.9f, 1.0f, 1.5f, 1.05f, 1.45f}, 0.0f, 0.0f},
-        {"a hand's element gaps", {0.6f, 1.0f, 1.3f, 1.9f, 0.8f, 1.2f, 2.0f, 0.7f, 1.8f}, 0.0f,
+        {"a hand's element gaps",
+         {0.6f, 1.0f, 1.3f, 1.9f, 0.8f, 1.2f, 2.0f, 0.7f, 1.8f},
+         0.0f,
          0.0f},
         {"the usual letter gaps", {1.0f, 0.95f, 3.0f, 1.05f, 1.0f, 2.9f, 1.0f, 3.1f}, 0.0f, 0.0f},
         {"slower element gaps beside the old letter gaps",
-         {1.0f, 0.95f, 2.9f, 1.05f, 1.0f, 2.8f, 1.0f, 1.7f, 1.75f}, 0.0f, 0.0f},
+         {1.0f, 0.95f, 2.9f, 1.05f, 1.0f, 2.8f, 1.0f, 1.7f, 1.75f},
+         0.0f,
+         0.0f},
     };
     for (const auto& c : cases) {
         const float boundary = steady_letter_boundary(c.gaps, 0.08f);
