@@ -40,7 +40,14 @@ void apply_rig_settings(AppState& app) {
 }
 
 void follow_rig(AppState& app) {
+    const uint32_t refused_before = app.rig.refused.count;
     app.rig = app.rig_link ? app.rig_link->snapshot() : RigSnapshot{};
+    const TuneRefusals& refused = app.rig.refused;
+    if (refused.count > refused_before && refused.answer)
+        set_status(app, tr(app, Text::RigRefusedDial) + khz_text(refused.dial_hz, 3) + " kHz: " +
+                            error_text(app, Error{refused.answer->kind,
+                                                  printable_excerpt(refused.answer->detail,
+                                                                    kShownDaemonCharacters)}));
     const std::optional<RigDial> dial = rig_dial(app);
     note_heard_radio_frequencies(app.engine->heard(), dial, app.heard_radio_frequencies);
     const std::string band(dial ? band_of(dial->dial_hz) : std::string_view{});
@@ -52,20 +59,24 @@ std::optional<RigDial> rig_dial(const AppState& app) {
     return connected_dial(app.rig, app.settings.cw_pitch_hz);
 }
 
-void tune_to_heard(AppState& app, const HeardStation& station) {
+void tune_to_signal(AppState& app, float audio_hz, std::optional<double> rf_hz) {
     const std::optional<RigDial> dial = rig_dial(app);
     if (!dial || !app.rig_link) {
-        app.engine->set_rx_freq(station.freq, true);
+        app.engine->set_rx_freq(audio_hz, true);
         return;
     }
+    const double tone_hz = dial->pitch_hz > 0.0 ? dial->pitch_hz : app.settings.cw_pitch_hz;
+    app.rig_link->tune(
+        dial_for_tone(*dial, rf_hz.value_or(rf_frequency_hz(*dial, audio_hz)), tone_hz));
+    app.engine->set_rx_freq(static_cast<float>(tone_hz), true);
+}
+
+void tune_to_heard(AppState& app, const HeardStation& station) {
     // Where the station was when heard: the dial may have moved since.
     const auto noted = app.heard_radio_frequencies.find(station.call);
-    const double rf_hz = noted != app.heard_radio_frequencies.end()
-                             ? noted->second.rf_hz
-                             : rf_frequency_hz(*dial, station.freq);
-    const double tone_hz = dial->pitch_hz > 0.0 ? dial->pitch_hz : app.settings.cw_pitch_hz;
-    app.rig_link->tune(dial_for_tone(*dial, rf_hz, tone_hz));
-    app.engine->set_rx_freq(static_cast<float>(tone_hz), true);
+    tune_to_signal(app, station.freq,
+                   noted != app.heard_radio_frequencies.end() ? std::optional(noted->second.rf_hz)
+                                                              : std::nullopt);
 }
 
 std::string receive_frequency_text(float audio_hz, const std::optional<RigDial>& dial) {

@@ -13,16 +13,22 @@ namespace velkor {
 void apply_rig_settings(AppState& app);
 
 // Once a frame, after the engine ran: takes the link's snapshot, notes where the callsigns
-// just heard are on the band, and puts a new band of the dial into the QSO form.
+// just heard are on the band, puts a new band of the dial into the QSO form, and tells the
+// operator when the radio refused a dial asked of it.
 void follow_rig(AppState& app);
 
 // The dial while the radio is connected.
 std::optional<RigDial> rig_dial(const AppState& app);
 
-// Tunes to a callsign heard. With the radio connected its dial moves, in the same mode, so
-// that the station is heard at the CW pitch (outside the CW modes at the operator's pitch),
-// and the decoder goes to that tone; the frame does not wait for the radio. Without the radio
-// the decoder goes to the tone the call was heard at.
+// Tunes to a signal heard at `audio_hz` (on the band at `rf_hz` when that was noted; else
+// where the tone is on the band now). With the radio connected its dial moves, in the same
+// mode, so that the station is heard at the CW pitch (outside the CW modes at the operator's
+// pitch), and the decoder goes to that tone; the frame does not wait for the radio, and a
+// refusal reaches the status line later (follow_rig). Without the radio the decoder goes to
+// the tone. A click on a heard call or on a skimmer card does this.
+void tune_to_signal(AppState& app, float audio_hz, std::optional<double> rf_hz = std::nullopt);
+
+// tune_to_signal at a callsign heard, where on the band it was heard.
 void tune_to_heard(AppState& app, const HeardStation& station);
 
 // A tone's frequency as the views show it: on the band in kHz with a radio ("14025.700 kHz"),

@@ -316,6 +316,7 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::RigAt, "rigctld su ", "rigctld at "},
     {Text::RigUnreachable,
      " non raggiungibile, nuovo tentativo ogni 2 s: ", " cannot be reached, retrying every 2 s: "},
+    {Text::RigRefusedDial, "La radio non si è sintonizzata su ", "The radio did not tune to "},
     {Text::CwPitch, "Nota CW (Hz)", "CW pitch (Hz)"},
     {Text::RadioCwPitch, "la radio usa %.0f Hz", "the radio uses %.0f Hz"},
     {Text::ErrorNotWav, "Non è un file WAV", "Not a WAV file"},

@@ -232,6 +232,7 @@ enum class Text {
     RigConnecting,
     RigAt,
     RigUnreachable,
+    RigRefusedDial,
     CwPitch,
     RadioCwPitch,
     // Errors of the receive library, one text a kind (ErrorKind's order); two close after

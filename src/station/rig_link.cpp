@@ -114,14 +114,18 @@ Result<RigSnapshot> poll_radio(const TcpSocket& socket, bool& pitch_refused) {
     return Result<RigSnapshot>::success(std::move(polled));
 }
 
-// Sets the dial. A radio that refuses keeps its dial, which the poll shows; only a daemon that
-// does not answer fails.
-ErrorText set_dial(const TcpSocket& socket, double dial_hz) {
+// Sets the dial. A radio that refuses keeps its dial and the link goes on, the refusal noted;
+// only a daemon that does not answer fails.
+ErrorText set_dial(const TcpSocket& socket, double dial_hz, TuneRefusals& refusals) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPollTimeoutMs);
     Result<bool> done =
         ask<bool>(socket, frequency_set_request(dial_hz), take_set_answer, deadline);
-    if (done.ok() || done.error.kind == ErrorKind::RigRefused) return std::nullopt;
-    return done.error;
+    if (done.ok()) return std::nullopt;
+    if (done.error.kind != ErrorKind::RigRefused) return done.error;
+    ++refusals.count;
+    refusals.dial_hz = dial_hz;
+    refusals.answer = done.error;
+    return std::nullopt;
 }
 
 } // namespace
@@ -192,7 +196,7 @@ void RigLink::publish(uint64_t generation, const RigSnapshot& snapshot) {
 }
 
 void RigLink::poll_connection(const RigAddress& address, uint64_t generation) {
-    RigSnapshot lost{RigState::Lost, address, {}, {}, {}, {}};
+    RigSnapshot lost{RigState::Lost, address, {}, {}, {}, {}, {}};
     Result<TcpSocket> socket = connect_tcp(address.host, address.port, kConnectTimeoutMs);
     if (!socket.ok()) {
         lost.error = socket.error;
@@ -200,10 +204,11 @@ void RigLink::poll_connection(const RigAddress& address, uint64_t generation) {
         return publish(generation, lost);
     }
     bool pitch_refused = false;
+    TuneRefusals refused;
     for (;;) {
         ErrorText failed;
         if (const std::optional<double> dial_hz = take_tune(generation))
-            failed = set_dial(*socket.value, *dial_hz);
+            failed = set_dial(*socket.value, *dial_hz, refused);
         Result<RigSnapshot> polled = failed ? Result<RigSnapshot>::failure(*failed)
                                             : poll_radio(*socket.value, pitch_refused);
         if (!polled.ok()) {
@@ -212,6 +217,7 @@ void RigLink::poll_connection(const RigAddress& address, uint64_t generation) {
             return publish(generation, lost);
         }
         polled.value->address = address;
+        polled.value->refused = refused;
         publish(generation, *polled.value);
         std::unique_lock lock(mutex_);
         if (!pause(lock, generation, kPollPeriodSeconds, true)) return;

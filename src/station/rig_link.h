@@ -30,6 +30,14 @@ struct RigAddress {
     bool operator==(const RigAddress&) const = default;
 };
 
+// Dials the radio refused: it keeps its own, which the poll shows, so only this tells the
+// operator why the radio did not move.
+struct TuneRefusals {
+    uint32_t count = 0;
+    double dial_hz = 0.0;        // the last one refused
+    std::optional<Error> answer; // the daemon's answer to it ("RPRT -11")
+};
+
 struct RigSnapshot {
     RigState state = RigState::Off;
     RigAddress address;
@@ -38,6 +46,7 @@ struct RigSnapshot {
     // The radio's own CW pitch, in the CW modes when the daemon reports one.
     std::optional<double> cw_pitch_hz;
     std::optional<Error> error; // why the link is Lost
+    TuneRefusals refused;       // on this connection
 };
 
 // The dial while the radio is connected, none otherwise: everything shown on radio

@@ -137,7 +137,7 @@ void skimmer_tab(AppState& app, const AppFonts& fonts) {
         if (skimmer_card(channel, engine.rx_freq_hz(), dial, fonts))
             tune_to = channel.decoder.frequency_hz();
     ImGui::EndChild();
-    if (tune_to) app.engine->set_rx_freq(*tune_to, true);
+    if (tune_to) tune_to_signal(app, *tune_to);
 }
 
 // Most recently heard first, then the most often heard; ties keep the callsign order.

@@ -154,6 +154,25 @@ TEST(RigLink, ExtraLinesDoNotShiftTheAnswersThatFollow) {
     EXPECT_EQ(daemon.connections(), 1);
 }
 
+// A dial the radio refuses is counted with the daemon's answer; the link stays connected.
+TEST(RigLink, ARefusedDialIsNotedWithTheDaemonsAnswer) {
+    const test::ScriptedRigDaemon::Answer radio = radio_answering("7012000\n", "650\n");
+    test::ScriptedRigDaemon daemon([&](const std::string& request) {
+        return request.starts_with("F ") ? std::string("RPRT -11\n") : radio(request);
+    });
+    RigLink link;
+    link.set_address(RigAddress{"127.0.0.1", daemon.port()});
+    ASSERT_TRUE(wait_until([&] { return link.snapshot().state == RigState::Connected; }, 3.0));
+    EXPECT_EQ(link.snapshot().refused.count, 0u);
+    link.tune(7'030'000.0);
+    ASSERT_TRUE(wait_until([&] { return link.snapshot().refused.count == 1; }, 3.0));
+    const RigSnapshot seen = link.snapshot();
+    EXPECT_EQ(seen.state, RigState::Connected);
+    EXPECT_DOUBLE_EQ(seen.refused.dial_hz, 7'030'000.0);
+    EXPECT_EQ(seen.refused.answer, (Error{ErrorKind::RigRefused, "-11"}));
+    EXPECT_DOUBLE_EQ(seen.dial_hz, 7'012'000.0);
+}
+
 // A radio without a pitch to report refuses the request; the link goes on without it and
 // does not ask again on that connection.
 TEST(RigLink, ARefusedPitchLeavesTheOperatorsPitch) {

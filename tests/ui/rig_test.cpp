@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "app/radio.h"
@@ -177,6 +178,66 @@ TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     EXPECT_TRUE(test::wait_until([&] { return daemon.dial() == 14'025'450.0 - 650.0; }, 3.0))
         << daemon.dial().value_or(0.0);
     EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 650.0f);
+}
+
+// A click on a skimmer card tunes the radio as a click on a heard call does: the station on
+// the band comes out at the pitch, where the decoder goes too.
+TEST_F(RigWindowTest, AClickOnASkimmerCardTunesTheRadioToIt) {
+    if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
+    test::RigDaemon daemon(test::free_loopback_port());
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
+    AppState& app = start_normal_run();
+    app.settings.cw_pitch_hz = 650;
+    app.settings.rig = true;
+    app.settings.rig_host = "127.0.0.1";
+    app.settings.rig_port = daemon.port();
+    apply_rig_settings(app);
+    ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
+    send_practice_text(app, "QQ1AAA QQ1AAA QQ1AAA");
+    app.side_tab = SideTab::Skimmer;
+    ASSERT_TRUE(frames_until([&] { return !app.engine->skimmer_channels().empty(); }, 20.0));
+    const float channel_hz = app.engine->skimmer_channels().front().decoder.frequency_hz();
+    ASSERT_GT(std::abs(channel_hz - 650.0f), 20.0f); // else the radio need not move
+    const double station_hz = 14'025'000.0 + channel_hz - 650.0;
+    const std::string card = khz_text(station_hz, 3) + " kHz";
+    ASSERT_TRUE(click_text(*headless, card, "side")) << test::screen_dump("side");
+    EXPECT_TRUE(test::wait_until(
+        [&] { return std::abs(daemon.dial().value_or(0.0) - station_hz) <= 1.0; }, 3.0))
+        << daemon.dial().value_or(0.0) << " for " << station_hz;
+    EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 650.0f);
+    ASSERT_TRUE(frames_until([&] { return std::abs(app.rig.dial_hz - station_hz) <= 1.0; }, 3.0));
+    EXPECT_EQ(app.rig.mode, "CW");
+}
+
+// A radio that refuses the dial asked of it keeps its own; the status line says so, with the
+// daemon's answer, instead of leaving the operator to wonder why nothing moved.
+TEST_F(RigWindowTest, ARefusedDialShowsOnTheStatusLine) {
+    test::ScriptedRigDaemon daemon([](const std::string& request) -> std::string {
+        if (request == "f") return "14025000\n";
+        if (request == "m") return "CW\n500\n";
+        return "RPRT -11\n"; // no pitch to report, and no new dial either
+    });
+    AppState& app = start_normal_run();
+    app.pacing.running = false;
+    app.settings.cw_pitch_hz = 650;
+    app.settings.rig = true;
+    app.settings.rig_host = "127.0.0.1";
+    app.settings.rig_port = daemon.port();
+    apply_rig_settings(app);
+    ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
+    app.engine->clear_heard();
+    app.engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
+    app.side_tab = SideTab::Heard;
+    headless->frame();
+    headless->frame(); // the table fits its columns in its first frame
+    ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
+    EXPECT_TRUE(frames_until([&] { return app.rig.refused.count == 1; }, 3.0));
+    EXPECT_TRUE(shows("La radio non si è sintonizzata su 14025.450 kHz", "status"))
+        << test::screen_dump("status");
+    ASSERT_TRUE(app.status_message.has_value());
+    EXPECT_EQ(app.status_message->text,
+              "La radio non si è sintonizzata su 14025.450 kHz: errore della radio -11");
+    EXPECT_EQ(app.rig.state, RigState::Connected);
 }
 
 // A host name or a daemon's answer full of control characters and far too long: the status
