@@ -23,10 +23,9 @@ struct SourceRead {
 
 // `Sample` is float for audio (mono, full scale 1.0) and IqSample for I/Q. A source converts
 // to its rate at its own edge, so whoever reads it never sees the file's or device's format.
+// Sources that need no device live in this folder, those over a device library in devices/.
 template <class Sample> class SampleSource {
 public:
-    using SampleType = Sample;
-
     virtual ~SampleSource() = default;
 
     // Samples per second of what read() gives: kSampleRate for every audio source; the
@@ -74,10 +73,7 @@ ErrorText read_to_end(SampleSource<Sample>& source, Take&& take) {
     }
 }
 
-// The source's position and length in seconds, where known.
-template <class Sample> double position_seconds(const SampleSource<Sample>& source) {
-    return static_cast<double>(source.position()) / source.rate_hz();
-}
+// The whole source's length in seconds, where known.
 template <class Sample> std::optional<double> duration_seconds(const SampleSource<Sample>& source) {
     const std::optional<uint64_t> length = source.length();
     if (!length) return std::nullopt;
