@@ -34,7 +34,7 @@ void build_engine(AppState& app) {
 void load_logo(AppState& app) {
     const std::optional<RgbaImage> logo = decode_png({kLogoPng, kLogoPngSize});
     if (!logo) return;
-    app.logo_texture = app.services.upload_texture(0, resize_lanczos3(*logo, 256, 256));
+    app.logo_texture = app.services.textures.upload(0, resize_lanczos3(*logo, 256, 256));
 }
 
 // One slice through the engine; the oscillogram keeps what the main decoder decided.

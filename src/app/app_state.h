@@ -69,20 +69,12 @@ struct OpenFileDialog {
     std::unique_ptr<ShownDialog> dialog;
 };
 
-// A texture on the GPU as the GUI toolkit refers to it (0 = none).
-using TextureId = uintptr_t;
-
 // What the application needs from the window and renderer around it. Tests give it a
 // headless stand-in; the real window gives OpenGL and GLFW.
 struct AppServices {
     std::function<SteadyTime()> now = [] { return std::chrono::steady_clock::now(); };
     std::function<uint64_t()> utc_now = [] { return utc_seconds_now(); };
-    // Creates (id 0) or replaces a texture's RGBA contents; returns its id.
-    std::function<TextureId(TextureId, const RgbaImage&)> upload_texture =
-        [](TextureId, const RgbaImage&) { return TextureId{1}; };
-    // Sends rows [first_row, first_row + rows) of the image to its existing texture.
-    std::function<void(TextureId, const RgbaImage&, int first_row, int rows)> update_texture_rows =
-        [](TextureId, const RgbaImage&, int, int) {};
+    TextureUploads textures;
     std::function<void()> request_screenshot = [] {};
     std::function<void()> request_close = [] {};
     std::function<void(bool)> set_always_on_top = [](bool) {};
@@ -106,23 +98,6 @@ struct ScreenshotSlot {
     std::optional<RgbaImage> image;
 };
 
-// The waterfall texture's size in screen pixels and the band it spans: painting it for one
-// size and band and showing it at another would stretch it.
-struct WaterfallPicture {
-    int width = 0;
-    int height = 0;
-    float left_hz = 0.0f;
-    float right_hz = 0.0f;
-    bool operator==(const WaterfallPicture&) const = default;
-};
-
-// Where a pixel column of the waterfall picture takes its colour: bin `bin` blended with the
-// next one by `weight` / 256.
-struct WaterfallColumn {
-    int bin = 0;
-    int weight = 0;
-};
-
 struct AppState {
     AppServices services;
     Settings settings;
@@ -143,19 +118,8 @@ struct AppState {
     std::optional<UnreadableSettings> unreadable_settings; // found at start
     std::optional<DefaultedSettings> defaulted_settings;   // values that took defaults at start
     std::optional<Error> failed_save;                      // why the last save failed
-    std::string search_text;
-    std::string context_word;
-    TextureId waterfall_texture = 0;
-    std::optional<uint64_t> waterfall_rows_drawn;
-    RgbaImage waterfall_image;          // preallocated pixel buffer of the waterfall texture
-    WaterfallPicture waterfall_picture; // what the texture was painted for
-    // One per pixel column of the picture, worked out when the picture changes so that
-    // painting new rows allocates nothing.
-    std::vector<WaterfallColumn> waterfall_columns;
     TextureId logo_texture = 0;
-    float wheel_accumulator = 0.0f;
-    ScopeTrace scope_trace; // the main decoder's decisions, for the oscillogram
-    float scope_scale = 0.05f;
+    ScopeTrace scope_trace;         // the main decoder's decisions, for the oscillogram
     std::optional<float> tx_marker; // transmit marker, Hz; never saved
     bool settings_open = false;
     bool guide_open = false;

@@ -12,11 +12,10 @@ void ScopeTrace::record(std::span<const KeyingDecision> decisions) {
 }
 
 void ScopeTrace::push_back(const ScopePoint& point) {
-    points_[(oldest_ + count_) % kCapacity] = point;
-    if (count_ < kCapacity)
-        ++count_;
-    else
-        oldest_ = (oldest_ + 1) % kCapacity;
+    points_[next_] = point;
+    points_[next_ + kCapacity] = point;
+    next_ = (next_ + 1) % kCapacity;
+    if (count_ < kCapacity) ++count_;
 }
 
 } // namespace velkor

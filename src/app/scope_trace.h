@@ -23,15 +23,21 @@ struct ScopeTrace {
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const ScopePoint& operator[](size_t i) const { return points_[(oldest_ + i) % kCapacity]; }
+    const ScopePoint& operator[](size_t i) const { return points_[oldest() + i]; }
     const ScopePoint& front() const { return (*this)[0]; }
     const ScopePoint& back() const { return (*this)[count_ - 1]; }
+    // Every point held, oldest first, in one piece for the oscillogram to draw.
+    std::span<const ScopePoint> points() const { return {points_.data() + oldest(), count_}; }
     // Adds a point at the back; when full the oldest point goes.
     void push_back(const ScopePoint& point);
 
 private:
-    std::array<ScopePoint, kCapacity> points_{};
-    size_t oldest_ = 0;
+    size_t oldest() const { return next_ + kCapacity - count_; }
+
+    // Each point is written twice, at its slot and kCapacity further on, so that the points
+    // from the oldest to the newest always lie side by side.
+    std::array<ScopePoint, 2 * kCapacity> points_{};
+    size_t next_ = 0; // the slot the next point goes to
     size_t count_ = 0;
     uint32_t samples_since_point_ = 0;
 };

@@ -1,8 +1,10 @@
-// 8-bit RGBA images: PNG decoding and encoding, and high-quality resizing.
+// 8-bit RGBA images: PNG decoding and encoding, high-quality resizing, and the textures the
+// renderer makes of them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,6 +18,20 @@ struct RgbaImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
+};
+
+// A texture on the GPU as the GUI toolkit refers to it (0 = none).
+using TextureId = uintptr_t;
+
+// How images reach the renderer's textures. Tests give a stand-in; the real window, OpenGL.
+struct TextureUploads {
+    // Creates (id 0) or replaces a texture's RGBA contents; returns its id.
+    std::function<TextureId(TextureId, const RgbaImage&)> upload = [](TextureId, const RgbaImage&) {
+        return TextureId{1};
+    };
+    // Sends rows [first_row, first_row + rows) of the image to its existing texture.
+    std::function<void(TextureId, const RgbaImage&, int first_row, int rows)> update_rows =
+        [](TextureId, const RgbaImage&, int, int) {};
 };
 
 // Any PNG the decoder understands, converted to RGBA; nullopt when the bytes are not one.

@@ -8,7 +8,6 @@
 #include <imgui_internal.h>
 
 #include "app/app_state.h"
-#include "ui/views/views.h"
 
 namespace velkor {
 
@@ -67,7 +66,7 @@ bool apply_shortcuts(AppState& app, const ShortcutKeys& keys) {
         settings.sound = settings.sound == SoundMode::Off ? SoundMode::Filtered : SoundMode::Off;
         changed = true;
     }
-    if (keys.clear_text) clear_text(app);
+    if (keys.clear_text) app.engine->clear_text();
     if (keys.go_to_strongest) app.engine->go_to_strongest();
     if (keys.zoom) settings.zoom = *keys.zoom;
     if (keys.open_guide) app.guide_open = true;

@@ -9,7 +9,6 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "ui/panels.h"
-#include "ui/views/views.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
@@ -192,10 +191,8 @@ void view_menu(AppState& app, MenuResult& result) {
             tr(app, Text::PaletteOcean), tr(app, Text::PaletteFire), tr(app, Text::PaletteGreen),
             tr(app, Text::PaletteGrey)};
         for (uint64_t i = 0; i < names.size(); ++i) {
-            if (radio_item(names[i], s.palette == i)) {
-                s.palette = i;
-                app.waterfall_rows_drawn.reset(); // redraw at once, even while paused
-            }
+            // The waterfall repaints in the new colours at once, even while paused.
+            if (radio_item(names[i], s.palette == i)) s.palette = i;
         }
         ImGui::EndMenu();
     }
@@ -227,7 +224,7 @@ void perform(AppState& app, MenuAction action) {
     case MenuAction::Save:
         return save_received_text(app);
     case MenuAction::Clear:
-        return clear_text(app);
+        return app.engine->clear_text();
     case MenuAction::Folder:
         return open_data_folder(app);
     case MenuAction::Card:

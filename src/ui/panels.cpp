@@ -6,7 +6,6 @@
 #include "app/radio.h"
 #include "ui/panels.h"
 #include "ui/ui_state.h"
-#include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
@@ -47,17 +46,6 @@ float end_panel() {
     const float height = ImGui::GetWindowSize().y;
     ImGui::End();
     return height;
-}
-
-// The toolkit's item spacing (6 px vertically) makes the gaps between the three views. In a
-// short window the waterfall gives up height before the received text drops below its minimum.
-void show_central_panel(AppState& app, const AppFonts& fonts) {
-    const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    float below = spacing + text_panel_minimum_height(app, fonts);
-    if (app.settings.show_osc) below += kOscillogramHeight + spacing;
-    show_waterfall_view(app, fonts, ImGui::GetContentRegionAvail().y - below);
-    if (app.settings.show_osc) show_oscillogram(app, fonts);
-    show_text_panel(app, fonts);
 }
 
 // The side panel's left edge can be dragged to change its width.
@@ -109,7 +97,7 @@ void show_panels(AppState& app, UiState& ui) {
     ui.central_area = {0.0f, top, central_width, middle_height};
     if (begin_panel("central", {ImVec2(0.0f, top), ImVec2(central_width, middle_height)},
                     ImVec2(10.0f, 10.0f), rgb(kWindowBackground, 0), false))
-        show_central_panel(app, ui.fonts);
+        show_central_panel(app, ui);
     end_panel();
 }
 

@@ -2,6 +2,8 @@
 // side panel and its log tab.
 #pragma once
 
+#include <string_view>
+
 #include "app/app_state.h"
 
 namespace velkor {
@@ -10,6 +12,11 @@ struct AppFonts;
 struct UiState;
 
 void show_panels(AppState& app, UiState& ui);
+// The waterfall block, the oscillogram and the received text, and what the user did to them.
+void show_central_panel(AppState& app, UiState& ui);
+// Picks a word of the received text into the QSO form or the clipboard; an empty action
+// chooses by the word (callsign, report, else copy).
+void pick_word(AppState& app, std::string_view word, std::string_view action = {});
 // Returns the menu bar's height.
 float show_menu_bar(AppState& app);
 void show_control_row(AppState& app);

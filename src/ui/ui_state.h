@@ -1,9 +1,12 @@
 // What the interface keeps from one frame to the next and the application need not know:
-// the fonts, the heights of the panels and the key presses waiting for the next frame.
+// the fonts, the heights of the panels, the key presses waiting for the next frame and the
+// views' own state.
 #pragma once
 
 #include <vector>
 
+#include "ui/views/views.h"
+#include "ui/views/waterfall_view.h"
 #include "ui/widgets/fonts.h"
 
 namespace velkor {
@@ -41,6 +44,9 @@ struct UiState {
     PanelHeights panel_heights;
     CentralArea central_area;
     std::vector<KeyPress> queued_presses;
+    WaterfallState waterfall;
+    OscillogramState oscillogram;
+    TextPanelState text_panel;
 };
 
 } // namespace velkor

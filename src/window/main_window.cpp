@@ -167,8 +167,7 @@ GLFWwindow* create_window(const StartupOptions& options, Window& state) {
 
 AppServices window_services(Window& window) {
     AppServices services;
-    services.upload_texture = upload_texture;
-    services.update_texture_rows = update_texture_rows;
+    services.textures = {upload_texture, update_texture_rows};
     services.dialogs = make_native_file_dialogs();
     install_device_services(services);
     services.request_screenshot = [&window] { window.capture_requested = true; };

@@ -40,6 +40,12 @@ TEST(ScopeTrace, OnePointEvery111SamplesAtMost1200) {
     EXPECT_FLOAT_EQ(trace.front().level, 221e-6f); // the oldest point is gone
     EXPECT_FLOAT_EQ(trace.back().level, static_cast<float>(111 * 1201 - 1) * 1e-6f);
     EXPECT_TRUE(trace.back().key);
+    // The oscillogram reads them all at once, oldest first, across the ring's wrap.
+    const std::span<const ScopePoint> points = trace.points();
+    ASSERT_EQ(points.size(), 1200u);
+    EXPECT_FLOAT_EQ(points.front().level, 221e-6f);
+    EXPECT_FLOAT_EQ(points[600].level, trace[600].level);
+    EXPECT_FLOAT_EQ(points.back().level, trace.back().level);
 }
 
 } // namespace

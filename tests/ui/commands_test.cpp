@@ -468,13 +468,13 @@ using ViewMenuTest = CommandTest;
 TEST_F(ViewMenuTest, PaletteChoiceRedrawsThePausedWaterfall) {
     AppState& app = start();
     int uploads = 0;
-    app.services.upload_texture = [&uploads](TextureId id, const RgbaImage&) {
+    app.services.textures.upload = [&uploads](TextureId id, const RgbaImage&) {
         ++uploads;
         return id == 0 ? TextureId{7} : id;
     };
     app.pacing.running = false;
     for (int i = 0; i < 3; ++i) headless->frame();
-    const std::vector<uint8_t> ocean = app.waterfall_image.pixels;
+    const std::vector<uint8_t> ocean = headless->ui.waterfall.image.pixels;
     uploads = 0;
     ASSERT_TRUE(open_menu(*headless, "Vista"));
     ASSERT_TRUE(click_text(*headless, "Colori della cascata", "##Menu_00"));
@@ -483,9 +483,13 @@ TEST_F(ViewMenuTest, PaletteChoiceRedrawsThePausedWaterfall) {
     headless->frame();
     EXPECT_EQ(app.settings.palette, 1u);
     EXPECT_EQ(uploads, 1);
-    EXPECT_NE(app.waterfall_image.pixels, ocean);
+    EXPECT_NE(headless->ui.waterfall.image.pixels, ocean);
     for (int i = 0; i < 3; ++i) headless->frame();
     EXPECT_EQ(uploads, 1);
+    // So does a new black level from the settings window.
+    app.settings.wf_min_db = -80.0f;
+    headless->frame();
+    EXPECT_EQ(uploads, 2);
 }
 
 TEST_F(ViewMenuTest, AlwaysOnTopIsSentAtOnceBothWays) {

@@ -10,6 +10,7 @@
 
 #include "engine_access.h"
 #include "ui/headless.h"
+#include "ui/panels.h"
 #include "ui/screen_text.h"
 #include "ui/views/views.h"
 #include "ui/views/waterfall_view.h"
@@ -45,6 +46,7 @@ Geometry geometry() {
 struct ViewsTest : ::testing::Test {
     test::HeadlessApp headless;
     AppState& app = *headless.app;
+    WaterfallState& waterfall = headless.ui.waterfall;
     Geometry g;
 
     void SetUp() override {
@@ -84,16 +86,16 @@ void feed_tone(test::HeadlessApp& headless, int frames, float start_hz, float st
 TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
     int full_uploads = 0;
     std::vector<int> rows_sent;
-    app.services.upload_texture = [&](TextureId id, const RgbaImage&) {
+    app.services.textures.upload = [&](TextureId id, const RgbaImage&) {
         ++full_uploads;
         return id == 0 ? TextureId{7} : id;
     };
-    app.services.update_texture_rows = [&](TextureId id, const RgbaImage&, int first, int rows) {
-        EXPECT_EQ(id, app.waterfall_texture);
+    app.services.textures.update_rows = [&](TextureId id, const RgbaImage&, int first, int rows) {
+        EXPECT_EQ(id, waterfall.texture);
         for (int row = first; row < first + rows; ++row) rows_sent.push_back(row);
     };
     app.pacing.running = false; // only the rows fed below
-    app.waterfall_rows_drawn.reset();
+    waterfall.rows_drawn.reset();
     headless.frame();
     ASSERT_EQ(full_uploads, 1);
 
@@ -101,7 +103,7 @@ TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
     const uint64_t first_row = app.engine->spectrum().row_count;
     feed_tone(headless, 100, 400.0f, 20.0f);
     const SpectrumAnalyzer& spectrum = app.engine->spectrum();
-    const int height = app.waterfall_picture.height;
+    const int height = waterfall.picture.height;
     EXPECT_EQ(full_uploads, 1);
     // The picture is a little taller than the rows it shows: some rows take two pixel rows.
     ASSERT_GT(height, kWaterfallRows);
@@ -115,9 +117,9 @@ TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
 
     RgbaImage redrawn;
     render_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db,
-                     build_palette_table(palette_stops(app.settings.palette)),
-                     app.waterfall_picture, redrawn);
-    EXPECT_TRUE(app.waterfall_image.pixels == redrawn.pixels);
+                     build_palette_table(palette_stops(app.settings.palette)), waterfall.picture,
+                     redrawn);
+    EXPECT_TRUE(waterfall.image.pixels == redrawn.pixels);
 }
 
 // The picture holds one texel per pixel of the block, and a steady tone shows in the column
@@ -134,16 +136,16 @@ TEST_F(ViewsTest, WaterfallToneLandsInTheColumnOfItsFrequency) {
         app.pacing.running = false;
         feed_tone(headless, 40, c.tone_hz, 0.0f);
         const FrequencyRange range = visible_range(app.engine->rx_freq_hz(), c.zoom);
-        const WaterfallPicture& picture = app.waterfall_picture;
+        const WaterfallPicture& picture = waterfall.picture;
         EXPECT_EQ(picture.width, static_cast<int>(std::lround(g.width)));
         EXPECT_FLOAT_EQ(picture.left_hz, range.left);
         EXPECT_FLOAT_EQ(picture.right_hz, range.right);
-        ASSERT_EQ(app.waterfall_image.width, picture.width);
+        ASSERT_EQ(waterfall.image.width, picture.width);
         // The newest row: the middle of its brightest pixels (a strong tone saturates a few).
         const int slot =
             waterfall_slot(pixel_rows_before(app.engine->spectrum().row_count, picture.height) - 1,
                            picture.height);
-        const uint8_t* row = app.waterfall_image.pixels.data() +
+        const uint8_t* row = waterfall.image.pixels.data() +
                              static_cast<size_t>(slot) * static_cast<size_t>(picture.width) * 4;
         int first = 0, last = 0, best = -1;
         for (int x = 0; x < picture.width; ++x) {
@@ -212,12 +214,12 @@ TEST_F(ViewsTest, WheelStepsOneBinPerFortyPoints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notches);
         app.engine->set_rx_freq(1000.0f, true);
-        app.wheel_accumulator = 0.0f;
+        waterfall.wheel_accumulator = 0.0f;
         headless.move_to(ImVec2(g.x_of(1500.0f), g.waterfall_middle()));
         ImGui::GetIO().MouseWheel = c.notches;
         headless.frame();
         EXPECT_NEAR(app.engine->rx_freq_hz(), 1000.0f + c.bins * kBin, 0.001f);
-        EXPECT_FLOAT_EQ(app.wheel_accumulator, c.remainder);
+        EXPECT_FLOAT_EQ(waterfall.wheel_accumulator, c.remainder);
         EXPECT_FLOAT_EQ(app.engine->afc_center_hz(), app.engine->rx_freq_hz());
     }
 }
@@ -232,7 +234,8 @@ TEST_F(ViewsTest, OscillogramClickSetsTheManualThresholdOrTheNoiseLimit) {
     app.settings.auto_threshold = true;
     headless.click(ImVec2(bottom_margin.x, g.oscillogram_top() + 12.0f)); // full scale
     EXPECT_TRUE(app.settings.noise_limit_on);
-    EXPECT_NEAR(app.settings.noise_limit, app.scope_scale, app.scope_scale * 0.1f);
+    EXPECT_NEAR(app.settings.noise_limit, headless.ui.oscillogram.scale,
+                headless.ui.oscillogram.scale * 0.1f);
     ASSERT_TRUE(app.engine->settings().params.noise_limit);
     EXPECT_FLOAT_EQ(*app.engine->settings().params.noise_limit, app.settings.noise_limit);
 }
@@ -271,9 +274,9 @@ TEST_F(ViewsTest, RightClickOpensTheWordMenuWhoseActionsFillTheForm) {
     headless.frame();
     const TextArea area = text_area(app, headless.ui.fonts);
     headless.click(ImVec2(area.origin.x + 6.5f * area.character, area.origin.y + 5.0f), 1);
-    EXPECT_EQ(app.context_word, "HANS");
+    EXPECT_EQ(headless.ui.text_panel.context_word, "HANS");
     EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
-    pick_word(app, app.context_word, "name");
+    pick_word(app, headless.ui.text_panel.context_word, "name");
     EXPECT_EQ(app.qso_form.name, "HANS");
 }
 
@@ -285,7 +288,7 @@ TEST_F(ViewsTest, ClicksOnABlankOrPastTheLineEndPickTheNeighbouringWord) {
     headless.click(ImVec2(area.origin.x + 12.5f * area.character, area.origin.y + 5.0f));
     EXPECT_EQ(app.qso_form.call, "QQ0QQQ");
     headless.click(ImVec2(area.origin.x + 30.5f * area.character, area.origin.y + 5.0f), 1);
-    EXPECT_EQ(app.context_word, "K");
+    EXPECT_EQ(headless.ui.text_panel.context_word, "K");
     EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
 }
 

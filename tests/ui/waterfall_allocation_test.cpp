@@ -16,12 +16,13 @@ TEST(WaterfallAllocation, PaintingNewRowsAllocatesNothing) {
     AppState& app = *headless.app;
     app.pacing.running = false; // only the rows fed below
     int rows_sent = 0;
-    app.services.update_texture_rows = [&](TextureId, const RgbaImage&, int, int rows) {
+    app.services.textures.update_rows = [&](TextureId, const RgbaImage&, int, int rows) {
         rows_sent += rows;
     };
     headless.frame();
     headless.frame();
-    const WaterfallPicture picture = app.waterfall_picture;
+    WaterfallState& waterfall = headless.ui.waterfall;
+    const WaterfallPicture picture = waterfall.picture;
     ASSERT_GT(picture.width, 0);
 
     std::vector<float> block(3 * 512);
@@ -30,7 +31,8 @@ TEST(WaterfallAllocation, PaintingNewRowsAllocatesNothing) {
     for (int round = 0; round < 5; ++round) {
         app.engine->process_block(block);
         const long before = test::allocations_so_far();
-        update_waterfall_texture(app, picture);
+        update_waterfall_texture(waterfall, app.engine->spectrum(), waterfall.colours,
+                                 app.services.textures, picture);
         EXPECT_EQ(test::allocations_so_far() - before, 0) << round;
     }
     EXPECT_GT(rows_sent, 0); // the rows were painted, not skipped

@@ -5,10 +5,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "app/app_state.h"
-#include "app/commands.h"
-#include "base/utf8.h"
-#include "morse/callsign.h"
+#include "app/strings.h"
 #include "ui/views/text_layout.h"
 #include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
@@ -33,41 +30,39 @@ constexpr PickAction kPickActions[] = {
     {"qth", Text::PickQth},       {"note", Text::PickNote},          {"copy", Text::PickCopy},
 };
 
-std::string_view trim_pick(std::string_view word) {
-    const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!word.empty() && is_space(word.front())) word.remove_prefix(1);
-    while (!word.empty() && is_space(word.back())) word.remove_suffix(1);
-    while (!word.empty() && (word.front() == '[' || word.front() == ']')) word.remove_prefix(1);
-    while (!word.empty() && (word.back() == '[' || word.back() == ']')) word.remove_suffix(1);
-    return word;
-}
-
-void show_header(AppState& app, bool& clear_requested, bool& save_requested,
+// The header's controls, with what the user asked of them put into `actions`.
+void show_header(const TextPanelInput& input, TextPanelState& state, TextPanelActions& actions,
                  const AppFonts& fonts) {
+    const bool english = input.english;
     ImGui::PushFont(font_at(fonts.bold, 15.0f));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xDCDCDC)), "%s",
-                       tr(app, Text::ReceivedText));
+                       text(Text::ReceivedText, english));
     ImGui::PopFont();
     // In a narrow window the controls wrap onto a second row rather than leave it.
     ImGui::SameLine(0.0f, 12.0f);
     wrap_before(150.0f);
     ImGui::SetNextItemWidth(150.0f);
-    ImGui::InputTextWithHint("##search", tr(app, Text::SearchHint), &app.search_text);
+    ImGui::InputTextWithHint("##search", text(Text::SearchHint, english), &state.search);
     ImGui::SameLine();
-    const char* font_label = tr(app, Text::FontSize);
+    const char* font_label = text(Text::FontSize, english);
     wrap_before(140.0f + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(font_label).x);
     ImGui::SetNextItemWidth(140.0f);
-    ImGui::SliderFloat(font_label, &app.settings.font_size_pt, 12.0f, 36.0f, "%.0f");
+    float font_size_pt = input.font_size_pt;
+    if (ImGui::SliderFloat(font_label, &font_size_pt, 12.0f, 36.0f, "%.0f"))
+        actions.font_size_pt = font_size_pt;
     ImGui::SameLine();
-    wrap_before(button_width(tr(app, Text::CopyAll)));
-    if (ImGui::Button(tr(app, Text::CopyAll))) ImGui::SetClipboardText(app.engine->text().c_str());
+    const char* copy_all = text(Text::CopyAll, english);
+    wrap_before(button_width(copy_all));
+    if (ImGui::Button(copy_all)) ImGui::SetClipboardText(input.text.c_str());
     ImGui::SameLine();
-    wrap_before(button_width(tr(app, Text::Clear)));
-    if (ImGui::Button(tr(app, Text::Clear))) clear_requested = true;
+    const char* clear = text(Text::Clear, english);
+    wrap_before(button_width(clear));
+    if (ImGui::Button(clear)) actions.clear = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Alt+D");
     ImGui::SameLine();
-    wrap_before(button_width(tr(app, Text::SaveEllipsis)));
-    if (ImGui::Button(tr(app, Text::SaveEllipsis))) save_requested = true;
+    const char* save = text(Text::SaveEllipsis, english);
+    wrap_before(button_width(save));
+    if (ImGui::Button(save)) actions.save = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Ctrl+S");
 }
 
@@ -97,26 +92,32 @@ void draw_layout(ImDrawList* list, const TextLayout& layout, std::string_view te
     }
 }
 
-void show_context_menu(AppState& app, std::string_view picked_now, const AppFonts& fonts) {
+// Returns the action chosen in the menu for the word it was opened on.
+std::optional<WordPick> show_context_menu(TextPanelState& state, std::string_view picked_now,
+                                          bool english, const AppFonts& fonts) {
     if (!picked_now.empty()) {
-        app.context_word = std::string(picked_now);
+        state.context_word = std::string(picked_now);
         ImGui::OpenPopup("word_menu");
     }
-    if (!ImGui::BeginPopup("word_menu")) return;
+    if (!ImGui::BeginPopup("word_menu")) return std::nullopt;
     ImGui::PushFont(font_at(fonts.bold, 15.0f));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s",
-                       app.context_word.c_str());
+                       state.context_word.c_str());
     ImGui::PopFont();
+    std::optional<WordPick> chosen;
     for (const PickAction& action : kPickActions) {
-        if (ImGui::Button(tr(app, action.label))) {
-            pick_word(app, app.context_word, action.key);
+        if (ImGui::Button(text(action.label, english))) {
+            chosen = WordPick{state.context_word, action.key};
             ImGui::CloseCurrentPopup();
         }
     }
     ImGui::EndPopup();
+    return chosen;
 }
 
-void show_body(AppState& app, const AppFonts& fonts) {
+// `shown` is the received text as this frame shows it: empty when it was just cleared.
+std::optional<WordPick> show_body(std::string_view shown, float font_size_pt, bool english,
+                                  TextPanelState& state, const AppFonts& fonts) {
     // The box's background is filled here rather than by the child window, which would cover
     // it with shaded triangles.
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
@@ -129,18 +130,19 @@ void show_body(AppState& app, const AppFonts& fonts) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kTextPadding, kTextPadding));
     ImGui::BeginChild("received_text", box, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
 
-    const std::string_view tail = displayed_tail(app.engine->text());
-    const float size = static_cast<float>(mono_text_size(app.settings.font_size_pt));
+    std::optional<WordPick> pick;
+    const std::string_view tail = displayed_tail(shown);
+    const float size = static_cast<float>(mono_text_size(font_size_pt));
     const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     if (tail.empty()) {
         ImGui::PushFont(font_at(fonts.ui, 16.0f));
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s",
-                           tr(app, Text::Listening));
+                           text(Text::Listening, english));
         ImGui::PopFont();
     } else {
         const float wrap = std::max(ImGui::GetContentRegionAvail().x - 28.0f, 100.0f);
         const TextLayout layout =
-            lay_out_text(tail, app.search_text, wrap, size, [&](std::string_view piece) {
+            lay_out_text(tail, state.search, wrap, size, [&](std::string_view piece) {
                 return text_size(fonts.mono, size, piece).x;
             });
         const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -152,15 +154,17 @@ void show_body(AppState& app, const AppFonts& fonts) {
         const ImVec2 local(p.x - origin.x, p.y - origin.y);
         std::string_view right_picked;
         if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
-            pick_word(app, word_at(layout, tail, local.x, local.y));
+            pick = WordPick{std::string(word_at(layout, tail, local.x, local.y)), {}};
         else if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
             right_picked = word_at(layout, tail, local.x, local.y);
-        show_context_menu(app, right_picked, fonts);
+        if (std::optional<WordPick> chosen = show_context_menu(state, right_picked, english, fonts))
+            pick = std::move(chosen);
         if (at_end) ImGui::SetScrollHereY(1.0f);
     }
     ImGui::EndChild();
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
+    return pick;
 }
 
 // The header's height as last drawn (one row, or two in a narrow window), kept by the toolkit
@@ -171,52 +175,24 @@ ImGuiID header_height_id() {
 
 } // namespace
 
-void clear_text(AppState& app) {
-    app.engine->clear_text();
-}
-
-void pick_word(AppState& app, std::string_view raw_word, std::string_view action) {
-    const std::string word(trim_pick(raw_word));
-    if (word.empty()) return;
-    if (action.empty()) action = is_callsign(word) ? "call" : is_report(word) ? "rst" : "copy";
-    QsoForm& form = app.qso_form;
-    if (action == "copy") {
-        ImGui::SetClipboardText(word.c_str());
-        set_status(app, std::string(tr(app, Text::Copied)) + " " + word);
-        return;
-    }
-    if (action == "call")
-        form.call = word;
-    else if (action == "rst")
-        form.rst_r = normalize_report(word);
-    else if (action == "name")
-        form.name = word;
-    else if (action == "qth")
-        form.qth = word;
-    else if (action == "note")
-        form.note += (form.note.empty() ? "" : " ") + word;
-    if (app.settings.copy_to_clipboard) ImGui::SetClipboardText(word.c_str());
-    app.settings.show_side = true;
-    app.side_tab = SideTab::Log;
-    set_status(app, word + " → " + tr(app, Text::ToLog));
-}
-
-float text_panel_minimum_height(const AppState& app, const AppFonts& fonts) {
+float text_panel_minimum_height(float font_size_pt, const AppFonts& fonts) {
     const float one_row = ImGui::GetFrameHeightWithSpacing();
     const float header = ImGui::GetStateStorage()->GetFloat(header_height_id(), one_row);
-    const float size = static_cast<float>(mono_text_size(app.settings.font_size_pt));
+    const float size = static_cast<float>(mono_text_size(font_size_pt));
     return header + kMinimumTextLines * text_size(fonts.mono, size, "Mg").y + 2.0f * kTextPadding;
 }
 
-void show_text_panel(AppState& app, const AppFonts& fonts) {
-    bool clear_requested = false;
-    bool save_requested = false;
+TextPanelActions show_text_panel(const TextPanelInput& input, TextPanelState& state,
+                                 const AppFonts& fonts) {
+    TextPanelActions actions;
     const float header_top = ImGui::GetCursorPosY();
-    show_header(app, clear_requested, save_requested, fonts);
+    show_header(input, state, actions, fonts);
     ImGui::GetStateStorage()->SetFloat(header_height_id(), ImGui::GetCursorPosY() - header_top);
-    if (clear_requested) clear_text(app);
-    if (save_requested) save_received_text(app);
-    show_body(app, fonts);
+    // A clear shows at once; the caller empties the engine's text after the frame's views.
+    const std::string_view shown = actions.clear ? std::string_view{} : input.text;
+    actions.pick = show_body(shown, actions.font_size_pt.value_or(input.font_size_pt),
+                             input.english, state, fonts);
+    return actions;
 }
 
 } // namespace velkor

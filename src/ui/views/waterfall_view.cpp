@@ -7,9 +7,8 @@
 #include <imgui.h>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/strings.h"
 #include "base/utf8.h"
-#include "ui/views/views.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/opaque_fill.h"
 #include "ui/widgets/pointer.h"
@@ -64,9 +63,9 @@ struct Block {
     }
 };
 
-float spectrum_y(const Block& block, float db, const Settings& settings) {
-    const float fraction =
-        std::clamp((db - settings.wf_min_db) / (settings.wf_range_db + 10.0f), 0.0f, 1.0f);
+float spectrum_y(const Block& block, float db, const WaterfallSettings& settings) {
+    const float fraction = std::clamp(
+        (db - settings.colours.min_db) / (settings.colours.range_db + 10.0f), 0.0f, 1.0f);
     return block.scale_top() - fraction * (block.spectrum_height - 6.0f);
 }
 
@@ -179,43 +178,41 @@ WaterfallPicture waterfall_picture(const Block& block) {
 
 } // namespace
 
-void update_waterfall_texture(AppState& app, const WaterfallPicture& picture) {
-    const SpectrumAnalyzer& spectrum = app.engine->spectrum();
+void update_waterfall_texture(WaterfallState& state, const SpectrumAnalyzer& spectrum,
+                              const WaterfallColours& colours, const TextureUploads& textures,
+                              const WaterfallPicture& picture) {
     const uint64_t rows = spectrum.row_count;
-    const std::optional<uint64_t> drawn = app.waterfall_rows_drawn;
-    const bool same_picture = app.waterfall_texture != 0 && app.waterfall_picture == picture;
+    const std::optional<uint64_t> drawn = state.rows_drawn;
+    const bool same_picture =
+        state.texture != 0 && state.picture == picture && state.colours == colours;
     if (same_picture && drawn == rows) return;
-    const std::array<uint32_t, 256> palette =
-        build_palette_table(palette_stops(app.settings.palette));
+    const std::array<uint32_t, 256> palette = build_palette_table(palette_stops(colours.palette));
     const bool only_new_rows = same_picture && drawn && *drawn < rows &&
                                rows - *drawn < static_cast<uint64_t>(kWaterfallRows);
     if (only_new_rows) {
         for (uint64_t number = *drawn; number < rows; ++number)
-            paint_spectrum_row(spectrum, number, app.settings.wf_min_db, app.settings.wf_range_db,
-                               palette, app.waterfall_columns, app.waterfall_image,
-                               [&app](int slot) {
-                                   app.services.update_texture_rows(app.waterfall_texture,
-                                                                    app.waterfall_image, slot, 1);
+            paint_spectrum_row(spectrum, number, colours.min_db, colours.range_db, palette,
+                               state.columns, state.image, [&](int slot) {
+                                   textures.update_rows(state.texture, state.image, slot, 1);
                                });
     } else {
-        fill_columns(picture, app.waterfall_columns);
-        paint_waterfall(spectrum, app.settings.wf_min_db, app.settings.wf_range_db, palette,
-                        picture, app.waterfall_columns, app.waterfall_image);
-        app.waterfall_texture =
-            app.services.upload_texture(app.waterfall_texture, app.waterfall_image);
-        app.waterfall_picture = picture;
+        fill_columns(picture, state.columns);
+        paint_waterfall(spectrum, colours.min_db, colours.range_db, palette, picture, state.columns,
+                        state.image);
+        state.texture = textures.upload(state.texture, state.image);
+        state.picture = picture;
+        state.colours = colours;
     }
-    app.waterfall_rows_drawn = rows;
+    state.rows_drawn = rows;
 }
 
 namespace {
 
 // The ring from its newest pixel row down: the rows from that row to the image's end, then
 // the rows above it, each texel on one screen pixel.
-void draw_waterfall_image(ImDrawList* list, const Block& block, const AppState& app) {
-    const WaterfallPicture& picture = app.waterfall_picture;
-    const uint64_t pixel_rows =
-        pixel_rows_before(app.waterfall_rows_drawn.value_or(0), picture.height);
+void draw_waterfall_image(ImDrawList* list, const Block& block, const WaterfallState& state) {
+    const WaterfallPicture& picture = state.picture;
+    const uint64_t pixel_rows = pixel_rows_before(state.rows_drawn.value_or(0), picture.height);
     const int newest = pixel_rows == 0 ? 0 : waterfall_slot(pixel_rows - 1, picture.height);
     const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
     const float left = std::round(block.top_left.x * scale.x) / scale.x;
@@ -224,7 +221,7 @@ void draw_waterfall_image(ImDrawList* list, const Block& block, const AppState& 
     const float split = top + static_cast<float>(picture.height - newest) / scale.y;
     const float bottom = top + static_cast<float>(picture.height) / scale.y;
     const float v_newest = static_cast<float>(newest) / static_cast<float>(picture.height);
-    const auto texture = reinterpret_cast<ImTextureID>(app.waterfall_texture);
+    const auto texture = reinterpret_cast<ImTextureID>(state.texture);
     draw_opaque_image(list, texture, ImVec2(left, top), ImVec2(right, split),
                       ImVec2(0.0f, v_newest), ImVec2(1.0f, 1.0f));
     if (newest > 0)
@@ -265,8 +262,8 @@ void draw_band_bars(ImDrawList* list, const Block& block, std::span<const ImVec2
     list->PopClipRect();
 }
 
-void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
-    const SpectrumAnalyzer& spectrum = app.engine->spectrum();
+void draw_spectrum(ImDrawList* list, const Block& block, const WaterfallInput& input) {
+    const SpectrumAnalyzer& spectrum = input.spectrum;
     std::vector<ImVec2> smoothed, peaks;
     smoothed.reserve(kUsedBins);
     peaks.reserve(kUsedBins);
@@ -275,9 +272,9 @@ void draw_spectrum(ImDrawList* list, const Block& block, const AppState& app) {
         if (hz < block.range.left - kBinWidth || hz > block.range.right + kBinWidth) continue;
         const float x = block.x_of(hz);
         smoothed.emplace_back(
-            x, spectrum_y(block, amplitude_db(spectrum.smoothed[bin]), app.settings));
-        peaks.emplace_back(x,
-                           spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), app.settings));
+            x, spectrum_y(block, amplitude_db(spectrum.smoothed[bin]), input.settings));
+        peaks.emplace_back(
+            x, spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), input.settings));
     }
     draw_band_bars(list, block, smoothed);
     list->AddPolyline(peaks.data(), static_cast<int>(peaks.size()), IM_COL32(250, 204, 21, 110), 0,
@@ -306,28 +303,27 @@ void draw_scale(ImDrawList* list, const Block& block, const AppFonts& fonts) {
     }
 }
 
-void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
+void draw_markers(ImDrawList* list, const Block& block, const WaterfallInput& input,
                   const AppFonts& fonts) {
-    const Settings& settings = app.settings;
-    const Engine& engine = *app.engine;
+    const WaterfallSettings& settings = input.settings;
     const ImVec2 top = block.top_left;
     const float half_band = std::max(settings.bandwidth_hz, 8.0f) / 2.0f;
-    list->AddRectFilled(ImVec2(block.x_of(engine.rx_freq_hz() - half_band), top.y),
-                        ImVec2(block.x_of(engine.rx_freq_hz() + half_band), block.bottom()),
+    list->AddRectFilled(ImVec2(block.x_of(input.rx_hz - half_band), top.y),
+                        ImVec2(block.x_of(input.rx_hz + half_band), block.bottom()),
                         rgb(0xFBBF24, 26));
-    const float rx = block.x_of(engine.rx_freq_hz());
+    const float rx = block.x_of(input.rx_hz);
     list->AddLine(ImVec2(rx, top.y), ImVec2(rx, block.bottom()), rgb(0xFBBF24), 1.5f);
     const float middle = (block.scale_top() + block.scale_bottom()) / 2.0f;
     if (settings.afc) {
-        list->AddLine(ImVec2(block.x_of(engine.afc_center_hz() - settings.afc_global_hz), middle),
-                      ImVec2(block.x_of(engine.afc_center_hz() + settings.afc_global_hz), middle),
+        list->AddLine(ImVec2(block.x_of(input.afc_center_hz - settings.afc_global_hz), middle),
+                      ImVec2(block.x_of(input.afc_center_hz + settings.afc_global_hz), middle),
                       rgb(0x4ADE80, 140), 2.0f);
-        const float centre = block.x_of(engine.afc_center_hz());
+        const float centre = block.x_of(input.afc_center_hz);
         list->AddLine(ImVec2(centre, block.scale_top()), ImVec2(centre, block.scale_bottom()),
                       rgb(0x4ADE80), 1.0f);
     }
-    if (app.tx_marker) {
-        const float tx = block.x_of(*app.tx_marker);
+    if (input.tx_marker_hz) {
+        const float tx = block.x_of(*input.tx_marker_hz);
         list->AddLine(ImVec2(tx, block.scale_top()), ImVec2(tx, block.scale_bottom()),
                       rgb(0xF87171), 4.0f);
     }
@@ -342,8 +338,8 @@ void draw_markers(ImDrawList* list, const Block& block, const AppState& app,
     const ImVec2 zoom_size = text_size(fonts.ui, 11.0f, zoom_label);
     const ImVec2 zoom_min(block.right() - 8.0f - zoom_size.x, top.y + 4.0f);
     const ImVec4 label_clip(top.x, top.y, zoom_min.x - 6.0f, block.bottom());
-    for (const SkimmerChannel& channel : engine.skimmer_channels()) {
-        const float x = block.x_of(channel.decoder.frequency_hz());
+    for (const SkimmerMarker& channel : input.skimmer) {
+        const float x = block.x_of(channel.frequency_hz);
         if (x < top.x || x > block.right()) continue;
         list->AddTriangleFilled(ImVec2(x - 5.0f, top.y + 4.0f), ImVec2(x + 5.0f, top.y + 4.0f),
                                 ImVec2(x, top.y + 14.0f), rgb(0x4ADE80));
@@ -371,42 +367,47 @@ void draw_pointer(ImDrawList* list, const Block& block, const AppFonts& fonts) {
               IM_COL32_WHITE, label);
 }
 
-void handle_wheel(AppState& app) {
-    app.wheel_accumulator += wheel_points();
-    float rx = app.engine->rx_freq_hz();
+// One bin for every 40 points the wheel turned; the remainder waits for more movement.
+std::optional<float> wheel_tuning(float& accumulator, float rx_hz) {
+    accumulator += wheel_points();
+    float rx = rx_hz;
     bool stepped = false;
-    while (std::fabs(app.wheel_accumulator) >= 40.0f) {
-        const float direction = app.wheel_accumulator > 0.0f ? 1.0f : -1.0f;
+    while (std::fabs(accumulator) >= 40.0f) {
+        const float direction = accumulator > 0.0f ? 1.0f : -1.0f;
         rx = std::clamp(rx + direction * kBinWidth, kMinTuneHz, kMaxTuneHz);
-        app.wheel_accumulator -= direction * 40.0f;
+        accumulator -= direction * 40.0f;
         stepped = true;
     }
-    if (stepped) app.engine->set_rx_freq(rx, true);
+    if (!stepped) return std::nullopt;
+    return rx;
 }
 
-void handle_pointer(AppState& app, const Block& block, bool hovered) {
-    const Settings& settings = app.settings;
-    if (hovered && settings.wheel_tuning) handle_wheel(app);
+WaterfallActions pointer_actions(const WaterfallInput& input, WaterfallState& state,
+                                 const Block& block, bool hovered) {
+    const WaterfallSettings& settings = input.settings;
+    WaterfallActions actions;
+    if (hovered && settings.wheel_tuning)
+        actions.wheel_tune_hz = wheel_tuning(state.wheel_accumulator, input.rx_hz);
     const ImVec2 p = ImGui::GetIO().MousePos;
     if (shift_held() && ImGui::IsItemActive() &&
         ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
-        app.settings.squelch_db = std::clamp(
-            settings.wf_min_db + (block.scale_top() - p.y) / (block.spectrum_height - 6.0f) *
-                                     (settings.wf_range_db + 10.0f),
+        actions.squelch_db = std::clamp(
+            settings.colours.min_db + (block.scale_top() - p.y) / (block.spectrum_height - 6.0f) *
+                                          (settings.colours.range_db + 10.0f),
             -120.0f, 0.0f);
-        sync_settings(app);
-        return;
+        return actions;
     }
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && !shift_held()) {
         if (ctrl_held()) {
-            app.tx_marker = block.frequency_at(p.x);
-            return;
+            actions.tx_marker_hz = block.frequency_at(p.x);
+            return actions;
         }
-        const bool in_scale = p.y >= block.scale_top() && p.y <= block.scale_bottom();
-        app.engine->tune_by_click(block.frequency_at(p.x), settings.afc_at_click && !in_scale);
+        const bool on_scale = p.y >= block.scale_top() && p.y <= block.scale_bottom();
+        actions.tune = TuningClick{block.frequency_at(p.x), on_scale};
     } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
-        app.tx_marker = block.frequency_at(p.x);
+        actions.tx_marker_hz = block.frequency_at(p.x);
     }
+    return actions;
 }
 
 } // namespace
@@ -473,15 +474,18 @@ void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float rang
     paint_waterfall(spectrum, min_db, range_db, palette, picture, columns, image);
 }
 
-void show_waterfall_view(AppState& app, const AppFonts& fonts, float height_limit) {
+WaterfallActions show_waterfall_view(const WaterfallInput& input, WaterfallState& state,
+                                     const TextureUploads& textures, const AppFonts& fonts,
+                                     float height_limit) {
     Block block;
     block.top_left = ImGui::GetCursorScreenPos();
     block.width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     block.height = std::min(std::clamp(0.45f * block.width, 200.0f, 440.0f),
                             std::max(height_limit, kMinimumBlockHeight));
     block.spectrum_height = std::max(0.36f * block.height, 70.0f);
-    block.range = visible_range(app.engine->rx_freq_hz(), app.settings.zoom);
-    update_waterfall_texture(app, waterfall_picture(block));
+    block.range = visible_range(input.rx_hz, input.settings.zoom);
+    update_waterfall_texture(state, input.spectrum, input.settings.colours, textures,
+                             waterfall_picture(block));
 
     ImGui::InvisibleButton("waterfall", ImVec2(block.width, block.height),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
@@ -491,15 +495,15 @@ void show_waterfall_view(AppState& app, const AppFonts& fonts, float height_limi
     // image cover the rest, and a software renderer pays for every covered pixel.
     fill_opaque_rect(list, block.top_left, ImVec2(block.right(), block.scale_top()),
                      kBandBackground, 8.0f, ImDrawFlags_RoundCornersTop);
-    draw_waterfall_image(list, block, app);
-    draw_spectrum(list, block, app);
+    draw_waterfall_image(list, block, state);
+    draw_spectrum(list, block, input);
     draw_scale(list, block, fonts);
-    draw_markers(list, block, app, fonts);
+    draw_markers(list, block, input, fonts);
     if (hovered) draw_pointer(list, block, fonts);
     // The help waits until the pointer rests, so it does not cover the band while tuning.
     if (pointer_resting_on_item(kTooltipDelaySeconds))
-        ImGui::SetTooltip("%s", tr(app, Text::WaterfallTooltip));
-    handle_pointer(app, block, hovered);
+        ImGui::SetTooltip("%s", text(Text::WaterfallTooltip, input.settings.english));
+    return pointer_actions(input, state, block, hovered);
 }
 
 } // namespace velkor

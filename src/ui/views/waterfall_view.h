@@ -3,14 +3,107 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "dsp/spectrum_analyzer.h"
 #include "store/image.h"
 
 namespace velkor {
 
-struct WaterfallPicture;
+struct AppFonts;
+
+// The waterfall texture's size in screen pixels and the band it spans: painting it for one
+// size and band and showing it at another would stretch it.
+struct WaterfallPicture {
+    int width = 0;
+    int height = 0;
+    float left_hz = 0.0f;
+    float right_hz = 0.0f;
+    bool operator==(const WaterfallPicture&) const = default;
+};
+
+// Where a pixel column of the waterfall picture takes its colour: bin `bin` blended with the
+// next one by `weight` / 256.
+struct WaterfallColumn {
+    int bin = 0;
+    int weight = 0;
+};
+
+// The colours a waterfall picture is painted in.
+struct WaterfallColours {
+    uint64_t palette = 0;
+    float min_db = 0.0f;   // black level
+    float range_db = 0.0f; // contrast
+    bool operator==(const WaterfallColours&) const = default;
+};
+
+// What the waterfall keeps from one frame to the next: its texture and the picture behind it,
+// and the part of a wheel movement too small for a step.
+struct WaterfallState {
+    TextureId texture = 0;
+    std::optional<uint64_t> rows_drawn; // the spectrum row count the texture shows
+    RgbaImage image;                    // preallocated pixel buffer of the texture
+    WaterfallPicture picture;           // what the texture was painted for
+    WaterfallColours colours;           // and in which colours
+    // One per pixel column of the picture, worked out when the picture changes so that
+    // painting new rows allocates nothing.
+    std::vector<WaterfallColumn> columns;
+    float wheel_accumulator = 0.0f; // points of wheel movement not yet stepped
+};
+
+// The settings the block is drawn by. New colours repaint the whole picture at once, even
+// while no new rows come.
+struct WaterfallSettings {
+    WaterfallColours colours;
+    uint32_t zoom = 0;
+    float bandwidth_hz = 0.0f;
+    bool afc = false;
+    float afc_global_hz = 0.0f;
+    bool squelch_on = false;
+    float squelch_db = 0.0f;
+    bool wheel_tuning = false;
+    bool english = false;
+};
+
+// A skimmer channel as the block marks it: where it is and the end of what it decoded.
+struct SkimmerMarker {
+    float frequency_hz = 0.0f;
+    std::string_view text;
+};
+
+// What the block draws this frame.
+struct WaterfallInput {
+    const SpectrumAnalyzer& spectrum;
+    float rx_hz = 0.0f;
+    float afc_center_hz = 0.0f;
+    std::optional<float> tx_marker_hz;
+    std::span<const SkimmerMarker> skimmer;
+    WaterfallSettings settings;
+};
+
+// A primary click that tunes: where, and whether it landed on the frequency scale (which
+// tunes without looking for the peak nearby).
+struct TuningClick {
+    float hz = 0.0f;
+    bool on_scale = false;
+};
+
+// What the user did to the block this frame, in the order the caller applies it.
+struct WaterfallActions {
+    std::optional<float> wheel_tune_hz; // the wheel stepped the receive frequency here
+    std::optional<float> squelch_db;    // Shift+drag on the spectrum
+    std::optional<TuningClick> tune;
+    std::optional<float> tx_marker_hz; // right click or Ctrl+click
+};
+
+// The block is no taller than `height_limit` where the window is short, down to a floor
+// below which it would show nothing useful.
+WaterfallActions show_waterfall_view(const WaterfallInput& input, WaterfallState& state,
+                                     const TextureUploads& textures, const AppFonts& fonts,
+                                     float height_limit);
 
 struct PaletteStop {
     float position;
@@ -57,10 +150,10 @@ void render_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float rang
                       const std::array<uint32_t, 256>& palette, const WaterfallPicture& picture,
                       RgbaImage& image);
 
-struct AppState;
-
-// Brings the waterfall texture up to the engine's newest spectrum row for `picture`: a full
-// repaint and upload when the picture changed, else only the new rows, without allocating.
-void update_waterfall_texture(AppState& app, const WaterfallPicture& picture);
+// Brings the waterfall texture up to the spectrum's newest row for `picture` in `colours`: a
+// full repaint and upload when either changed, else only the new rows, without allocating.
+void update_waterfall_texture(WaterfallState& state, const SpectrumAnalyzer& spectrum,
+                              const WaterfallColours& colours, const TextureUploads& textures,
+                              const WaterfallPicture& picture);
 
 } // namespace velkor

@@ -122,15 +122,13 @@ void waterfall_section(AppState& app, const AppFonts& fonts) {
     heading(tr(app, Text::Waterfall), fonts);
     if (!begin_grid("waterfall")) return;
     Settings& s = app.settings;
-    bool changed = false;
+    // The waterfall repaints its whole picture in the new colours.
     label_cell(tr(app, Text::BlackLevel));
-    changed |= ImGui::SliderFloat("##wf_min_db", &s.wf_min_db, -140.0f, -30.0f, "%.0f dB",
-                                  ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SliderFloat("##wf_min_db", &s.wf_min_db, -140.0f, -30.0f, "%.0f dB",
+                       ImGuiSliderFlags_AlwaysClamp);
     label_cell(tr(app, Text::Contrast));
-    changed |= ImGui::SliderFloat("##wf_range_db", &s.wf_range_db, 20.0f, 100.0f, "%.0f dB",
-                                  ImGuiSliderFlags_AlwaysClamp);
-    // The whole picture is rebuilt from the stored rows with the new colours.
-    if (changed) app.waterfall_rows_drawn.reset();
+    ImGui::SliderFloat("##wf_range_db", &s.wf_range_db, 20.0f, 100.0f, "%.0f dB",
+                       ImGuiSliderFlags_AlwaysClamp);
     end_grid();
 }
 
