@@ -64,7 +64,7 @@ void BM_IqSkim192k100(benchmark::State& state) {
         spotted_share = static_cast<double>(spotted) / generator.references().size();
         const auto near = [&](float a, float b) { return std::fabs(a - b) <= kSpotToleranceHz; };
         ghosts = static_cast<size_t>(
-            std::count_if(band.spots.begin(), band.spots.end(), [&](const SkimSpot& spot) {
+            std::count_if(band.spots.begin(), band.spots.end(), [&](const HeardStation& spot) {
                 return std::none_of(generator.references().begin(), generator.references().end(),
                                     [&](const auto& station) {
                                         return near(spot.frequency_hz, station.frequency_hz);

@@ -14,7 +14,7 @@ struct EngineTestAccess {
         return engine.skimmer_channels_;
     }
     static uint64_t& next_channel_id(Engine& engine) { return engine.next_channel_id_; }
-    static std::map<std::string, HeardStation>& heard(Engine& engine) { return engine.heard_; }
+    static HeardList& heard(Engine& engine) { return engine.heard_; }
     static std::vector<std::string>& words(Engine& engine) { return engine.words_; }
     static uint64_t& samples_taken(Engine& engine) { return engine.samples_taken_; }
     static bool pause_jump_done(const Engine& engine) { return engine.pause_jump_done_; }

@@ -233,12 +233,15 @@ void take_input(AppState& app) {
 
 void serve_spots(AppState& app) {
     const SteadyTime now = app.services.now();
-    if (const ErrorText error = follow_spot_settings(app.spot_feed, app.settings, *app.engine, now))
+    if (const ErrorText error =
+            follow_spot_settings(app.spot_feed, app.settings, app.engine->heard(), now))
         set_status(app, tr(app, Text::SpotServerFailed) + error_text(app, *error));
     if (const ErrorText error = follow_call_list(app.spot_feed, app.settings))
         set_status(app, tr(app, Text::CallListFailed) + error_text(app, *error));
-    feed_spots(app.spot_feed, *app.engine, spot_origin(app.spot_feed, app.settings, rig_dial(app)),
-               tr(app, Text::GreetingNoFrequency), now);
+    feed_spots(
+        app.spot_feed, app.engine->heard(), [&app](float hz) { return app.engine->snr_db_at(hz); },
+        spot_origin(app.spot_feed, app.settings, rig_dial(app)), tr(app, Text::GreetingNoFrequency),
+        now);
 }
 
 void handle_screenshot(AppState& app) {

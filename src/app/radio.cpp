@@ -74,7 +74,7 @@ void tune_to_signal(AppState& app, float audio_hz, std::optional<double> rf_hz) 
 void tune_to_heard(AppState& app, const HeardStation& station) {
     // Where the station was when heard: the dial may have moved since.
     const auto noted = app.heard_radio_frequencies.find(station.call);
-    tune_to_signal(app, station.freq,
+    tune_to_signal(app, station.frequency_hz,
                    noted != app.heard_radio_frequencies.end() ? std::optional(noted->second.rf_hz)
                                                               : std::nullopt);
 }

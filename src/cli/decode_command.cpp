@@ -76,10 +76,10 @@ EngineSettings decode_settings(const DecodeOptions& options) {
 // The columns of skim's spots, where the decoder has them, with the recording's times.
 void write_heard(std::FILE* out, const Engine& engine, const RecordingClock& clock) {
     std::fputs("call\tfirst\tlast\tfreq\twpm\tcount\n", out);
-    for (const auto& [call, station] : engine.heard()) {
-        std::fprintf(out, "%s\t%s\t%s\t%.1f\t%.1f\t%u\n", call.c_str(),
+    for (const HeardStation& station : engine.heard()) {
+        std::fprintf(out, "%s\t%s\t%s\t%.1f\t%.1f\t%u\n", station.call.c_str(),
                      clock.text(station.first_sample).c_str(),
-                     clock.text(station.last_sample).c_str(), static_cast<double>(station.freq),
+                     clock.text(station.last_sample).c_str(), static_cast<double>(station.frequency_hz),
                      static_cast<double>(station.wpm), station.count);
     }
 }

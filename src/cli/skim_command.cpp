@@ -383,7 +383,7 @@ void write_spots(std::FILE* out, const std::vector<FileResult>& results) {
     std::fprintf(out, "call\tfirst\tlast\t%s\twpm\tsnr\tcount\ttype\tfile\n",
                  on_the_band ? "freq_khz" : "freq");
     for (size_t i = 0; i < results.size(); ++i) {
-        for (const SkimSpot& spot : results[i].spots) {
+        for (const HeardStation& spot : results[i].spots) {
             if (!spot.type) continue; // heard, but never trusted enough to spot
             std::fprintf(
                 out, "%s\t%s\t%s\t%s\t%.1f\t%.1f\t%u\t%s\t%s\n", spot.call.c_str(),

@@ -43,7 +43,7 @@ struct SkimOptions {
 struct FileResult {
     std::string name; // the file, or the device's arguments
     std::string output;
-    std::vector<SkimSpot> spots;
+    HeardList spots;
     RecordingClock clock;
     std::optional<RigDial> dial; // where the frequencies are on the band, when known
     std::optional<std::string> error;

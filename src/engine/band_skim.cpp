@@ -15,8 +15,6 @@ namespace {
 
 // A stretch ends after this long without new text: longer than any word gap at 5 WPM.
 constexpr uint64_t kQuietSamples = 4 * kSampleRateHz;
-// Two channels this close are one signal (the skimmer's crowding rule): one spot row.
-constexpr float kSameSpotHz = 40.0f;
 
 OpenStretch* stretch_of(BandSkim& skim, uint64_t channel_id) {
     for (OpenStretch& stretch : skim.open)
@@ -29,19 +27,14 @@ void record_spot(BandSkim& skim, std::string_view call, SkimLine& line) {
     if (skim.judge)
         type = skim.judge({call, words_before_last(line.text, kCallContextWords), skim.sample_index,
                            line.frequency_hz, line.wpm, line.snr_db});
-    auto same = std::find_if(skim.spots.begin(), skim.spots.end(), [&](const SkimSpot& spot) {
-        return spot.call == call && std::abs(spot.frequency_hz - line.frequency_hz) <= kSameSpotHz;
-    });
-    if (same == skim.spots.end()) {
-        skim.spots.push_back(
-            {std::string(call), skim.sample_index, 0, 0.0f, 0.0f, 0.0f, 0, std::nullopt});
-        same = skim.spots.end() - 1;
-    }
-    same->last_sample = skim.sample_index;
-    same->frequency_hz = line.frequency_hz;
-    if (line.wpm > 0.0f) same->wpm = line.wpm;
-    same->snr_db = line.snr_db;
-    ++same->count;
+    HeardCall heard;
+    heard.call = call;
+    heard.frequency_hz = line.frequency_hz;
+    heard.wpm = line.wpm;
+    heard.sample = skim.sample_index;
+    heard.hearer = Hearer::SkimmerChannel;
+    heard.snr_db = line.snr_db;
+    HeardStation* same = skim.spots.note(heard);
     if (!type) return;
     if (!same->type) same->type = type;
     if (std::ranges::none_of(line.spotted,

@@ -13,6 +13,7 @@
 #include "base/sample_rate.h"
 #include "dsp/decoder_params.h"
 #include "dsp/spectrum_analyzer.h"
+#include "engine/outputs/heard_list.h"
 #include "engine/sample_history.h"
 #include "engine/skimmer.h"
 #include "morse/callsign.h"
@@ -41,18 +42,6 @@ struct SkimLine {
     float snr_db = 0.0f; // above the noise floor when the last text came
     std::string text;
     std::vector<SkimCall> spotted; // each call once, in the order first spotted
-};
-
-// A callsign heard on one frequency.
-struct SkimSpot {
-    std::string call;
-    uint64_t first_sample = 0;
-    uint64_t last_sample = 0;
-    float frequency_hz = 0.0f; // where it was heard last
-    float wpm = 0.0f;          // last known speed
-    float snr_db = 0.0f;
-    uint32_t count = 0;
-    std::optional<SpotType> type; // as first spotted here; none while never spotted
 };
 
 // A callsign as a channel decoded it, with the words its station sent just before it.
@@ -86,7 +75,8 @@ struct BandSkim {
     bool recording_ended = false; // the silence after it runs: no noise floor to measure
     std::vector<OpenStretch> open;
     std::vector<SkimLine> ended; // held back until no open stretch began earlier
-    std::vector<SkimSpot> spots;
+    // The calls heard, a row per call and signal; a row spotted carries its type.
+    HeardList spots{HeardList::Rows::PerCallAndSignal};
     // Called with every finished stretch, in the order the stretches began.
     std::function<void(const SkimLine&)> on_line;
     // Says whether a call heard is spotted, and as what; while unset, none is.

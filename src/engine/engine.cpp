@@ -19,17 +19,6 @@ size_t samples_for_seconds(float seconds) {
                                                            : static_cast<size_t>(samples);
 }
 
-// The other kind of decoder heard the call just now on the same signal: both decoders
-// copy the same transmission when a skimmer channel sits on the receive frequency. Within
-// the channels' crowding distance and a second, well below the time a call takes to send.
-bool repeats_last_hearing(const HeardStation& station, Hearer hearer, float freq_hz,
-                          uint64_t sample) {
-    constexpr float kSameSignalHz = 40.0f;
-    constexpr uint64_t kSameHearingSamples = kSampleRateHz;
-    return station.last_hearer != hearer && std::fabs(station.freq - freq_hz) <= kSameSignalHz &&
-           sample - station.last_sample <= kSameHearingSamples;
-}
-
 } // namespace
 
 Engine::Engine(const DecoderParams& params, float frequency_hz)
@@ -298,23 +287,16 @@ void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64
     if (trimmed.empty()) return;
     words_.emplace_back(trimmed);
     if (!is_callsign(trimmed)) return;
-    auto [entry, inserted] = heard_.try_emplace(std::string(trimmed));
-    HeardStation& station = entry->second;
-    if (inserted) {
-        station.call = std::string(trimmed);
-        station.first_seen = secs;
-        station.first_sample = samples_taken_;
-        station.wpm = wpm;
-    } else if (repeats_last_hearing(station, hearer, freq_hz, samples_taken_)) {
-        return;
-    }
-    station.last_seen = secs;
-    station.last_sample = samples_taken_;
-    station.last_hearer = hearer;
-    ++station.count;
-    station.freq = freq_hz;
-    if (wpm > 0.0f) station.wpm = wpm;
-    station.words_before = words_before;
+    heard_.note({trimmed, freq_hz, wpm, secs, samples_taken_, hearer, words_before});
+}
+
+float Engine::snr_db_at(float hz) const {
+    // Skimmer channels record the calls they hear at their own frequency; within a bin of it
+    // the call is that channel's.
+    constexpr float kSameChannelHz = 5.0f;
+    for (const SkimmerChannel& channel : skimmer_channels_)
+        if (std::abs(channel.decoder.frequency_hz() - hz) < kSameChannelHz) return channel.snr;
+    return spectrum_.level_db_at(hz) - spectrum_.noise_floor_db();
 }
 
 std::vector<std::string> Engine::take_words() {

@@ -20,6 +20,7 @@
 #include "dsp/spectrum_analyzer.h"
 #include "engine/channel_decoder.h"
 #include "engine/outputs/capture_file.h"
+#include "engine/outputs/heard_list.h"
 #include "engine/outputs/monitor.h"
 #include "engine/outputs/recording.h"
 #include "engine/outputs/sound_mode.h"
@@ -130,7 +131,11 @@ public:
     const std::optional<Recording>& recording() const { return recording_; }
     uint32_t samples_written() const;
 
-    const std::map<std::string, HeardStation>& heard() const { return heard_; }
+    const HeardList& heard() const { return heard_; }
+    // How far a call heard at `hz` stood out: its skimmer channel's ratio, else the
+    // spectrum's level over the noise floor there, which is how the main decoder's signal
+    // stands out.
+    float snr_db_at(float hz) const;
     void clear_heard() { heard_.clear(); }
     // A call that a skimmer channel on the main decoder's signal hears too counts once.
     // `words_before`: what the same decoder sent just before the word.
@@ -173,7 +178,7 @@ private:
     std::optional<CaptureFile> capture_;
     std::optional<Recording> recording_;
     Monitor monitor_{kMaxBlock};
-    std::map<std::string, HeardStation> heard_;
+    HeardList heard_;
     uint64_t analysis_counter_ = 0;
     uint64_t samples_taken_ = 0; // input samples run through the pipeline so far
     float input_level_db_ = kSilenceLevelDb;

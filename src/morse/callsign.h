@@ -17,26 +17,6 @@ enum class SpotType : uint8_t { Cq, Beacon, Dx };
 // or "VVV VVV DE".
 constexpr size_t kCallContextWords = 4;
 
-// Which decoder heard a word: the one on the receive frequency or a skimmer channel.
-enum class Hearer : uint8_t { MainDecoder, SkimmerChannel };
-
-// One station in the callsigns-heard list.
-struct HeardStation {
-    std::string call;
-    uint64_t first_seen = 0; // UTC seconds since 1970
-    uint64_t last_seen = 0;
-    uint32_t count = 0;
-    float freq = 0.0f; // Hz, of the decoder that heard it last
-    float wpm = 0.0f;  // last known speed, 0 if never known
-    // Where in the input it was heard: samples the engine had taken by then.
-    uint64_t first_sample = 0;
-    uint64_t last_sample = 0;
-    Hearer last_hearer = Hearer::MainDecoder;
-    // The words sent just before its last hearing ("CQ TEST", "VVV DE"): what the station
-    // was doing.
-    std::string words_before = {};
-};
-
 // Drops everything but ASCII letters, digits and "/" from both ends.
 std::string_view trim_word(std::string_view text);
 

@@ -3,15 +3,15 @@
 
 namespace velkor {
 
-void note_heard_radio_frequencies(const std::map<std::string, HeardStation>& heard,
-                                  const std::optional<RigDial>& dial,
+void note_heard_radio_frequencies(const HeardList& heard, const std::optional<RigDial>& dial,
                                   HeardRadioFrequencies& noted) {
     std::erase_if(noted, [&heard](const auto& entry) { return !heard.contains(entry.first); });
-    for (const auto& [call, station] : heard) {
+    for (const HeardStation& station : heard) {
+        const std::string& call = station.call;
         const auto found = noted.find(call);
         if (found != noted.end() && found->second.count == station.count) continue;
         if (dial)
-            noted[call] = {station.count, rf_frequency_hz(*dial, station.freq)};
+            noted[call] = {station.count, rf_frequency_hz(*dial, station.frequency_hz)};
         else if (found != noted.end())
             noted.erase(found);
     }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "morse/callsign.h"
+#include "engine/outputs/heard_list.h"
 #include "station/rf_frequency.h"
 
 namespace velkor {
@@ -22,7 +22,7 @@ using HeardRadioFrequencies = std::map<std::string, HeardRadioFrequency>;
 // Notes the radio frequency of every callsign heard (again) since the last call, with the
 // dial of now; a callsign heard without a radio loses its old frequency, and callsigns gone
 // from the list are forgotten.
-void note_heard_radio_frequencies(const std::map<std::string, HeardStation>& heard,
-                                  const std::optional<RigDial>& dial, HeardRadioFrequencies& noted);
+void note_heard_radio_frequencies(const HeardList& heard, const std::optional<RigDial>& dial,
+                                  HeardRadioFrequencies& noted);
 
 } // namespace velkor

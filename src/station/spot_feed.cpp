@@ -11,7 +11,7 @@ SpotPlace place_of(const Settings& settings) {
 
 } // namespace
 
-ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const Engine& engine,
+ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const HeardList& heard,
                                std::chrono::steady_clock::time_point now) {
     if (!settings.spot_server) {
         feed.server.reset();
@@ -36,7 +36,7 @@ ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const E
     feed.error.reset();
     feed.server.emplace(std::move(*opened.value));
     // Calls heard before the server opened are old news to a logger.
-    start_watch(feed.watch, engine.heard());
+    start_watch(feed.watch, heard);
     return std::nullopt;
 }
 
@@ -74,10 +74,11 @@ SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
             SpotRules{feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only}};
 }
 
-void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
-                std::string_view no_frequency_notice, std::chrono::steady_clock::time_point now) {
+void feed_spots(SpotFeed& feed, const HeardList& heard, const SnrAt& snr_db_at,
+                const SpotOrigin& origin, std::string_view no_frequency_notice,
+                std::chrono::steady_clock::time_point now) {
     // The calls are checked whether or not the server runs: the callsigns-heard list shows it.
-    const std::vector<Spot> spots = new_spots(feed.watch, engine, origin);
+    const std::vector<Spot> spots = new_spots(feed.watch, heard, snr_db_at, origin);
     if (!feed.server) return;
     feed.server->set_notice(origin.dial ? std::string_view{} : no_frequency_notice);
     for (const Spot& spot : spots) feed.server->send_spot(spot_line(spot));

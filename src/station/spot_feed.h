@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "engine/engine.h"
+#include "engine/outputs/heard_list.h"
 #include "station/spot_server.h"
 #include "station/spot_watch.h"
 #include "store/settings.h"
@@ -47,7 +47,7 @@ struct SpotFeed {
 // settings when it is switched on, and afterwards only through `move_spot_server`. A failed
 // opening is tried again every kSpotServerRetry; its error is returned the first time only,
 // and stays in `error` while it lasts.
-ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const Engine& engine,
+ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const HeardList& heard,
                                std::chrono::steady_clock::time_point now);
 
 // Takes the address and port from the settings, once the user has confirmed them: a server
@@ -68,7 +68,8 @@ SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
 // Checks the calls heard since the last frame, serves the clients and spots them.
 // `no_frequency_notice` tells clients greeted while the origin has no radio frequency why no spots
 // come.
-void feed_spots(SpotFeed& feed, const Engine& engine, const SpotOrigin& origin,
-                std::string_view no_frequency_notice, std::chrono::steady_clock::time_point now);
+void feed_spots(SpotFeed& feed, const HeardList& heard, const SnrAt& snr_db_at,
+                const SpotOrigin& origin, std::string_view no_frequency_notice,
+                std::chrono::steady_clock::time_point now);
 
 } // namespace velkor

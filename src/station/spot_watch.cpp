@@ -8,10 +8,6 @@ namespace velkor {
 
 namespace {
 
-// Skimmer channels record the calls they hear at their own frequency; within a bin of it
-// the call is that channel's.
-constexpr float kSameChannelHz = 5.0f;
-
 // Whether a hearing at `khz` and `secs` repeats the last spot of the call too soon.
 bool repeats_last_spot(const SpotMemory& memory, uint64_t secs, double khz, double shift_khz) {
     if (!memory.spotted_at) return false;
@@ -27,16 +23,9 @@ std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_
     return std::nullopt;
 }
 
-float heard_snr_db(const Engine& engine, float freq_hz) {
-    for (const SkimmerChannel& channel : engine.skimmer_channels()) {
-        if (std::abs(channel.decoder.frequency_hz() - freq_hz) < kSameChannelHz) return channel.snr;
-    }
-    return engine.spectrum().level_db_at(freq_hz) - engine.spectrum().noise_floor_db();
-}
-
-void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& heard) {
-    for (const auto& [call, station] : heard) {
-        SpotMemory& memory = watch.calls[call];
+void start_watch(SpotWatch& watch, const HeardList& heard) {
+    for (const HeardStation& station : heard) {
+        SpotMemory& memory = watch.calls[station.call];
         memory.last_seen = station.last_seen;
         memory.count = station.count;
     }
@@ -56,11 +45,13 @@ bool is_checked(const SpotWatch& watch, std::string_view call) {
     return memory != watch.calls.end() && memory->second.checked;
 }
 
-std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin) {
+std::vector<Spot> new_spots(SpotWatch& watch, const HeardList& heard, const SnrAt& snr_db_at,
+                            const SpotOrigin& origin) {
     std::vector<Spot> spots;
     // Both maps are ordered by call: one walk along them finds every change.
     auto memory_at = watch.calls.begin();
-    for (const auto& [call, station] : engine.heard()) {
+    for (const HeardStation& station : heard) {
+        const std::string& call = station.call;
         while (memory_at != watch.calls.end() && memory_at->first < call) ++memory_at;
         if (memory_at == watch.calls.end() || memory_at->first != call)
             memory_at = watch.calls.emplace_hint(memory_at, call, SpotMemory{});
@@ -73,7 +64,8 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
         memory.last_seen = station.last_seen;
         // Without the dial the calls are still checked, for the list, on the audio frequency:
         // the distances are the same.
-        const double hz = origin.dial ? rf_frequency_hz(*origin.dial, station.freq) : station.freq;
+        const double hz = origin.dial ? rf_frequency_hz(*origin.dial, station.frequency_hz)
+                                      : station.frequency_hz;
         const Judgement judgement =
             judge_hearing(watch.check, origin.rules, {call, hz, station.last_seen},
                           station.words_before, hearings);
@@ -81,7 +73,7 @@ std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOr
         if (!origin.dial || !judgement.spotted) continue;
         const double khz = hz / 1000.0;
         if (!take_spot_turn(memory, station.last_seen, khz)) continue;
-        spots.push_back({origin.spotter, khz, call, heard_snr_db(engine, station.freq), station.wpm,
+        spots.push_back({origin.spotter, khz, call, snr_db_at(station.frequency_hz), station.wpm,
                          station.last_seen, judgement.type});
     }
     return spots;

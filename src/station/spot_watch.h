@@ -1,4 +1,4 @@
-// Which callsigns heard become spots. The engine's map of callsigns heard is watched for
+// Which callsigns heard become spots. The list of callsigns heard is watched for
 // entries heard again or for the first time, and each hearing is checked (spot_rules.h);
 // like skimmer networks, the same call is spotted again only after ten minutes, or sooner
 // when it turns up on another frequency. A spot needs the radio frequency: audio tones alone
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/outputs/heard_list.h"
 #include "station/rf_frequency.h"
 #include "station/spot_line.h"
 #include "station/spot_rules.h"
@@ -53,11 +53,15 @@ std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_
 
 // Takes in every entry of the map as already seen, so only later hearings are spotted, and
 // forgets the spots made so far: a logger has not seen them.
-void start_watch(SpotWatch& watch, const std::map<std::string, HeardStation>& heard);
+void start_watch(SpotWatch& watch, const HeardList& heard);
+
+// How far a signal at an audio frequency stands above the noise floor, in dB.
+using SnrAt = std::function<float(float frequency_hz)>;
 
 // Checks the hearings since the last look, and returns the spots for them that the repeat
 // rule lets through (none without the dial).
-std::vector<Spot> new_spots(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin);
+std::vector<Spot> new_spots(SpotWatch& watch, const HeardList& heard, const SnrAt& snr_db_at,
+                            const SpotOrigin& origin);
 
 // Whether a spot of a call at `khz` and `secs` is due by the repeat rule; when it is, the
 // memory keeps it as the call's last spot.
@@ -65,9 +69,5 @@ bool take_spot_turn(SpotMemory& memory, uint64_t secs, double khz);
 
 // Whether a call heard has passed the check (heard twice or on the list).
 bool is_checked(const SpotWatch& watch, std::string_view call);
-
-// A skimmer channel's ratio for a call it heard, else the spectrum's peak over the noise
-// floor at the frequency, which is how the main decoder's signal stands out.
-float heard_snr_db(const Engine& engine, float freq_hz);
 
 } // namespace velkor

@@ -141,10 +141,8 @@ void skimmer_tab(AppState& app, const AppFonts& fonts) {
 }
 
 // Most recently heard first, then the most often heard; ties keep the callsign order.
-std::vector<HeardStation> sorted_heard(const std::map<std::string, HeardStation>& heard) {
-    std::vector<HeardStation> stations;
-    stations.reserve(heard.size());
-    for (const auto& [call, station] : heard) stations.push_back(station);
+std::vector<HeardStation> sorted_heard(const HeardList& heard) {
+    std::vector<HeardStation> stations(heard.begin(), heard.end());
     std::stable_sort(stations.begin(), stations.end(),
                      [](const HeardStation& a, const HeardStation& b) {
                          if (a.last_seen != b.last_seen) return a.last_seen > b.last_seen;
@@ -198,9 +196,9 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
             if (radio != app.heard_radio_frequencies.end())
                 ImGui::TextUnformatted(khz_text(radio->second.rf_hz, 1).c_str());
             else if (on_band)
-                ImGui::Text("%.0f Hz", static_cast<double>(station.freq));
+                ImGui::Text("%.0f Hz", static_cast<double>(station.frequency_hz));
             else
-                ImGui::Text("%.0f", static_cast<double>(station.freq));
+                ImGui::Text("%.0f", static_cast<double>(station.frequency_hz));
             ImGui::TableNextColumn();
             if (station.wpm > 0.0f)
                 ImGui::Text("%.0f", static_cast<double>(station.wpm));

@@ -31,7 +31,7 @@ constexpr float kLineToleranceHz = 15.0f;
 struct BandResult {
     simulator::SimulatedAudio audio;
     std::vector<SkimLine> lines;
-    std::vector<SkimSpot> spots;
+    HeardList spots;
 };
 
 BandResult skim_simulated_band(float snr_db, DecoderKind decoder = DecoderKind::Classic) {

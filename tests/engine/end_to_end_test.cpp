@@ -98,8 +98,8 @@ TEST_F(DemoMinute, CallsignsHeardAreCollected) {
         EXPECT_GE(engine->heard().at(call).count, 1u);
         EXPECT_EQ(engine->heard().at(call).first_seen, 1797145542u);
     }
-    EXPECT_NEAR(engine->heard().at("F5AAA").freq, 1040.0f, 10.0f);
-    EXPECT_NEAR(engine->heard().at("IZ0XYZ").freq, 700.0f, 3.0f);
+    EXPECT_NEAR(engine->heard().at("F5AAA").frequency_hz, 1040.0f, 10.0f);
+    EXPECT_NEAR(engine->heard().at("IZ0XYZ").frequency_hz, 700.0f, 3.0f);
 }
 
 TEST(KeyedText, RoundTripsAtSlowMediumAndFastSpeeds) {

@@ -303,7 +303,7 @@ TEST_F(EngineTest, RecordWordKeepsEveryWordAndCountsCallsigns) {
     EXPECT_EQ(station.first_seen, 100u);
     EXPECT_EQ(station.last_seen, 200u);
     EXPECT_EQ(station.count, 2u);
-    EXPECT_FLOAT_EQ(station.freq, 710.0f);
+    EXPECT_FLOAT_EQ(station.frequency_hz, 710.0f);
     EXPECT_FLOAT_EQ(station.wpm, 22.0f); // an unknown speed keeps the earlier one
 }
 

@@ -68,7 +68,7 @@ simulator::IqBandSetup test_band(uint32_t seed) {
 struct BandResult {
     std::vector<simulator::StationReference> references;
     std::vector<SkimLine> lines;
-    std::vector<SkimSpot> spots;
+    HeardList spots;
 };
 
 BandResult skim_band_file(uint32_t seed) {
@@ -115,7 +115,7 @@ TEST(IqSkim, TenStationsOfA48kHzBandAreSpottedAtTheirOffsetsAndCopied) {
             EXPECT_LE(cer, 0.03) << station.frequency_hz << " Hz";
         }
     }
-    for (const SkimSpot& spot : band.spots)
+    for (const HeardStation& spot : band.spots)
         EXPECT_TRUE(near_a_station(band, spot.frequency_hz))
             << spot.call << " spotted at " << spot.frequency_hz << " Hz";
     for (const SkimLine& line : band.lines)

@@ -75,7 +75,7 @@ std::map<uint64_t, float> window_channels(const Band& band, float rx_freq, Decod
 
 struct Skimmed {
     std::map<uint64_t, float> channels;
-    std::vector<SkimSpot> spots;
+    HeardList spots;
 };
 
 Skimmed band_skim(const Band& band, DecoderKind decoder) {
@@ -111,7 +111,7 @@ void expect_channels_and_spots_on_the_stations(const std::vector<Station>& stati
             on_a_station |= std::fabs(hz - station.frequency_hz) <= channel_tolerance_hz;
         EXPECT_TRUE(on_a_station) << "channel at " << hz << " Hz";
     }
-    for (const SkimSpot& spot : skimmed.spots)
+    for (const HeardStation& spot : skimmed.spots)
         for (size_t i = 0; i < stations.size(); ++i)
             if (spot.call == band.calls[i]) {
                 EXPECT_NEAR(spot.frequency_hz, stations[i].frequency_hz, kSpotToleranceHz)
@@ -139,7 +139,7 @@ TEST_P(OneStrongStation, GetsOneChannelAndItsCallIsSpottedOnItsTone) {
     EXPECT_EQ(skimmed.channels.size(), 1u) << frequencies(skimmed.channels);
     expect_channels_and_spots_on_the_stations(stations, band, skimmed, kSpotToleranceHz);
     bool spotted = false;
-    for (const SkimSpot& spot : skimmed.spots) spotted |= spot.call == band.calls[0];
+    for (const HeardStation& spot : skimmed.spots) spotted |= spot.call == band.calls[0];
     EXPECT_TRUE(spotted);
 }
 
@@ -170,7 +170,8 @@ TEST(KeyingSidebands, SeparateStationsNearbyKeepTheirOwnChannels) {
             if (decoder != DecoderKind::Adaptive) continue;
             for (size_t i = 0; i < stations.size(); ++i) {
                 bool spotted = false;
-                for (const SkimSpot& spot : skimmed.spots) spotted |= spot.call == band.calls[i];
+                for (const HeardStation& spot : skimmed.spots)
+                    spotted |= spot.call == band.calls[i];
                 EXPECT_TRUE(spotted) << band.calls[i];
             }
         }

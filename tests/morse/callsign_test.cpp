@@ -153,7 +153,7 @@ TEST_F(RecordWord, EveryWordIsQueuedCallsignsAreHeard) {
     EXPECT_EQ(station.first_seen, 101u);
     EXPECT_EQ(station.last_seen, 101u);
     EXPECT_EQ(station.count, 1u);
-    EXPECT_EQ(station.freq, 705.0f);
+    EXPECT_EQ(station.frequency_hz, 705.0f);
     EXPECT_EQ(station.wpm, 22.0f);
 
     EXPECT_EQ(engine.take_words(), (std::vector<std::string>{"CQ", "QQ0QQQ", "5NN"}));
@@ -167,7 +167,7 @@ TEST_F(RecordWord, RepeatedHearingsUpdateButKeepFirstSeenAndKnownSpeed) {
     EXPECT_EQ(station.first_seen, 100u);
     EXPECT_EQ(station.last_seen, 160u);
     EXPECT_EQ(station.count, 2u);
-    EXPECT_EQ(station.freq, 710.0f);
+    EXPECT_EQ(station.frequency_hz, 710.0f);
     EXPECT_EQ(station.wpm, 18.0f);
 
     engine.record_word("QQ0QQQ", 720.0f, 25.0f, 200);
@@ -177,7 +177,7 @@ TEST_F(RecordWord, RepeatedHearingsUpdateButKeepFirstSeenAndKnownSpeed) {
     // A first hearing at unknown speed records 0.
     engine.record_word("Q1QQ", 700.0f, 0.0f, 300);
     EXPECT_EQ(engine.heard().at("Q1QQ").wpm, 0.0f);
-    EXPECT_EQ(engine.heard().begin()->first, "Q1QQ"); // byte-wise order of the keys
+    EXPECT_EQ(engine.heard().begin()->call, "Q1QQ"); // byte-wise order of the calls
 }
 
 } // namespace

@@ -11,7 +11,8 @@ HeardStation station(const char* call, uint32_t count, float freq) {
 }
 
 TEST(HeardRadio, ACallsignKeepsTheFrequencyOfTheMomentItWasHeard) {
-    std::map<std::string, HeardStation> heard{{"QQ1AAA", station("QQ1AAA", 1, 700.0f)}};
+    HeardList heard;
+    heard.put(station("QQ1AAA", 1, 700.0f));
     HeardRadioFrequencies noted;
     note_heard_radio_frequencies(heard, RigDial{14'025'000.0, false}, noted);
     ASSERT_TRUE(noted.contains("QQ1AAA"));
@@ -22,25 +23,26 @@ TEST(HeardRadio, ACallsignKeepsTheFrequencyOfTheMomentItWasHeard) {
     EXPECT_DOUBLE_EQ(noted["QQ1AAA"].rf_hz, 14'025'700.0);
 
     // Heard again on the new dial, on the lower side.
-    heard["QQ1AAA"] = station("QQ1AAA", 2, 600.0f);
+    heard.put(station("QQ1AAA", 2, 600.0f));
     note_heard_radio_frequencies(heard, RigDial{7'010'000.0, true}, noted);
     EXPECT_DOUBLE_EQ(noted["QQ1AAA"].rf_hz, 7'009'400.0);
 
     // Heard again without a radio: no radio frequency is better than a wrong one.
-    heard["QQ1AAA"] = station("QQ1AAA", 3, 600.0f);
+    heard.put(station("QQ1AAA", 3, 600.0f));
     note_heard_radio_frequencies(heard, std::nullopt, noted);
     EXPECT_FALSE(noted.contains("QQ1AAA"));
 }
 
 TEST(HeardRadio, ACallsignClearedFromTheListIsForgotten) {
-    std::map<std::string, HeardStation> heard{{"QQ1AAA", station("QQ1AAA", 1, 700.0f)}};
+    HeardList heard;
+    heard.put(station("QQ1AAA", 1, 700.0f));
     HeardRadioFrequencies noted;
     note_heard_radio_frequencies(heard, RigDial{14'025'000.0, false}, noted);
     heard.clear();
     note_heard_radio_frequencies(heard, RigDial{14'025'000.0, false}, noted);
     EXPECT_TRUE(noted.empty());
     // Heard anew with the same count as before the clearing, on another dial.
-    heard["QQ1AAA"] = station("QQ1AAA", 1, 700.0f);
+    heard.put(station("QQ1AAA", 1, 700.0f));
     note_heard_radio_frequencies(heard, RigDial{3'550'000.0, false}, noted);
     EXPECT_DOUBLE_EQ(noted["QQ1AAA"].rf_hz, 3'550'700.0);
 }

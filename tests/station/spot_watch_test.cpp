@@ -11,6 +11,12 @@ namespace {
 
 constexpr uint64_t kStart = 1'800'000'000;
 
+// The spots of the engine's calls heard, each with the engine's signal-to-noise ratio.
+std::vector<Spot> spots_of(SpotWatch& watch, const Engine& engine, const SpotOrigin& origin) {
+    return new_spots(
+        watch, engine.heard(), [&engine](float hz) { return engine.snr_db_at(hz); }, origin);
+}
+
 constexpr RigDial kDial{14'020'000.0, false};
 
 // A station sends its call twice ("CQ DE DL1ABC DL1ABC"): one hearing alone checks nothing.
@@ -45,7 +51,7 @@ TEST(SpotWatch, RepeatsACallOnlyAfterTenMinutesOrOnAnotherFrequency) {
     start_watch(watch, engine.heard());
     for (const Step& step : steps) {
         hear_twice(engine, step.call, step.audio_hz, step.secs, "CQ DE");
-        const std::vector<Spot> spots = new_spots(watch, engine, with_dial());
+        const std::vector<Spot> spots = spots_of(watch, engine, with_dial());
         ASSERT_EQ(spots.size(), step.spotted ? 1u : 0u) << step.call << " at " << step.secs;
         if (!step.spotted) continue;
         EXPECT_EQ(spots[0].call, step.call);
@@ -56,7 +62,7 @@ TEST(SpotWatch, RepeatsACallOnlyAfterTenMinutesOrOnAnotherFrequency) {
         EXPECT_DOUBLE_EQ(spots[0].frequency_khz, 14020.0 + step.audio_hz / 1000.0);
     }
     // Nothing new heard: nothing to spot.
-    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
+    EXPECT_TRUE(spots_of(watch, engine, with_dial()).empty());
 }
 
 TEST(SpotWatch, EachHearingIsCheckedAndTheSpotTyped) {
@@ -89,7 +95,7 @@ TEST(SpotWatch, EachHearingIsCheckedAndTheSpotTyped) {
         engine.record_word("JN61FW", step.audio_hz, 20.0f, step.secs); // a locator: never
         engine.record_word(step.call, step.audio_hz, 20.0f, step.secs, Hearer::MainDecoder,
                            step.words_before);
-        const std::vector<Spot> spots = new_spots(watch, engine, with_dial(&list));
+        const std::vector<Spot> spots = spots_of(watch, engine, with_dial(&list));
         ASSERT_EQ(spots.size(), step.spot ? 1u : 0u) << step.call << " at " << step.secs;
         if (!step.spot) continue;
         EXPECT_EQ(spots[0].call, step.call);
@@ -103,7 +109,7 @@ TEST(SpotWatch, OnlyCallersOfCqWhenAsked) {
     hear_twice(engine, "DL1ABC", 700.0f, kStart, "CQ TEST");
     hear_twice(engine, "W2XYZ", 1200.0f, kStart, "DL1ABC DE");
     hear_twice(engine, "DB0ABC", 1500.0f, kStart, "VVV DE");
-    const std::vector<Spot> spots = new_spots(watch, engine, with_dial(nullptr, true));
+    const std::vector<Spot> spots = spots_of(watch, engine, with_dial(nullptr, true));
     ASSERT_EQ(spots.size(), 1u);
     EXPECT_EQ(spots[0].call, "DL1ABC");
 }
@@ -112,12 +118,12 @@ TEST(SpotWatch, NoSpotWithoutARadioFrequency) {
     Engine engine(DecoderParams{}, 700.0f);
     SpotWatch watch;
     hear_twice(engine, "DL1ABC", 700.0f, kStart, "CQ DE");
-    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 0.0), {}}).empty());
+    EXPECT_TRUE(spots_of(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 0.0), {}}).empty());
     // The dial entered for a radio without CAT: the tone above it, as in USB. The call is
     // checked again on the band.
     hear_twice(engine, "DL1ABC", 700.0f, kStart + 1, "CQ DE");
     const std::vector<Spot> spots =
-        new_spots(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 7025.0), {}});
+        spots_of(watch, engine, {"IZ0ABC", spot_dial(std::nullopt, 7025.0), {}});
     ASSERT_EQ(spots.size(), 1u);
     EXPECT_DOUBLE_EQ(spots[0].frequency_khz, 7025.7);
     // A rig's dial comes first.
@@ -130,23 +136,23 @@ TEST(SpotWatch, CallsHeardBeforeTheStartAreNotSpottedButLaterHearingsAre) {
     engine.record_word("EA3QQ", 460.0f, 25.0f, kStart);
     SpotWatch watch;
     start_watch(watch, engine.heard());
-    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
+    EXPECT_TRUE(spots_of(watch, engine, with_dial()).empty());
     // Two hearings in one frame, both seen; the earlier entry only once it changes.
     hear_twice(engine, "OK1ZZ", 1420.0f, kStart + 5, "DE");
     hear_twice(engine, "EA3QQ", 460.0f, kStart + 5, "DE");
-    const std::vector<Spot> spots = new_spots(watch, engine, with_dial());
+    const std::vector<Spot> spots = spots_of(watch, engine, with_dial());
     ASSERT_EQ(spots.size(), 2u);
     EXPECT_EQ(spots[0].call, "EA3QQ");
     EXPECT_EQ(spots[1].call, "OK1ZZ");
     // The list cleared by the user and the call heard again within ten minutes: not again.
     engine.clear_heard();
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 30, Hearer::MainDecoder, "DE");
-    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty());
+    EXPECT_TRUE(spots_of(watch, engine, with_dial()).empty());
     engine.clear_heard();
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 700, Hearer::MainDecoder, "DE");
-    EXPECT_TRUE(new_spots(watch, engine, with_dial()).empty()); // the check starts again
+    EXPECT_TRUE(spots_of(watch, engine, with_dial()).empty()); // the check starts again
     engine.record_word("OK1ZZ", 1420.0f, 16.0f, kStart + 701, Hearer::MainDecoder, "DE");
-    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
+    EXPECT_EQ(spots_of(watch, engine, with_dial()).size(), 1u);
 }
 
 // The watch runs while the server is off (the callsigns-heard list shows its checks): a call
@@ -157,16 +163,16 @@ TEST(SpotWatch, ChecksWithoutADialAndForgetsItsSpotsWhenTheServerStarts) {
     SpotWatch watch;
     hear_twice(engine, "DL1ABC", 700.0f, kStart, "CQ DE");
     engine.record_word("F5AAA", 900.0f, 20.0f, kStart);
-    EXPECT_TRUE(new_spots(watch, engine, {"IZ0ABC", std::nullopt, {}}).empty());
+    EXPECT_TRUE(spots_of(watch, engine, {"IZ0ABC", std::nullopt, {}}).empty());
     EXPECT_TRUE(is_checked(watch, "DL1ABC"));
     EXPECT_FALSE(is_checked(watch, "F5AAA"));
     EXPECT_FALSE(is_checked(watch, "EA3QQ")); // never heard
 
     hear_twice(engine, "DL1ABC", 700.0f, kStart + 10, "CQ DE"); // checked again on the band
-    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u); // the server is off: unsent
+    EXPECT_EQ(spots_of(watch, engine, with_dial()).size(), 1u); // the server is off: unsent
     start_watch(watch, engine.heard());
     engine.record_word("DL1ABC", 700.0f, 20.0f, kStart + 20, Hearer::MainDecoder, "CQ DE");
-    EXPECT_EQ(new_spots(watch, engine, with_dial()).size(), 1u);
+    EXPECT_EQ(spots_of(watch, engine, with_dial()).size(), 1u);
 }
 
 TEST(SpotWatch, SignalToNoiseFromTheSkimmerChannelOrTheSpectrum) {
@@ -177,12 +183,12 @@ TEST(SpotWatch, SignalToNoiseFromTheSkimmerChannelOrTheSpectrum) {
     test::feed(engine, test::tone(700.0f, 0.3f, 11025 * 2));
     EngineTestAccess::skimmer_channels(engine).push_back(
         SkimmerChannel{ChannelDecoder(1040.0f, DecoderParams{}), "", 1, 0, 17.5f});
-    EXPECT_FLOAT_EQ(heard_snr_db(engine, 1040.0f), 17.5f);
-    const float main_snr = heard_snr_db(engine, 700.0f);
+    EXPECT_FLOAT_EQ(engine.snr_db_at(1040.0f), 17.5f);
+    const float main_snr = engine.snr_db_at(700.0f);
     EXPECT_GT(main_snr, 30.0f);
     EXPECT_NEAR(main_snr,
                 engine.spectrum().level_db_at(700.0f) - engine.spectrum().noise_floor_db(), 0.01f);
-    EXPECT_LT(heard_snr_db(engine, 2000.0f), 10.0f);
+    EXPECT_LT(engine.snr_db_at(2000.0f), 10.0f);
 }
 
 } // namespace

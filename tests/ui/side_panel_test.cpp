@@ -141,8 +141,7 @@ TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
         {"QQ3CCC", 10, 200, 5, 1500.0f, 25.0f},
         {"QQ0ZZZ", 10, 100, 1, 1600.0f, 18.0f},
     };
-    for (const HeardStation& station : stations)
-        EngineTestAccess::heard(*app.engine)[station.call] = station;
+    for (const HeardStation& station : stations) EngineTestAccess::heard(*app.engine).put(station);
     ASSERT_TRUE(click_text(*headless, "Nominativi", "side"));
     headless->frame(); // the table fits its columns in its first frame
     EXPECT_TRUE(test::shows("4 nominativi ascoltati", "side"));

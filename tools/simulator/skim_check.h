@@ -14,10 +14,10 @@
 namespace velkor::simulator {
 
 // Whether the station's call was spotted within `tolerance_hz` of its frequency.
-inline bool spotted_at(const std::vector<SkimSpot>& spots, const StationReference& station,
+inline bool spotted_at(const HeardList& spots, const StationReference& station,
                        float tolerance_hz) {
     const std::string call = calling_call(station.text);
-    return std::any_of(spots.begin(), spots.end(), [&](const SkimSpot& spot) {
+    return std::any_of(spots.begin(), spots.end(), [&](const HeardStation& spot) {
         return spot.call == call &&
                std::fabs(spot.frequency_hz - station.frequency_hz) <= tolerance_hz;
     });

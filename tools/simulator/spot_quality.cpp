@@ -21,7 +21,7 @@ double ratio(size_t part, size_t whole) {
     return whole == 0 ? 1.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
-bool is_of(const SkimSpot& spot, const OnAirStation& station) {
+bool is_of(const HeardStation& spot, const OnAirStation& station) {
     const double first_s = static_cast<double>(spot.first_sample) / kSampleRateHz;
     return spot.call == station.call &&
            std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotMatchHz &&
@@ -29,7 +29,7 @@ bool is_of(const SkimSpot& spot, const OnAirStation& station) {
            first_s <= station.end_s + kSpotLateSeconds;
 }
 
-std::string spot_line(const SkimSpot& spot) {
+std::string spot_line(const HeardStation& spot) {
     char line[112];
     std::snprintf(line, sizeof line, "%-12s %7.1f Hz %4.1f dB at %6.1f s %s", spot.call.c_str(),
                   static_cast<double>(spot.frequency_hz), static_cast<double>(spot.snr_db),
@@ -39,7 +39,7 @@ std::string spot_line(const SkimSpot& spot) {
 }
 
 // The station sending where and when a false spot was made, if any: whose signal it misread.
-std::string nearest_station(const SpotBand& band, const SkimSpot& spot) {
+std::string nearest_station(const SpotBand& band, const HeardStation& spot) {
     const double first_s = static_cast<double>(spot.first_sample) / kSampleRateHz;
     for (const OnAirStation& station : band.on_air)
         if (std::fabs(spot.frequency_hz - station.frequency_hz) <= kSpotMatchHz &&
@@ -89,9 +89,9 @@ double SpotScore::types_right() const {
     return ratio(right_types, true_spots);
 }
 
-SpotScore score_spots(const SpotBand& band, const std::vector<SkimSpot>& spots) {
+SpotScore score_spots(const SpotBand& band, const HeardList& spots) {
     SpotScore score;
-    for (const SkimSpot& spot : spots) {
+    for (const HeardStation& spot : spots) {
         if (!spot.type) continue; // heard, never spotted
         ++score.spots;
         const auto station =
@@ -113,7 +113,7 @@ SpotScore score_spots(const SpotBand& band, const std::vector<SkimSpot>& spots) 
         if (station.snr_db < kRecallSnrDb) continue;
         ++score.strong_stations;
         const bool spotted = std::ranges::any_of(
-            spots, [&](const SkimSpot& spot) { return spot.type && is_of(spot, station); });
+            spots, [&](const HeardStation& spot) { return spot.type && is_of(spot, station); });
         if (spotted)
             ++score.strong_spotted;
         else

@@ -38,12 +38,12 @@ struct SpotScore {
 };
 
 // `spots` are a skim's rows of the band's audio (engine-rate sample times).
-SpotScore score_spots(const SpotBand& band, const std::vector<SkimSpot>& spots);
+SpotScore score_spots(const SpotBand& band, const HeardList& spots);
 
 // The band simulated, written as a 16-bit WAV file in `dir` and skimmed from it the way
 // `velkor-cli skim --spots` does, with the spot server's rules and no list of known calls.
 struct SpotBandSkim {
-    std::vector<SkimSpot> spots;
+    HeardList spots;
     std::vector<SkimLine> lines; // what each channel decoded, for reading a fault
 };
 
