@@ -104,7 +104,9 @@ constexpr CommandHelp kCommands[] = {
      "  --spot-server [ADDR:]PORT\n"
      "                     run the spot server for loggers on that address (default 127.0.0.1)\n"
      "                     and port, until SIGINT or SIGTERM\n"
-     "  -j N               files skimmed at once, 1 to 1024 (default: one per core)\n"},
+     "  -j N               threads, 1 to 1024 (default: one per core; one with --sdr): files\n"
+     "                     skimmed at once, and an I/Q band's channels decoded on those a file\n"
+     "                     is left\n"},
     {"demo", "velkor-cli demo [--seconds N] OUT.wav",
      "Writes the four-station demo band as a WAV file.",
      "  --seconds N        length, 0 to 86400 seconds (default 60)\n"},

@@ -80,7 +80,8 @@ std::optional<Error> skim_session(LiveRun& run, SdrSource& source, FileResult& r
     };
     CallCheck check;
     judge_by_spot_rules(band, check, options, result, run.service);
-    IqSkim skim(band, static_cast<float>(source.rate_hz()));
+    // One thread keeps up with a wide band (see the benchmarks); -j asks for more.
+    IqSkim skim(band, static_cast<float>(source.rate_hz()), std::max<size_t>(options.jobs, 1));
     std::vector<IqSample> block;
     block.reserve(static_cast<size_t>(source.rate_hz() * kSdrQueueSeconds));
     OverrunReport report;

@@ -301,6 +301,17 @@ struct Progress {
     std::atomic<uint64_t> total{0};
 };
 
+// Threads in all for the files: -j, else one per core.
+size_t thread_count(const SkimOptions& options) {
+    return options.jobs != 0 ? options.jobs
+                             : std::max<size_t>(std::thread::hardware_concurrency(), 1);
+}
+
+// Files skimmed at once; an I/Q file's channels share the threads its file is left.
+size_t files_at_once(const SkimOptions& options) {
+    return std::min(thread_count(options), options.files.size());
+}
+
 ErrorText skim_audio_file(const std::string& path, BandSkim& skim, Progress& progress) {
     Result<WavFileSource> source = open_wav_file_source(path);
     if (!source.ok()) return source.error;
@@ -320,8 +331,9 @@ ErrorText skim_iq_file(const std::string& path, const SkimOptions& options, Band
         if (center.source != CenterSource::Unknown)
             result.dial = dial_in_mode(center.hz, "USB", 0.0);
     };
-    return skim_iq_source(skim, *source.value, on_start,
-                          [&](size_t count) { progress.done += count; });
+    const size_t threads = std::max<size_t>(thread_count(options) / files_at_once(options), 1);
+    return skim_iq_source(
+        skim, *source.value, on_start, [&](size_t count) { progress.done += count; }, threads);
 }
 
 void skim_file(const std::string& path, const SkimOptions& options, Progress& progress,
@@ -358,8 +370,7 @@ void skim_files(const SkimOptions& options, Progress& progress, SpotService* ser
             finished.notify_all();
         }
     };
-    const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
-    const size_t jobs = std::min(options.jobs == 0 ? cores : options.jobs, options.files.size());
+    const size_t jobs = files_at_once(options);
     std::vector<std::thread> workers;
     for (size_t i = 0; i < jobs; ++i) workers.emplace_back(work);
     for (size_t i = 0; i < options.files.size(); ++i) {

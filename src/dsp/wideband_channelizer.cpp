@@ -79,29 +79,28 @@ size_t wrap_bin(int64_t bin, size_t size) {
 
 struct ChannelizerFfts {
     fftwf_complex* band = nullptr; // forward FFT in place
-    fftwf_complex* small_in = nullptr;
-    fftwf_complex* small_out = nullptr;
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
 
     ChannelizerFfts(size_t fft_size, size_t small_size) {
         const std::lock_guard lock(fft_planner_mutex());
         band = fftwf_alloc_complex(fft_size);
-        small_in = fftwf_alloc_complex(small_size);
-        small_out = fftwf_alloc_complex(small_size);
-        // FFTW_ESTIMATE plans without measuring and without touching wisdom files.
+        // FFTW_ESTIMATE plans without measuring and without touching wisdom files. The inverse
+        // runs on each channel's own buffers, aligned alike.
         forward =
             fftwf_plan_dft_1d(static_cast<int>(fft_size), band, band, FFTW_FORWARD, FFTW_ESTIMATE);
-        inverse = fftwf_plan_dft_1d(static_cast<int>(small_size), small_in, small_out,
-                                    FFTW_BACKWARD, FFTW_ESTIMATE);
+        fftwf_complex* in = fftwf_alloc_complex(small_size);
+        fftwf_complex* out = fftwf_alloc_complex(small_size);
+        inverse =
+            fftwf_plan_dft_1d(static_cast<int>(small_size), in, out, FFTW_BACKWARD, FFTW_ESTIMATE);
+        fftwf_free(in);
+        fftwf_free(out);
     }
     ~ChannelizerFfts() {
         const std::lock_guard lock(fft_planner_mutex());
         fftwf_destroy_plan(forward);
         fftwf_destroy_plan(inverse);
         fftwf_free(band);
-        fftwf_free(small_in);
-        fftwf_free(small_out);
     }
     ChannelizerFfts(const ChannelizerFfts&) = delete;
     ChannelizerFfts& operator=(const ChannelizerFfts&) = delete;
@@ -151,6 +150,14 @@ WidebandChannelizer::WidebandChannelizer(float input_rate_hz) {
     reset();
 }
 
+void WidebandChannelizer::FftFree::operator()(Sample* buffer) const {
+    fftwf_free(buffer);
+}
+
+WidebandChannelizer::FftBuffer WidebandChannelizer::fft_buffer() const {
+    return FftBuffer(reinterpret_cast<Sample*>(fftwf_alloc_complex(small_size_)));
+}
+
 WidebandChannelizer::~WidebandChannelizer() = default;
 WidebandChannelizer::WidebandChannelizer(WidebandChannelizer&&) noexcept = default;
 WidebandChannelizer& WidebandChannelizer::operator=(WidebandChannelizer&&) noexcept = default;
@@ -160,6 +167,10 @@ WidebandChannelizer::ChannelId WidebandChannelizer::add_channel(float offset_hz)
                              [](const Channel& channel) { return !channel.active; });
     if (free == channels_.end()) free = channels_.insert(channels_.end(), Channel{});
     free->active = true;
+    if (!free->small_in) {
+        free->small_in = fft_buffer();
+        free->small_out = fft_buffer();
+    }
     free->fine_phase = 0.0;
     free->output.clear();
     // Room for the outputs of the largest block seen so far.
@@ -216,22 +227,27 @@ void WidebandChannelizer::reset() {
     for (Channel& channel : channels_) channel.output.clear();
 }
 
-void WidebandChannelizer::process(std::span<const Sample> input) {
+void WidebandChannelizer::process(std::span<const Sample> input, WorkerPool* workers) {
     for (Channel& channel : channels_) channel.output.clear();
     while (!input.empty()) {
         const size_t take = std::min(input.size(), fft_size_ - filled_);
         std::copy_n(input.begin(), take, history_.begin() + static_cast<ptrdiff_t>(filled_));
         filled_ += take;
         input = input.subspan(take);
-        if (filled_ == fft_size_) run_block();
+        if (filled_ == fft_size_) run_block(workers);
     }
 }
 
-void WidebandChannelizer::run_block() {
+void WidebandChannelizer::run_block(WorkerPool* workers) {
     std::memcpy(ffts_->band, history_.data(), fft_size_ * sizeof(fftwf_complex));
     fftwf_execute(ffts_->forward);
-    for (Channel& channel : channels_)
-        if (channel.active) filter_channel(channel);
+    auto filter = [this](size_t i) {
+        if (channels_[i].active) filter_channel(channels_[i]);
+    };
+    if (workers != nullptr)
+        workers->run(channels_.size(), filter);
+    else
+        for (size_t i = 0; i < channels_.size(); ++i) filter(i);
     // The last taps - 1 samples are the next block's overlap.
     const size_t overlap = filter_taps_ - 1;
     std::copy(history_.end() - static_cast<ptrdiff_t>(overlap), history_.end(), history_.begin());
@@ -240,17 +256,17 @@ void WidebandChannelizer::run_block() {
 }
 
 void WidebandChannelizer::filter_channel(Channel& channel) {
-    std::memset(ffts_->small_in, 0, small_size_ * sizeof(fftwf_complex));
+    std::fill_n(channel.small_in.get(), small_size_, Sample{});
     const int64_t reach = static_cast<int64_t>(reach_);
     for (int64_t j = -reach; j <= reach; ++j) {
         const fftwf_complex& bin = ffts_->band[wrap_bin(channel.center_bin + j, fft_size_)];
         const Sample product =
             Sample(bin[0], bin[1]) * filter_bins_[static_cast<size_t>(j + reach)];
-        fftwf_complex& slot = ffts_->small_in[wrap_bin(j, small_size_)];
-        slot[0] = product.real();
-        slot[1] = product.imag();
+        channel.small_in[wrap_bin(j, small_size_)] = product;
     }
-    fftwf_execute(ffts_->inverse);
+    // The library's complex type has the layout of std::complex<float>.
+    fftwf_execute_dft(ffts_->inverse, reinterpret_cast<fftwf_complex*>(channel.small_in.get()),
+                      reinterpret_cast<fftwf_complex*>(channel.small_out.get()));
 
     // Moving the spectrum by whole bins leaves each block's output turned by the centre
     // bin's phase at the block's first sample; the fine rotation takes the rest of the offset.
@@ -263,8 +279,14 @@ void WidebandChannelizer::filter_channel(Channel& channel) {
     const Sample step(static_cast<float>(std::cos(channel.fine_step)),
                       static_cast<float>(std::sin(channel.fine_step)));
     const size_t first = (filter_taps_ - 1) / group_in_ * group_out_;
+    // Grown once and written through a pointer: channels filtered on other threads sit next
+    // to this one, and a size updated per sample would bounce between their caches.
+    const size_t start = channel.output.size();
+    channel.output.resize(start + small_size_ - first);
+    Sample* out = channel.output.data() + start;
+    const Sample* filtered = channel.small_out.get();
     for (size_t m = first; m < small_size_; ++m) {
-        channel.output.push_back(Sample(ffts_->small_out[m][0], ffts_->small_out[m][1]) * rotation);
+        *out++ = filtered[m] * rotation;
         rotation *= step;
     }
     channel.fine_phase = std::remainder(

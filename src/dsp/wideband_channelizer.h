@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "base/worker_pool.h"
+
 namespace velkor {
 
 // Each channel passes ±kChannelPassHz around its offset and rejects everything from
@@ -51,8 +53,9 @@ public:
     bool has_channel(ChannelId id) const;
 
     // Takes in `input`; then output(id) holds what each channel produced from it. After
-    // the first calls with the largest block a caller uses, nothing is allocated.
-    void process(std::span<const Sample> input);
+    // the first calls with the largest block a caller uses, nothing is allocated. With
+    // `workers`, the channels are filtered on its threads.
+    void process(std::span<const Sample> input, WorkerPool* workers = nullptr);
     // The channel's samples from the last process call, at output_rate_hz().
     std::span<const Sample> output(ChannelId id) const;
 
@@ -66,6 +69,12 @@ public:
     void reset();
 
 private:
+    struct FftFree {
+        void operator()(Sample* buffer) const;
+    };
+    using FftBuffer = std::unique_ptr<Sample[], FftFree>;
+    FftBuffer fft_buffer() const;
+
     struct Channel {
         bool active = false;
         float offset_hz = 0.0f;
@@ -73,9 +82,13 @@ private:
         double fine_step = 0.0;  // radians per output sample for the rest of the offset
         double fine_phase = 0.0; // radians at the start of the next block
         std::vector<Sample> output;
+        // The channel's own inverse FFT, so that channels are filtered on any threads at once;
+        // aligned as the FFT library's plan wants.
+        FftBuffer small_in;
+        FftBuffer small_out;
     };
 
-    void run_block();
+    void run_block(WorkerPool* workers);
     void filter_channel(Channel& channel);
 
     float input_rate_hz_ = 0.0f;

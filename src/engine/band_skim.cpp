@@ -53,6 +53,7 @@ void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std:
         skim.open.push_back({channel.id, start, 0, SkimLine{start, 0.0f, 0.0f, 0.0f, {}, {}}});
         stretch = &skim.open.back();
     }
+    if (skim.on_text) skim.on_text(channel, text);
     SkimLine& line = stretch->line;
     line.text += text;
     line.frequency_hz = channel.decoder.frequency_hz();

@@ -79,6 +79,8 @@ struct BandSkim {
     HeardList spots{HeardList::Rows::PerCallAndSignal};
     // Called with every finished stretch, in the order the stretches began.
     std::function<void(const SkimLine&)> on_line;
+    // Called with every piece of text a channel decodes, as it comes out.
+    std::function<void(const SkimmerChannel&, const std::string&)> on_text;
     // Says whether a call heard is spotted, and as what; while unset, none is.
     std::function<std::optional<SpotType>(const SkimHearing&)> judge;
     std::string scratch;

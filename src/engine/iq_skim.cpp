@@ -107,6 +107,18 @@ size_t signal_onset(std::span<const ComplexSample> baseband) {
     return at > kLeadSamples ? at - kLeadSamples : 0;
 }
 
+// A channel's text gathered apart joins the band, each piece at its sample from `first_index`.
+void take_block_text(BandSkim& band, const SkimmerChannel& channel, const IqSkim::BlockText& block,
+                     uint64_t first_index) {
+    size_t start = 0;
+    for (const IqSkim::BlockText::Piece& piece : block.pieces) {
+        band.scratch.assign(block.text, start, piece.end - start);
+        start = piece.end;
+        band.sample_index = first_index + piece.sample;
+        take_channel_text(band, channel, band.scratch);
+    }
+}
+
 // New channels start on what the last seconds of the band held at their frequencies.
 void rewind_new_channels(IqSkim& skim, std::span<const uint64_t> new_ids) {
     if (new_ids.empty()) return;
@@ -118,17 +130,37 @@ void rewind_new_channels(IqSkim& skim, std::span<const uint64_t> new_ids) {
     std::vector<std::vector<ComplexSample>> outputs(new_ids.size());
     for (const std::span<const IqSample> part : recent_input(skim)) {
         if (part.empty()) continue;
-        skim.rewinder.process(part);
+        skim.rewinder.process(part, skim.workers.get());
         for (size_t i = 0; i < rewound.size(); ++i)
             for (const IqSample& sample : skim.rewinder.output(rewound[i]))
                 outputs[i].push_back(decoder_input(sample));
     }
-    for (size_t i = 0; i < rewound.size(); ++i) {
-        const std::span<const ComplexSample> heard = outputs[i];
-        start_on_recent(skim.band, *channel_of(skim.band, new_ids[i]),
-                        heard.subspan(signal_onset(heard)));
-        skim.rewinder.remove_channel(rewound[i]);
+    for (const WidebandChannelizer::ChannelId id : rewound) skim.rewinder.remove_channel(id);
+    // Each new channel's decoder runs over its recent baseband on its own; the band then takes
+    // their text in order, dated where it was keyed.
+    if (skim.block_texts.size() < new_ids.size()) skim.block_texts.resize(new_ids.size());
+    std::vector<size_t> onsets(new_ids.size());
+    auto rewind = [&](size_t i) {
+        const std::span<const ComplexSample> all = outputs[i];
+        onsets[i] = signal_onset(all);
+        IqSkim::BlockText& out = skim.block_texts[i];
+        out.text.clear();
+        out.pieces.clear();
+        rewind_channel(*channel_of(skim.band, new_ids[i]), all.subspan(onsets[i]),
+                       skim.band.options.params, out.scratch,
+                       [&out](size_t index, const std::string& text) {
+                           out.text += text;
+                           out.pieces.push_back({index, out.text.size()});
+                       });
+    };
+    skim.workers->run(new_ids.size(), rewind);
+    BandSkim& band = skim.band;
+    const uint64_t now = band.sample_index;
+    for (size_t i = 0; i < new_ids.size(); ++i) {
+        const size_t heard = outputs[i].size() - onsets[i];
+        take_block_text(band, *channel_of(band, new_ids[i]), skim.block_texts[i], now - heard);
     }
+    band.sample_index = now;
 }
 
 // Channels the skimmer dropped leave the channelizer, new ones join it, drifting ones follow.
@@ -181,20 +213,31 @@ void analysis_step(IqSkim& skim) {
     end_quiet_stretches(band);
 }
 
+// One link's block through its decoder; touches nothing but that channel and its text, so
+// the links run on any threads at once.
+void decode_link(IqSkim& skim, size_t index) {
+    const IqSkim::Link& link = skim.links[index];
+    SkimmerChannel& channel = *channel_of(skim.band, link.skimmer_id);
+    IqSkim::BlockText& out = skim.block_texts[index];
+    out.text.clear();
+    out.pieces.clear();
+    const std::span<const IqSample> output = skim.channelizer.output(link.channel);
+    for (size_t i = 0; i < output.size(); ++i) {
+        const size_t before = out.text.size();
+        channel.decoder.process(decoder_input(output[i]), skim.band.options.params, out.text);
+        if (out.text.size() != before) out.pieces.push_back({i, out.text.size()});
+    }
+}
+
 void run_channels(IqSkim& skim) {
     BandSkim& band = skim.band;
+    if (skim.block_texts.size() < skim.links.size()) skim.block_texts.resize(skim.links.size());
+    auto decode = [&skim](size_t index) { decode_link(skim, index); };
+    skim.workers->run(skim.links.size(), decode);
     const uint64_t first_index = band.sample_index;
-    for (const IqSkim::Link& link : skim.links) {
-        SkimmerChannel& channel = *channel_of(band, link.skimmer_id);
-        const std::span<const IqSample> output = skim.channelizer.output(link.channel);
-        for (size_t i = 0; i < output.size(); ++i) {
-            band.scratch.clear();
-            channel.decoder.process(decoder_input(output[i]), band.options.params, band.scratch);
-            if (band.scratch.empty()) continue;
-            band.sample_index = first_index + i;
-            take_channel_text(band, channel, band.scratch);
-        }
-    }
+    for (size_t index = 0; index < skim.links.size(); ++index)
+        take_block_text(band, *channel_of(band, skim.links[index].skimmer_id),
+                        skim.block_texts[index], first_index);
     band.sample_index = first_index + block_output_samples(skim.channelizer);
 }
 
@@ -207,7 +250,8 @@ void remember_block(IqSkim& skim) {
 }
 
 void run_block(IqSkim& skim) {
-    skim.channelizer.process(skim.pending);
+    skim.channelizer.process(skim.pending, skim.workers.get());
+    skim.input_frames += skim.pending.size();
     remember_block(skim);
     skim.pending.clear();
     average_power(skim);
@@ -219,8 +263,9 @@ void run_block(IqSkim& skim) {
 
 } // namespace
 
-IqSkim::IqSkim(BandSkim& band_skim, float input_rate_hz)
-    : band(band_skim), channelizer(input_rate_hz), rewinder(input_rate_hz) {
+IqSkim::IqSkim(BandSkim& band_skim, float input_rate_hz, size_t threads)
+    : band(band_skim), channelizer(input_rate_hz), rewinder(input_rate_hz),
+      workers(std::make_unique<WorkerPool>(std::max<size_t>(threads, 1))) {
     const size_t block = channelizer.block_samples();
     const double rewind_frames =
         static_cast<double>(kChannelRewindSamples) / kSampleRate * channelizer.input_rate_hz();
@@ -269,14 +314,14 @@ void finish_iq_skim(IqSkim& skim) {
 }
 
 ErrorText skim_iq_source(BandSkim& band, IqSource& source, const std::function<void()>& on_start,
-                         const std::function<void(size_t)>& on_read) {
+                         const std::function<void(size_t)>& on_read, size_t threads) {
     // Below the decoders' rate there is no band to skim, only audio.
     const double rate_hz = source.rate_hz();
     if (rate_hz < kSampleRateHz)
         return Error{ErrorKind::UnsupportedWav,
                      "I/Q, " + std::to_string(static_cast<uint64_t>(rate_hz)) + " Hz"};
     if (on_start) on_start();
-    IqSkim skim(band, static_cast<float>(rate_hz));
+    IqSkim skim(band, static_cast<float>(rate_hz), threads);
     const ErrorText error = read_to_end(source, [&](std::span<const IqSample> block) {
         skim_iq(skim, block);
         if (on_read) on_read(block.size());

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/iq_sample.h"
 #include "base/result.h"
+#include "base/worker_pool.h"
 #include "dsp/wideband_channelizer.h"
 #include "engine/band_skim.h"
 #include "sources/sample_source.h"
@@ -21,8 +24,10 @@ constexpr float kIqBandEdgeShare = 0.04f;
 
 struct IqSkim {
     // Lines, spots and channels go to `band` (its audio spectrum is unused); channel
-    // frequencies are offsets from the band's centre, negative below it.
-    IqSkim(BandSkim& band, float input_rate_hz);
+    // frequencies are offsets from the band's centre, negative below it. The channels are
+    // decoded on `threads` threads, the caller's among them; what comes out does not depend
+    // on how many.
+    IqSkim(BandSkim& band, float input_rate_hz, size_t threads = 1);
 
     BandSkim& band;
     WidebandChannelizer channelizer;
@@ -47,6 +52,20 @@ struct IqSkim {
         WidebandChannelizer::ChannelId channel = 0;
     };
     std::vector<Link> links;
+    // What each link's decoder gave in the last block: its text, and where each sample's
+    // share of it ends. The band takes it in link order, as a single thread would.
+    struct BlockText {
+        std::string text;
+        struct Piece {
+            size_t sample = 0; // of the block's output
+            size_t end = 0;    // in text
+        };
+        std::vector<Piece> pieces;
+        std::string scratch; // the decoder's own
+    };
+    std::vector<BlockText> block_texts; // one per link
+    std::unique_ptr<WorkerPool> workers;
+    uint64_t input_frames = 0; // taken through whole blocks so far
     std::vector<uint64_t> removed_scratch;
     uint64_t next_analysis_sample = 0; // engine-rate sample of the next analysis step
 };
@@ -61,6 +80,6 @@ void finish_iq_skim(IqSkim& skim);
 // the source's rate is found fit for skimming, `on_read` with the samples of every block read.
 ErrorText skim_iq_source(BandSkim& band, IqSource& source,
                          const std::function<void()>& on_start = {},
-                         const std::function<void(size_t)>& on_read = {});
+                         const std::function<void(size_t)>& on_read = {}, size_t threads = 1);
 
 } // namespace velkor

@@ -71,7 +71,7 @@ struct BandResult {
     HeardList spots;
 };
 
-BandResult skim_band_file(uint32_t seed) {
+BandResult skim_band_file(uint32_t seed, size_t threads = 1) {
     const test::TempDir dir;
     simulator::IqBandGenerator generator(test_band(seed));
     EXPECT_TRUE(simulator::write_iq_wav(dir / "band.wav", generator));
@@ -84,7 +84,7 @@ BandResult skim_band_file(uint32_t seed) {
     Result<IqWavFileSource> source = open_iq_wav_file_source(dir / "band.wav", false);
     EXPECT_TRUE(source.ok()) << source.error;
     if (source.ok()) {
-        EXPECT_FALSE(skim_iq_source(skim, *source.value));
+        EXPECT_FALSE(skim_iq_source(skim, *source.value, {}, {}, threads));
     }
     result.spots = std::move(skim.spots);
     return result;
@@ -123,9 +123,27 @@ TEST(IqSkim, TenStationsOfA48kHzBandAreSpottedAtTheirOffsetsAndCopied) {
             << "a line at " << line.frequency_hz << " Hz: " << line.text;
 }
 
+// The channels decoded on three threads give the very lines and spots of one: the text of
+// each block is taken in channel order whichever thread decoded it.
+TEST(IqSkim, ThreeThreadsGiveTheLinesAndSpotsOfOne) {
+    const BandResult one = skim_band_file(29);
+    const BandResult three = skim_band_file(29, 3);
+    ASSERT_FALSE(one.lines.empty());
+    ASSERT_EQ(three.lines.size(), one.lines.size());
+    for (size_t i = 0; i < one.lines.size(); ++i) {
+        EXPECT_EQ(three.lines[i].text, one.lines[i].text);
+        EXPECT_EQ(three.lines[i].start_sample, one.lines[i].start_sample);
+        EXPECT_EQ(three.lines[i].frequency_hz, one.lines[i].frequency_hz);
+    }
+    ASSERT_EQ(three.spots.size(), one.spots.size());
+    for (size_t i = 0; i < one.spots.size(); ++i) EXPECT_EQ(three.spots[i].call, one.spots[i].call);
+}
+
 // The per-sample path runs for hours at the band's rate: once its channels are found, it
 // touches the heap no more, analysis steps included.
-TEST(IqSkim, SettledSkimTakesInTheBandWithoutAllocating) {
+class IqSkimAllocation : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(IqSkimAllocation, SettledSkimTakesInTheBandWithoutAllocating) {
     constexpr float kRate = 48000.0f;
     std::vector<IqSample> band(static_cast<size_t>(15 * kRate));
     std::mt19937 random(7);
@@ -139,7 +157,7 @@ TEST(IqSkim, SettledSkimTakesInTheBandWithoutAllocating) {
     }
     BandSkim skim_band;
     skim_band.options.params.decoder = DecoderKind::Adaptive;
-    IqSkim skim(skim_band, kRate);
+    IqSkim skim(skim_band, kRate, GetParam());
     const std::span<const IqSample> all(band);
     const size_t warm_up = static_cast<size_t>(5 * kRate);
     constexpr size_t kSlice = 4096;
@@ -153,6 +171,7 @@ TEST(IqSkim, SettledSkimTakesInTheBandWithoutAllocating) {
     EXPECT_EQ(test::allocations_so_far() - before, 0);
     EXPECT_EQ(skim_band.channels.size(), 2u);
 }
+INSTANTIATE_TEST_SUITE_P(OneAndTwoThreads, IqSkimAllocation, ::testing::Values(1, 2));
 
 } // namespace
 } // namespace velkor

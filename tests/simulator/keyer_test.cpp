@@ -45,6 +45,24 @@ TEST(SimulatorKeyer, MachineKeyingFollowsTheUnitRule) {
     EXPECT_EQ(keyed.text, "PARIS PARIS");
 }
 
+// Each character's end is the end of its last mark: P .--. A .- R .-. I .. S ... twice, a
+// prosign one character; a word cut by the time limit leaves no ends behind.
+TEST(SimulatorKeyer, CharacterEndsAreTheEndsOfTheirLastMarks) {
+    const KeyedText keyed = key("paris paris", Keying{});
+    const size_t last_marks[] = {3, 5, 8, 10, 13};
+    ASSERT_EQ(keyed.character_end_s.size(), 10u);
+    for (size_t word = 0; word < 2; ++word)
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(keyed.character_end_s[word * 5 + i],
+                             keyed.marks[word * 14 + last_marks[i]].end_s)
+                << "character " << word * 5 + i;
+    EXPECT_EQ(key("<AR> K", Keying{}).character_end_s.size(), 2u);
+    SeededRandom random(1);
+    const KeyedText cut = key_text("paris paris", Keying{}, random, 4.0);
+    EXPECT_EQ(cut.text, "PARIS");
+    EXPECT_EQ(cut.character_end_s.size(), 5u);
+}
+
 TEST(SimulatorKeyer, WeightAndDashRatioShapeMarksAndGaps) {
     Keying keying;
     keying.mark_weight = 0.25f;

@@ -318,6 +318,14 @@ double noise_sigma_for(double snr_db, double amplitude, float sample_rate) {
     return std::sqrt(variance);
 }
 
+StationReference station_reference(const KeyedText& keyed, float frequency_hz, float wpm,
+                                   double start_s) {
+    StationReference reference{
+        keyed.text, frequency_hz, wpm, start_s, start_s + keyed.duration_s, keyed.character_end_s};
+    for (double& end_s : reference.character_end_s) end_s += start_s;
+    return reference;
+}
+
 SimulatedAudio simulate_band(const BandSetup& band) {
     SimulatedAudio audio;
     audio.sample_rate = band.sample_rate;
@@ -330,8 +338,8 @@ SimulatedAudio simulate_band(const BandSetup& band) {
         randoms.push_back(random);
         const KeyedText& sent = keyed.back();
         end_s = std::max(end_s, station.start_s + sent.duration_s);
-        audio.references.push_back({sent.text, station.frequency_hz, station.keying.wpm,
-                                    station.start_s, station.start_s + sent.duration_s});
+        audio.references.push_back(
+            station_reference(sent, station.frequency_hz, station.keying.wpm, station.start_s));
     }
     const double duration = band.duration_s > 0.0 ? band.duration_s : end_s + band.tail_s;
     audio.samples.assign(static_cast<size_t>(std::ceil(duration * band.sample_rate)), 0.0f);

@@ -117,8 +117,13 @@ struct StationReference {
     float frequency_hz = 0.0f; // at the start of the keying
     float wpm = 0.0f;          // character speed
     double start_s = 0.0;
-    double end_s = 0.0; // end of the last mark
+    double end_s = 0.0;                  // end of the last mark
+    std::vector<double> character_end_s; // from the start of the band, as KeyedText's
 };
+
+// What a station keyed from `start_s` on, as its reference.
+StationReference station_reference(const KeyedText& keyed, float frequency_hz, float wpm,
+                                   double start_s);
 
 struct SimulatedAudio {
     std::vector<float> samples; // peak magnitude kPeakLevel (unless silent)

@@ -41,8 +41,8 @@ IqBandGenerator::IqBandGenerator(const IqBandSetup& setup)
         made.amplitude = std::sqrt(std::pow(10.0, station.snr_db / 10.0) * noise_in_band);
         made.phasor = std::polar(1.0, random.uniform(0.0, 2.0 * M_PI));
         made.step = std::polar(1.0, 2.0 * M_PI * station.offset_hz / rate);
-        references_.push_back({made.keyed.text, station.offset_hz, station.keying.wpm,
-                               station.start_s, station.start_s + made.keyed.duration_s});
+        references_.push_back(
+            station_reference(made.keyed, station.offset_hz, station.keying.wpm, station.start_s));
         stations_.push_back(std::move(made));
     }
 }

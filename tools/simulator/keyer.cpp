@@ -92,6 +92,7 @@ KeyedText key_text(std::string_view text, const Keying& keying, SeededRandom& ra
         if (elements.empty()) continue;
         const Spacing spacing = spacing_at(keying, word_speed(keying, word_index++));
         const size_t marks_before = keyed.marks.size();
+        const size_t characters_before = keyed.character_end_s.size();
         const double word_start = now;
         // The last element is the letter gap after the word, replaced by the word gap below.
         for (size_t i = 0; i + 1 < elements.size(); ++i) {
@@ -107,15 +108,18 @@ KeyedText key_text(std::string_view text, const Keying& keying, SeededRandom& ra
                 now += length;
             } else {
                 const bool element_gap = element.units == 1;
+                if (!element_gap) keyed.character_end_s.push_back(now);
                 now += gap_length(element_gap ? spacing.unit_s : spacing.letter_gap_s, element_gap,
                                   spacing, keying, random);
             }
         }
         if (now > max_seconds) {
             keyed.marks.resize(marks_before);
+            keyed.character_end_s.resize(characters_before);
             now = word_start;
             break;
         }
+        keyed.character_end_s.push_back(now);
         keyed.duration_s = now;
         if (!keyed.text.empty()) keyed.text += ' ';
         keyed.text += utf8_to_upper(word);

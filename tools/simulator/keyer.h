@@ -43,7 +43,10 @@ struct Mark {
 
 struct KeyedText {
     std::vector<Mark> marks;
-    std::string text;        // the words actually keyed, upper case, single spaces
+    std::string text; // the words actually keyed, upper case, single spaces
+    // When each character of the text (spaces aside, a prosign one character) ends: the end
+    // of its last mark.
+    std::vector<double> character_end_s;
     double duration_s = 0.0; // end of the last mark
 };
 
