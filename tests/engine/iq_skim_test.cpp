@@ -136,7 +136,10 @@ TEST(IqSkim, ThreeThreadsGiveTheLinesAndSpotsOfOne) {
         EXPECT_EQ(three.lines[i].frequency_hz, one.lines[i].frequency_hz);
     }
     ASSERT_EQ(three.spots.size(), one.spots.size());
-    for (size_t i = 0; i < one.spots.size(); ++i) EXPECT_EQ(three.spots[i].call, one.spots[i].call);
+    EXPECT_TRUE(std::equal(one.spots.begin(), one.spots.end(), three.spots.begin(),
+                           [](const HeardStation& a, const HeardStation& b) {
+                               return a.call == b.call && a.frequency_hz == b.frequency_hz;
+                           }));
 }
 
 // The per-sample path runs for hours at the band's rate: once its channels are found, it
