@@ -27,12 +27,15 @@ struct Options {
     double seconds = 300.0;
     size_t jobs = 1;
     bool verbose = false;
+    velkor::DecoderKind decoder = velkor::DecoderKind::Classic;
 };
 
 int usage() {
-    std::fputs("usage: velkor-spot-quality [--seed S]... [--seconds N] [--jobs N] [--verbose]\n"
-               "  default seeds 1-6, 300 s of band each\n",
-               stderr);
+    std::fputs(
+        "usage: velkor-spot-quality [--seed S]... [--seconds N] [--decoder classic|adaptive]\n"
+        "                           [--jobs N] [--verbose]\n"
+        "  default seeds 1-6, 300 s of band each\n",
+        stderr);
     return 2;
 }
 
@@ -46,6 +49,12 @@ bool parse_options(int argc, char** argv, Options& options) {
         }
         if (i + 1 >= argc) return false;
         const std::string_view value = argv[++i];
+        if (option == "--decoder") {
+            if (value != "classic" && value != "adaptive") return false;
+            options.decoder =
+                value == "adaptive" ? velkor::DecoderKind::Adaptive : velkor::DecoderKind::Classic;
+            continue;
+        }
         const std::optional<uint32_t> number = parse_whole_number<uint32_t>(value);
         if (!number) return false;
         if (option == "--seed")
@@ -80,7 +89,7 @@ void run_seed(const Options& options, SeedRun& run) {
         std::filesystem::temp_directory_path() /
         ("velkor-spot-quality-" + std::to_string(run.seed) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const auto spots = velkor::simulator::skim_spot_band(band, dir);
+    const auto spots = velkor::simulator::skim_spot_band(band, dir, options.decoder);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (!spots.ok()) {
@@ -127,8 +136,9 @@ int main(int argc, char** argv) {
     for (std::thread& worker : workers) worker.join();
 
     std::printf("%.0f s of band per seed, 16 frequencies, stations 3-24 dB over the noise; "
-                "recall over those at 6 dB or more\n\n",
-                options.seconds);
+                "recall over those at 6 dB or more; %s decoder\n\n",
+                options.seconds,
+                options.decoder == velkor::DecoderKind::Adaptive ? "adaptive" : "classic");
     std::printf("| seed | stations | >= 6 dB | spots | precision | recall | types right | "
                 "busts spotted |\n|---|---|---|---|---|---|---|---|\n");
     SpotScore pooled;

@@ -52,6 +52,13 @@ bool introduces_no_call(std::string_view word) {
     return false;
 }
 
+// A report run into the word before it, as a hurried fist sends "R 5NN": "R5NN", "TU599".
+bool is_run_together_report(std::string_view word) {
+    if (word.size() <= 3 || !is_report(word.substr(word.size() - 3))) return false;
+    const std::string_view head = word.substr(0, word.size() - 3);
+    return same_word(head, "R") || same_word(head, "TU");
+}
+
 // Three digits in a row: rig models (TS590SG, FTDX101D) rather than stations, except the
 // special calls a list may hold.
 bool has_digit_run(std::string_view call) {
@@ -137,7 +144,8 @@ bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing) 
     check.recent.push_back(hearing);
 
     const bool listed = list && is_listed(*list, hearing.call);
-    if (!listed && has_digit_run(hearing.call)) return false;
+    if (!listed && (has_digit_run(hearing.call) || is_run_together_report(hearing.call)))
+        return false;
     std::map<std::string_view, size_t> counts; // hearings on this frequency, by call
     for (const Hearing& other : check.recent)
         if (std::abs(other.frequency_hz - hearing.frequency_hz) <= kSameFrequencyHz)

@@ -14,17 +14,24 @@ namespace {
 constexpr uint32_t kFixedSeed = 9001;
 constexpr double kBandSeconds = 300.0;
 
-TEST(SpotQuality, PrecisionRecallAndTypesOnAFixedBand) {
+SpotScore skim_fixed_band(DecoderKind decoder) {
     const test::TempDir dir;
     const SpotBand band = spot_band(kBandSeconds, 8000.0f, kFixedSeed);
-    const Result<SpotBandSkim> skim = skim_spot_band(band, dir.path);
-    ASSERT_TRUE(skim.ok()) << error_text(skim.error, true);
+    const Result<SpotBandSkim> skim = skim_spot_band(band, dir.path, decoder);
+    EXPECT_TRUE(skim.ok()) << error_text(skim.error, true);
+    if (!skim.ok()) return {};
     const SpotScore score = score_spots(band, skim.value->spots);
     for (const std::string& line : score.false_spots)
         std::printf("  false spot: %s\n", line.c_str());
     for (const std::string& line : score.wrong_types)
         std::printf("  wrong type: %s\n", line.c_str());
     for (const std::string& line : score.missed) std::printf("  missed: %s\n", line.c_str());
+    return score;
+}
+
+// velkor-cli skim's default decoder.
+TEST(SpotQuality, ClassicDecoderPrecisionRecallAndTypesOnAFixedBand) {
+    const SpotScore score = skim_fixed_band(DecoderKind::Classic);
     // A band of about 70 stations, 60 of them 6 dB or more over the noise.
     ASSERT_GE(score.strong_stations, 50u);
     EXPECT_GE(score.precision(), 0.99);
@@ -32,6 +39,17 @@ TEST(SpotQuality, PrecisionRecallAndTypesOnAFixedBand) {
     EXPECT_EQ(score.bust_spots, 0u);
     // Not at its target of 95 %: held where it stands (81.7 %), a point under it.
     EXPECT_GE(score.recall(), 0.80);
+}
+
+TEST(SpotQuality, AdaptiveDecoderPrecisionRecallAndTypesOnAFixedBand) {
+    const SpotScore score = skim_fixed_band(DecoderKind::Adaptive);
+    ASSERT_GE(score.strong_stations, 50u);
+    EXPECT_GE(score.types_right(), 0.98);
+    EXPECT_EQ(score.bust_spots, 0u);
+    // Not at their targets of 99 % and 95 %: held where they stand (95.1 %: calls run
+    // together with the words around them, "TUUA9J/PTEST"; recall 88.3 %), a point under.
+    EXPECT_GE(score.precision(), 0.94);
+    EXPECT_GE(score.recall(), 0.87);
 }
 
 } // namespace

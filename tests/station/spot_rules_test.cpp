@@ -125,12 +125,19 @@ TEST(CheckCall, ListedCallsAtOnceOthersByTheSameRules) {
                      });
 }
 
-TEST(CheckCall, RigModelsAndNumberRunsOnlyWhenListed) {
-    const CallList list = parse_call_list("II100ABC\n");
+TEST(CheckCall, RigModelsNumberRunsAndRunTogetherReportsOnlyWhenListed) {
+    const CallList list = parse_call_list("II100ABC\nR5NN\n");
     run_steps(&list, {
                          {"TS590SG", 700, kStart, false},
                          {"TS590SG", 700, kStart + 5, false}, // "MY RIG IS TS590SG" twice
                          {"II100ABC", 1200, kStart + 5, true},
+                         {"TU5NN", 1500, kStart + 6, false}, // "TU 5NN" sent as one word
+                         {"TU5NN", 1500, kStart + 7, false},
+                         {"R599", 1500, kStart + 8, false},
+                         {"R599", 1500, kStart + 9, false},
+                         {"R5NN", 1800, kStart + 9, true}, // the list knows better
+                         {"K5NN", 2100, kStart + 10, false},
+                         {"K5NN", 2100, kStart + 11, true}, // a call that ends like a report
                      });
 }
 

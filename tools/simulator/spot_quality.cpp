@@ -122,14 +122,16 @@ SpotScore score_spots(const SpotBand& band, const HeardList& spots) {
     return score;
 }
 
-Result<SpotBandSkim> skim_spot_band(const SpotBand& band, const std::filesystem::path& dir) {
+Result<SpotBandSkim> skim_spot_band(const SpotBand& band, const std::filesystem::path& dir,
+                                    DecoderKind decoder) {
     using Spots = Result<SpotBandSkim>;
     SpotBandSkim result;
     const std::filesystem::path wav = dir / "spot-band.wav";
     if (ErrorText error = write_audio(wav, simulate_band(band.band)))
         return Spots::failure(std::move(*error));
     BandSkim skim;
-    skim.options.params = DecoderParams{}; // velkor-cli skim's, without --decoder
+    skim.options.params = DecoderParams{}; // velkor-cli skim's
+    skim.options.params.decoder = decoder;
     skim.on_line = [&](const SkimLine& line) { result.lines.push_back(line); };
     // The judge velkor-cli skim gives a recording without a dial, a list or --cq-only.
     CallCheck check;

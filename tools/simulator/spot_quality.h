@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "dsp/decoder_params.h"
 #include "engine/band_skim.h"
 #include "skim_band.h"
 
@@ -40,13 +41,15 @@ struct SpotScore {
 // `spots` are a skim's rows of the band's audio (engine-rate sample times).
 SpotScore score_spots(const SpotBand& band, const HeardList& spots);
 
-// The band simulated, written as a 16-bit WAV file in `dir` and skimmed from it the way
-// `velkor-cli skim --spots` does, with the spot server's rules and no list of known calls.
 struct SpotBandSkim {
     HeardList spots;
     std::vector<SkimLine> lines; // what each channel decoded, for reading a fault
 };
 
-Result<SpotBandSkim> skim_spot_band(const SpotBand& band, const std::filesystem::path& dir);
+// The band simulated, written as a 16-bit WAV file in `dir` and skimmed from it the way
+// `velkor-cli skim --spots [--decoder ...]` does, with the spot server's rules and no list of
+// known calls.
+Result<SpotBandSkim> skim_spot_band(const SpotBand& band, const std::filesystem::path& dir,
+                                    DecoderKind decoder = DecoderKind::Classic);
 
 } // namespace velkor::simulator
