@@ -142,9 +142,7 @@ namespace {
 
 void analysis_step(BandSkim& skim) {
     ++skim.analysis_counter;
-    SkimmerScan scan;
-    scan.peak_hold = skim.spectrum.peak_hold;
-    scan.noise_floor_db = skim.spectrum.noise_floor_db();
+    SkimmerScan scan = spectrum_scan(skim.spectrum, skim.options.snr_db, skim.analysis_counter);
     scan.band_low_hz = skim.options.from_hz;
     scan.band_high_hz = skim.options.to_hz;
     // The silence after the recording only lets the last characters out: peaks still held
@@ -152,8 +150,6 @@ void analysis_step(BandSkim& skim) {
     scan.max_channels =
         skim.recording_ended ? skim.channels.size() : std::numeric_limits<size_t>::max();
     scan.max_peaks = std::numeric_limits<size_t>::max();
-    scan.skim_snr_db = skim.options.snr_db;
-    scan.analysis_counter = skim.analysis_counter;
     const uint64_t first_new_id = skim.next_channel_id;
     update_skimmer(skim.channels, skim.next_channel_id, scan, skim.options.params);
     // A copy: new channels are rare, and text found on it moves sample_index.
@@ -190,7 +186,7 @@ void skim_samples(BandSkim& skim, std::span<const float> samples) {
     // first, then the channels.
     size_t start = 0;
     for (size_t i = 0; i < samples.size(); ++i) {
-        if (!(skim.spectrum.push(samples[i]) && skim.spectrum.row_count % 4 == 0)) continue;
+        if (!push_for_analysis(skim.spectrum, samples[i])) continue;
         run_channels(skim, samples.subspan(start, i - start));
         analysis_step(skim);
         start = i;

@@ -46,7 +46,7 @@ void Engine::process_block(std::span<const float> samples) {
     float peak = 0.0f;
     for (const float x : samples) {
         input_history_.push(x);
-        if (spectrum_.push(x) && spectrum_.row_count % 4 == 0) analysis_step();
+        if (push_for_analysis(spectrum_, x)) analysis_step();
         const ChannelOutput main = decode_main_sample(x);
         main_decisions_.push_back(main.decision);
         run_skimmer_channels(x);
@@ -131,14 +131,10 @@ void Engine::analysis_step() {
 }
 
 void Engine::update_skimmer_channels() {
-    SkimmerScan scan;
-    scan.peak_hold = spectrum_.peak_hold;
-    scan.noise_floor_db = spectrum_.noise_floor_db();
+    SkimmerScan scan = spectrum_scan(spectrum_, settings_.skim_snr_db, analysis_counter_);
     centre_band(scan, rx_freq_hz_);
-    scan.skim_snr_db = settings_.skim_snr_db;
     scan.squelch_on = settings_.squelch_on;
     scan.squelch_db = settings_.squelch_db;
-    scan.analysis_counter = analysis_counter_;
     const uint64_t first_new_id = next_channel_id_;
     update_skimmer(skimmer_channels_, next_channel_id_, scan, settings_.params);
     if (next_channel_id_ == first_new_id) return;

@@ -9,6 +9,7 @@
 #include "base/sample_rate.h"
 #include "dsp/spectrum_analyzer.h"
 #include "engine/offline_decode.h"
+#include "engine/skimmer.h"
 
 namespace velkor {
 
@@ -17,8 +18,6 @@ namespace {
 // The band's power is averaged over about this long: the noise settles to a smooth floor,
 // and a keyed signal shows at its average level within a second or two.
 constexpr double kPowerAverageSeconds = 0.75;
-// The audio skimmer's analysis step, so that its expiry counts the same seconds.
-constexpr uint64_t kAnalysisSamples = 2048;
 // The channel filter parts signals 50 Hz apart: the skimmer's spacing rules shrink to fit.
 constexpr float kIqSpacingScale = 0.6f;
 // A channel is retuned once its signal has drifted this far: each retune jumps its phase.
@@ -256,6 +255,7 @@ void run_block(IqSkim& skim) {
     skim.pending.clear();
     average_power(skim);
     run_channels(skim);
+    // At the audio pipelines' pace, so that the skimmer's expiry counts the same seconds.
     if (skim.band.sample_index < skim.next_analysis_sample) return;
     skim.next_analysis_sample += kAnalysisSamples;
     analysis_step(skim);

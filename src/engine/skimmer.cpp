@@ -218,6 +218,16 @@ void rewind_channel(SkimmerChannel& channel, std::span<const ComplexSample> rece
     rewind_over(channel, recent, params, scratch, on_text);
 }
 
+SkimmerScan spectrum_scan(const SpectrumAnalyzer& spectrum, float skim_snr_db,
+                          uint64_t analysis_counter) {
+    SkimmerScan scan;
+    scan.peak_hold = spectrum.peak_hold;
+    scan.noise_floor_db = spectrum.noise_floor_db();
+    scan.skim_snr_db = skim_snr_db;
+    scan.analysis_counter = analysis_counter;
+    return scan;
+}
+
 void update_skimmer(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id,
                     const SkimmerScan& scan, const DecoderParams& params) {
     with_peak_lists(scan, [&](PeakList candidates, PeakList selected) {

@@ -54,6 +54,21 @@ struct SkimmerScan {
 // The window's search band: ±800 Hz around the receive frequency.
 void centre_band(SkimmerScan& scan, float rx_freq_hz);
 
+// The pace of every pipeline: an analysis step (AFC, squelch, the skimmer's search) follows
+// every fourth spectrum row, 186 ms of input.
+constexpr uint64_t kRowsPerAnalysis = 4;
+constexpr uint64_t kAnalysisSamples = kRowsPerAnalysis * SpectrumAnalyzer::kHop;
+
+// Runs a sample into the spectrum; true when an analysis step is due after it.
+inline bool push_for_analysis(SpectrumAnalyzer& spectrum, float sample) {
+    return spectrum.push(sample) && spectrum.row_count % kRowsPerAnalysis == 0;
+}
+
+// A skimmer update over an audio spectrum at an analysis step; the band and the limits are
+// the caller's to set.
+SkimmerScan spectrum_scan(const SpectrumAnalyzer& spectrum, float skim_snr_db,
+                          uint64_t analysis_counter);
+
 // Peaks standing out from the noise, strongest first, thinned around stronger neighbours and
 // without the keying sidebands of stronger signals (those reach farther at the speed a
 // channel on them has measured).
