@@ -15,6 +15,9 @@ namespace velkor {
 namespace {
 
 constexpr size_t kMinSteadyDots = 4;
+// Marks enough to show a dot and a dash class, and how far apart keying's classes stand.
+constexpr size_t kMarksForKeying = 6;
+constexpr float kMostKeyedDashRatio = 5.0f;
 // Gaps longer than this many dots are no letter gaps of a bug.
 constexpr float kLongestSteadyGapDots = 3.5f;
 // Share of the distance a new mark or gap moves its class centre: large enough that a
@@ -213,7 +216,15 @@ void AdaptiveTiming::spell_character(uint32_t pattern, std::string& text) {
     // A pattern no character has is what noise keys, not traffic.
     const bool known = character.front() != '[';
     const auto elements = static_cast<uint32_t>(std::bit_width(pattern)) - 1;
-    presence.note_character(known ? elements : 0, text);
+    presence.note_character(known ? elements : 0, marks_keyed(), text);
+}
+
+// Keying's marks fall into dots and dashes about 1:3 apart (a bug's up to 1:4.5); noise keys
+// marks of any length, mostly near the matched filter's.
+bool AdaptiveTiming::marks_keyed() const {
+    if (mark_count < kMarksForKeying) return false;
+    const float ratio = split_two_classes(std::span(marks.data(), mark_count)).ratio();
+    return ratio >= kMinDashRatio && ratio <= kMostKeyedDashRatio;
 }
 
 void KeyingPresence::write(std::string_view written, std::string& text) {
@@ -232,22 +243,27 @@ void KeyingPresence::write(std::string_view written, std::string& text) {
     std::copy(written.begin(), written.end(),
               held.begin() + static_cast<std::ptrdiff_t>(held_length));
     held_length += written.size();
+    last_held_start = held_total;
+    held_total += written.size();
 }
 
 void KeyingPresence::drop_held_noise() {
     if (element_sum < kPresentElements * static_cast<float>(count) || count == 0) held_length = 0;
 }
 
-void KeyingPresence::note_character(uint32_t element_count, std::string& text) {
+void KeyingPresence::note_character(uint32_t element_count, bool marks_keyed, std::string& text) {
     if (count == kCharacters) element_sum -= elements[next];
     elements[next] = static_cast<uint8_t>(std::min(element_count, kMostElementsCounted));
     element_sum += elements[next];
+    character_starts[next] = last_held_start;
     next = (next + 1) % kCharacters;
     count = std::min(count + 1, kCharacters);
     if (count < kCharactersBeforeJudged) return;
     const float mean = static_cast<float>(element_sum) / static_cast<float>(count);
-    if (present && mean < kAbsentElements && clear_marks < kClearMarks) present = false;
-    if (!present && mean >= kPresentElements) judge_present(text);
+    if (present && clear_marks < kClearMarks && (mean < kAbsentElements || !marks_keyed))
+        present = false;
+    if (!present && mean >= kPresentElements && marks_keyed)
+        judge_present(text, character_starts[(next + kCharacters - count) % kCharacters]);
 }
 
 void KeyingPresence::note_mark(float level, std::string& text) {
@@ -255,9 +271,11 @@ void KeyingPresence::note_mark(float level, std::string& text) {
     if (!present && clear_marks == kClearMarks) judge_present(text);
 }
 
-void KeyingPresence::judge_present(std::string& text) {
+void KeyingPresence::judge_present(std::string& text, size_t held_from) {
     present = true;
-    text.append(held.data(), held_length);
+    const size_t oldest_held = held_total - held_length;
+    const size_t skipped = std::min(held_from, held_total) - std::min(held_from, oldest_held);
+    text.append(held.data() + skipped, held_length - skipped);
     held_length = 0;
 }
 
@@ -407,10 +425,13 @@ void AdaptiveTiming::learn_mark(float length) {
     mark_count = std::min(mark_count + 1, kMarkHistory);
     const TwoClasses classes = split_two_classes(std::span(marks.data(), mark_count));
     const bool split = mark_count >= kMinMarksForSplit && classes.ratio() >= kMinDashRatio;
-    // Two or three dots agree by chance, a hand's too.
-    steady_dots = split && classes.low_count >= kMinSteadyDots &&
-                  steady_class(classes.low_shortest, classes.low_longest,
-                               static_cast<float>(key_step_samples));
+    // Two or three dots agree by chance, a hand's too: with fewer dots among the recent marks
+    // (a run of dashes) the judgement they last gave holds.
+    if (!split)
+        steady_dots = false;
+    else if (classes.low_count >= kMinSteadyDots)
+        steady_dots = steady_class(classes.low_shortest, classes.low_longest,
+                                   static_cast<float>(key_step_samples));
     if (split) {
         dot_center = classes.low;
         dash_center = classes.high;

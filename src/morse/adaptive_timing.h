@@ -50,12 +50,19 @@ struct KeyingPresence {
     bool present = false;
     std::array<char, kHeldCharacters> held{};
     size_t held_length = 0;
+    // Held text counted from the first ever held, so that where each recent character's text
+    // began stays known while the oldest text makes room.
+    size_t held_total = 0;
+    size_t last_held_start = 0;
+    std::array<size_t, kCharacters> character_starts{};
 
     // Text is written at once while keying is present, otherwise held.
     void write(std::string_view written, std::string& text);
     // A character of `element_count` elements ended; judging keying present writes the held
-    // text.
-    void note_character(uint32_t element_count, std::string& text);
+    // text of the recent characters that judged it (what came before them did not look like
+    // keying). `marks_keyed`: the recent marks fall into keying's dot and dash classes;
+    // without them the characters alone do not judge keying present.
+    void note_character(uint32_t element_count, bool marks_keyed, std::string& text);
     // A mark of `level` times the noise ended.
     void note_mark(float level, std::string& text);
     // A new signal, or the same one rising out of a fade: held text that does not yet look
@@ -63,7 +70,8 @@ struct KeyingPresence {
     void drop_held_noise();
 
 private:
-    void judge_present(std::string& text);
+    // Writes the held text from `held_from` (counted as `held_total`) on.
+    void judge_present(std::string& text, size_t held_from = 0);
 };
 
 struct AdaptiveTiming : CharacterBuilder {
@@ -138,6 +146,7 @@ struct AdaptiveTiming : CharacterBuilder {
 
 private:
     float usual_character_boundary(float unit) const;
+    bool marks_keyed() const;
     void decode_sample(bool key, std::string& text);
     void hold_start(bool key, float level, std::string& text);
     void read_start(std::string& text);

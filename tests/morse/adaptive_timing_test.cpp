@@ -193,6 +193,35 @@ TEST(AdaptiveTiming, BugFistWithLongDashesAndShortLetterGaps) {
     }
 }
 
+// A bug's letter gaps can be as short as one and a half dots, its dashes four and more: its
+// element gaps, as steady as its dots, tell them apart after the first words.
+TEST(AdaptiveTiming, BugFistWithLetterGapsOfOneAndAHalfDots) {
+    const std::string first = "CQ CQ CQ DE OK1ABC OK1ABC K ";
+    const std::string rest = "OK1ABC DE W1CS TNX FER CALL UR RST 599 5NN NAME JOHN QTH BOSTON K";
+    for (const float wpm : {14.0f, 22.0f, 30.0f}) {
+        std::vector<bool> keys;
+        key_text(first + rest, {wpm, 1.0f, 4.3f, 1.55f, 0.05f}, keys);
+        AdaptiveTiming timing;
+        timing.key_step_samples = 32;
+        const std::string text = decode(keys, timing);
+        ASSERT_GE(text.size(), rest.size() + 1) << wpm << " WPM";
+        EXPECT_EQ(text.substr(text.size() - rest.size() - 1), rest + " ") << wpm << " WPM";
+    }
+}
+
+// Noise held back for a long while before a weak call: only the characters that judged keying
+// present are written with the call, not the noise's letters held before them.
+TEST(AdaptiveTiming, NoiseHeldBeforeAWeakCallIsNotWrittenWithIt) {
+    const std::string noise = "ETEETIETENETTEAEETEETETTEIETEETNETEETTEAETE";
+    std::vector<bool> keys;
+    key_text(noise + " CQ CQ CQ DE IK2ABC IK2ABC K", {20.0f}, keys);
+    AdaptiveTiming timing;
+    const std::string text = decode(keys, timing, std::vector<float>(keys.size(), 6.0f));
+    ASSERT_NE(text.find("CQ CQ DE IK2ABC IK2ABC K "), std::string::npos) << text;
+    // At most the judging window's twelve characters, the call's own among them.
+    EXPECT_LE(text.find("CQ"), KeyingPresence::kCharacters) << text;
+}
+
 TEST(AdaptiveTiming, SpeedLockHoldsTheLearnedSpeedInItsRange) {
     std::vector<bool> keys;
     key_text("PARIS PARIS PARIS", {40.0f}, keys);
