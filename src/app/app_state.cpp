@@ -6,7 +6,6 @@
 
 #include "app/commands.h"
 #include "app/error_text.h"
-#include "app/logo.h"
 #include "app/radio.h"
 #include "audio/wav_reader.h"
 #include "engine/offline_decode.h"
@@ -29,12 +28,6 @@ void build_engine(AppState& app) {
     const EngineSettings engine_settings = engine_settings_from(app.settings);
     app.engine = std::make_unique<Engine>(engine_settings.params, app.settings.rx_freq_hz);
     app.engine->apply_settings(engine_settings);
-}
-
-void load_logo(AppState& app) {
-    const std::optional<RgbaImage> logo = decode_png({kLogoPng, kLogoPngSize});
-    if (!logo) return;
-    app.logo_texture = app.services.textures.upload(0, resize_lanczos3(*logo, 256, 256));
 }
 
 // One slice through the engine; the oscillogram keeps what the main decoder decided.
@@ -202,7 +195,6 @@ std::unique_ptr<AppState> make_app_state(const StartupOptions& options, AppServi
     }
     build_engine(*app);
     if (screenshot_mode(*app)) app->screenshot_slot = std::make_shared<ScreenshotSlot>();
-    load_logo(*app);
     const SteadyTime now = app->services.now();
     app->pacing.restart(now);
     app->autosave_time = now;

@@ -32,8 +32,6 @@ namespace velkor {
 // The QSO form holds the fields of the log entry being prepared.
 using QsoForm = LogEntry;
 
-enum class SideTab { Skimmer, Heard, Log };
-
 struct StatusMessage {
     std::string text;
     SteadyTime set_at;
@@ -111,25 +109,14 @@ struct AppState {
 
     std::optional<StatusMessage> status_message;
     std::deque<StatusMessage> status_history; // the last messages, oldest first
-    bool status_history_open = false;
     std::optional<OpenFileDialog> file_dialog;
     std::filesystem::path dialog_folder; // of the last file chosen; empty: the home folder
     // Shown in a notice until the user closes it.
     std::optional<UnreadableSettings> unreadable_settings; // found at start
     std::optional<DefaultedSettings> defaulted_settings;   // values that took defaults at start
     std::optional<Error> failed_save;                      // why the last save failed
-    TextureId logo_texture = 0;
     ScopeTrace scope_trace;         // the main decoder's decisions, for the oscillogram
     std::optional<float> tx_marker; // transmit marker, Hz; never saved
-    bool settings_open = false;
-    bool guide_open = false;
-    bool about_open = false;
-    bool practice_open = false;
-    SideTab side_tab = SideTab::Skimmer;
-    bool heard_checked_only = false;         // the callsigns-heard list's switch; not saved
-    std::string practice_text;               // the practice window's text field; not saved
-    std::optional<DeviceLists> device_names; // read once per opening of the settings window
-    float side_width = 340.0f;
     SteadyTime autosave_time;
 
     std::optional<std::string> screenshot_path;

@@ -87,7 +87,7 @@ void show_received_text(AppState& app, UiState& ui) {
     if (actions.font_size_pt) app.settings.font_size_pt = *actions.font_size_pt;
     if (actions.clear) app.engine->clear_text();
     if (actions.save) save_received_text(app);
-    if (actions.pick) pick_word(app, actions.pick->word, actions.pick->action);
+    if (actions.pick) pick_word(app, ui, actions.pick->word, actions.pick->action);
 }
 
 } // namespace
@@ -103,7 +103,7 @@ void show_central_panel(AppState& app, UiState& ui) {
     show_received_text(app, ui);
 }
 
-void pick_word(AppState& app, std::string_view raw_word, std::string_view action) {
+void pick_word(AppState& app, UiState& ui, std::string_view raw_word, std::string_view action) {
     const std::string word(trim_pick(raw_word));
     if (word.empty()) return;
     if (action.empty()) action = is_callsign(word) ? "call" : is_report(word) ? "rst" : "copy";
@@ -125,7 +125,7 @@ void pick_word(AppState& app, std::string_view raw_word, std::string_view action
         form.note += (form.note.empty() ? "" : " ") + word;
     if (app.settings.copy_to_clipboard) ImGui::SetClipboardText(word.c_str());
     app.settings.show_side = true;
-    app.side_tab = SideTab::Log;
+    ui.side.tab = SideTab::Log;
     set_status(app, word + " → " + tr(app, Text::ToLog));
 }
 

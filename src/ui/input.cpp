@@ -51,7 +51,7 @@ ShortcutKeys read_shortcuts(std::vector<KeyPress>& queued_presses) {
     return keys;
 }
 
-bool apply_shortcuts(AppState& app, const ShortcutKeys& keys) {
+bool apply_shortcuts(AppState& app, OpenWindows& windows, const ShortcutKeys& keys) {
     Settings& settings = app.settings;
     bool changed = false;
     const auto toggle = [&](bool pressed_now, bool& flag) {
@@ -69,7 +69,7 @@ bool apply_shortcuts(AppState& app, const ShortcutKeys& keys) {
     if (keys.clear_text) app.engine->clear_text();
     if (keys.go_to_strongest) app.engine->go_to_strongest();
     if (keys.zoom) settings.zoom = *keys.zoom;
-    if (keys.open_guide) app.guide_open = true;
+    if (keys.open_guide) windows.guide = true;
     // Menus, drop-down lists and the word menu are all popups; the toolkit leaves Escape to
     // keyboard navigation, which is off.
     if (keys.close_popups && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))

@@ -35,6 +35,6 @@ void note_key_press(UiState& ui, KeyPress press);
 // This frame's shortcuts from the toolkit's keys and the queued presses, which it empties.
 ShortcutKeys read_shortcuts(std::vector<KeyPress>& queued_presses);
 // Applies the shortcuts; true when a setting changed (the caller then syncs once).
-bool apply_shortcuts(AppState& app, const ShortcutKeys& keys);
+bool apply_shortcuts(AppState& app, OpenWindows& windows, const ShortcutKeys& keys);
 
 } // namespace velkor

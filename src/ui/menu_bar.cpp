@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "ui/panels.h"
+#include "ui/ui_state.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
@@ -204,14 +205,14 @@ void view_menu(AppState& app, MenuResult& result) {
     ImGui::EndMenu();
 }
 
-void help_menu(AppState& app) {
+void help_menu(AppState& app, OpenWindows& windows) {
     if (!ImGui::BeginMenu(tr(app, Text::HelpMenu))) return;
-    if (ImGui::MenuItem(tr(app, Text::QuickGuideAndKeys))) app.guide_open = true;
-    if (ImGui::MenuItem(tr(app, Text::About))) app.about_open = true;
+    if (ImGui::MenuItem(tr(app, Text::QuickGuideAndKeys))) windows.guide = true;
+    if (ImGui::MenuItem(tr(app, Text::About))) windows.about = true;
     ImGui::EndMenu();
 }
 
-void perform(AppState& app, MenuAction action) {
+void perform(AppState& app, OpenWindows& windows, MenuAction action) {
     switch (action) {
     case MenuAction::Wav:
         return choose_wav_file(app);
@@ -233,7 +234,7 @@ void perform(AppState& app, MenuAction action) {
         return start_demo(app);
     case MenuAction::Practice:
         start_practice(app);
-        app.practice_open = true;
+        windows.practice = true;
         return;
     case MenuAction::None:
         return;
@@ -242,7 +243,7 @@ void perform(AppState& app, MenuAction action) {
 
 } // namespace
 
-float show_menu_bar(AppState& app) {
+float show_menu_bar(AppState& app, OpenWindows& windows) {
     MenuResult result;
     float height = 20.0f;
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 4.0f));
@@ -258,15 +259,15 @@ float show_menu_bar(AppState& app) {
         filters_menu(app, result);
         view_menu(app, result);
         if (ImGui::MenuItem(tr(app, Text::Settings))) {
-            app.settings_open = true;
-            app.device_names.reset(); // the window lists the devices afresh
+            windows.settings = true;
+            windows.device_names.reset(); // the window lists the devices afresh
         }
-        help_menu(app);
+        help_menu(app, windows);
         height = std::max(ImGui::GetWindowSize().y, 20.0f);
         ImGui::EndMainMenuBar();
     }
     ImGui::PopStyleVar();
-    perform(app, result.action);
+    perform(app, windows, result.action);
     if (result.setting_changed) sync_settings(app);
     return height;
 }

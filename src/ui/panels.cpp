@@ -64,11 +64,11 @@ void resize_handle(float& width, float height) {
 void show_panels(AppState& app, UiState& ui) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     PanelHeights& heights = ui.panel_heights;
-    const float menu = show_menu_bar(app);
+    const float menu = show_menu_bar(app, ui.windows);
 
     if (begin_panel("toolbar", {ImVec2(0.0f, menu), ImVec2(display.x, 0.0f)}, ImVec2(10.0f, 6.0f),
                     rgb(kPanelBackground, 0), true)) {
-        show_indicator_row(*app.engine, rig_dial(app), app.logo_texture, app.settings.lang_en,
+        show_indicator_row(*app.engine, rig_dial(app), ui.logo.value_or(0), app.settings.lang_en,
                            ui.fonts);
         show_control_row(app);
     }
@@ -77,18 +77,19 @@ void show_panels(AppState& app, UiState& ui) {
     const float top = menu + heights.toolbar;
     if (begin_panel("status", {ImVec2(0.0f, display.y - heights.status), ImVec2(display.x, 0.0f)},
                     ImVec2(10.0f, 4.0f), rgb(kPanelBackground, 0), true))
-        show_status_bar(app);
+        show_status_bar(app, ui.windows);
     heights.status = end_panel();
 
     const float middle_height = std::max(display.y - top - heights.status, 1.0f);
     float central_width = display.x;
     if (app.settings.show_side) {
-        app.side_width = std::clamp(app.side_width, 260.0f, std::max(260.0f, display.x - 200.0f));
-        central_width = std::max(display.x - app.side_width, 1.0f);
-        if (begin_panel("side", {ImVec2(central_width, top), ImVec2(app.side_width, middle_height)},
+        float& side_width = ui.side.width;
+        side_width = std::clamp(side_width, 260.0f, std::max(260.0f, display.x - 200.0f));
+        central_width = std::max(display.x - side_width, 1.0f);
+        if (begin_panel("side", {ImVec2(central_width, top), ImVec2(side_width, middle_height)},
                         ImVec2(10.0f, 10.0f), rgb(kPanelBackground, 0), false)) {
-            resize_handle(app.side_width, middle_height);
-            show_side_panel(app, ui.fonts);
+            resize_handle(side_width, middle_height);
+            show_side_panel(app, ui);
         }
         end_panel();
     }

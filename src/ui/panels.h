@@ -9,6 +9,7 @@
 namespace velkor {
 
 struct AppFonts;
+struct OpenWindows;
 struct UiState;
 
 void show_panels(AppState& app, UiState& ui);
@@ -16,15 +17,15 @@ void show_panels(AppState& app, UiState& ui);
 void show_central_panel(AppState& app, UiState& ui);
 // Picks a word of the received text into the QSO form or the clipboard; an empty action
 // chooses by the word (callsign, report, else copy).
-void pick_word(AppState& app, std::string_view word, std::string_view action = {});
+void pick_word(AppState& app, UiState& ui, std::string_view word, std::string_view action = {});
 // Returns the menu bar's height.
-float show_menu_bar(AppState& app);
+float show_menu_bar(AppState& app, OpenWindows& windows);
 void show_control_row(AppState& app);
 // The logo, then what the engine reports (speed, frequency, key, input level) and the UTC time.
 void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial, TextureId logo,
                         bool english, const AppFonts& fonts);
-void show_status_bar(AppState& app);
-void show_side_panel(AppState& app, const AppFonts& fonts);
+void show_status_bar(AppState& app, OpenWindows& windows);
+void show_side_panel(AppState& app, UiState& ui);
 void show_log_tab(AppState& app, const AppFonts& fonts);
 
 } // namespace velkor

@@ -12,6 +12,7 @@
 #include "morse/callsign.h"
 #include "station/frequency_text.h"
 #include "ui/panels.h"
+#include "ui/ui_state.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/opaque_fill.h"
 #include "ui/widgets/widgets.h"
@@ -30,7 +31,7 @@ void strong(const char* text, uint32_t hex, const AppFonts& fonts) {
     ImGui::PopFont();
 }
 
-void tab_bar(AppState& app, const AppFonts& fonts) {
+void tab_bar(const AppState& app, SideTab& shown, const AppFonts& fonts) {
     const std::pair<SideTab, const char*> tabs[] = {
         {SideTab::Skimmer, "Skimmer"},
         {SideTab::Heard, tr(app, Text::Callsigns)},
@@ -40,7 +41,7 @@ void tab_bar(AppState& app, const AppFonts& fonts) {
     for (const auto& [tab, label] : tabs) {
         if (tab != SideTab::Skimmer) ImGui::SameLine();
         const ImVec2 size = ImGui::CalcTextSize(label);
-        if (ImGui::Selectable(label, app.side_tab == tab, 0, size)) app.side_tab = tab;
+        if (ImGui::Selectable(label, shown == tab, 0, size)) shown = tab;
     }
     ImGui::PopFont();
     ImGui::Separator();
@@ -159,9 +160,9 @@ Text call_check_text(const AppState& app, std::string_view call) {
     return is_checked(feed.watch, call) ? Text::CallChecked : Text::CallNotChecked;
 }
 
-void heard_tab(AppState& app, const AppFonts& fonts) {
+void heard_tab(AppState& app, SidePanelState& side, const AppFonts& fonts) {
     std::vector<HeardStation> stations = sorted_heard(app.engine->heard());
-    if (app.heard_checked_only)
+    if (side.heard_checked_only)
         std::erase_if(stations, [&](const HeardStation& station) {
             return call_check_text(app, station.call) == Text::CallNotChecked;
         });
@@ -171,7 +172,7 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
         app.engine->clear_heard();
         app.heard_radio_frequencies.clear();
     }
-    ImGui::Checkbox(tr(app, Text::OnlyCheckedCalls), &app.heard_checked_only);
+    ImGui::Checkbox(tr(app, Text::OnlyCheckedCalls), &side.heard_checked_only);
     ImGui::BeginChild("heard_table");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 2.0f));
     if (ImGui::BeginTable("heard", 6, ImGuiTableFlags_SizingFixedFit)) {
@@ -211,7 +212,7 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
             if (clicked) {
                 app.qso_form.call = station.call;
                 tune_to_heard(app, station);
-                app.side_tab = SideTab::Log;
+                side.tab = SideTab::Log;
             }
         }
         ImGui::EndTable();
@@ -222,16 +223,17 @@ void heard_tab(AppState& app, const AppFonts& fonts) {
 
 } // namespace
 
-void show_side_panel(AppState& app, const AppFonts& fonts) {
-    tab_bar(app, fonts);
+void show_side_panel(AppState& app, UiState& ui) {
+    const AppFonts& fonts = ui.fonts;
+    tab_bar(app, ui.side.tab, fonts);
     // The lists inside have the panel's own colour: a fill of their own would only repaint it.
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
-    switch (app.side_tab) {
+    switch (ui.side.tab) {
     case SideTab::Skimmer:
         skimmer_tab(app, fonts);
         break;
     case SideTab::Heard:
-        heard_tab(app, fonts);
+        heard_tab(app, ui.side, fonts);
         break;
     case SideTab::Log:
         show_log_tab(app, fonts);

@@ -7,6 +7,7 @@
 #include "app/radio.h"
 #include "base/utc_time.h"
 #include "ui/panels.h"
+#include "ui/ui_state.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/widgets.h"
 
@@ -48,7 +49,7 @@ void separated(const char* text, ImU32 colour = rgb(0xDCDCDC)) {
 
 // The last message while it is fresh, then the button that opens the history, at the right end
 // of the row. A click on the message opens the history too.
-void show_status_message(AppState& app) {
+void show_status_message(AppState& app, OpenWindows& windows) {
     const char* button = tr(app, Text::StatusMessages);
     const ImGuiStyle& style = ImGui::GetStyle();
     const float button_x = ImGui::GetWindowContentRegionMax().x -
@@ -63,13 +64,13 @@ void show_status_message(AppState& app) {
         const float width = ImGui::CalcTextSize(message).x;
         ImGui::SameLine(std::max(button_x - style.ItemSpacing.x - width, next_x));
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0xFBBF24)), "%s", message);
-        if (ImGui::IsItemClicked()) app.status_history_open = true;
+        if (ImGui::IsItemClicked()) windows.status_history = true;
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(app, Text::StatusMessagesTooltip));
         ImGui::SameLine();
         next_x = ImGui::GetCursorPosX();
     }
     ImGui::SameLine(std::max(button_x, next_x));
-    if (ImGui::SmallButton(button)) app.status_history_open = true;
+    if (ImGui::SmallButton(button)) windows.status_history = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(app, Text::StatusMessagesTooltip));
 }
 
@@ -111,7 +112,7 @@ void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial
     ImGui::NewLine();
 }
 
-void show_status_bar(AppState& app) {
+void show_status_bar(AppState& app, OpenWindows& windows) {
     const Engine& engine = *app.engine;
     const Settings& settings = app.settings;
     char text[512];
@@ -148,7 +149,7 @@ void show_status_bar(AppState& app) {
             static_cast<float>(std::max<uint64_t>(file->length().value_or(0), 1));
         ImGui::ProgressBar(fraction, ImVec2(140.0f, 0.0f), file->file_name().c_str());
     }
-    show_status_message(app);
+    show_status_message(app, windows);
 }
 
 } // namespace velkor

@@ -1,13 +1,16 @@
 // What the interface keeps from one frame to the next and the application need not know:
-// the fonts, the heights of the panels, the key presses waiting for the next frame and the
-// views' own state.
+// the fonts, the heights of the panels, the key presses waiting for the next frame, the
+// views' and the side panel's own state, the open windows and the logo's texture.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "store/image.h"
 #include "ui/views/views.h"
 #include "ui/views/waterfall_view.h"
 #include "ui/widgets/fonts.h"
+#include "ui/windows/windows.h"
 
 namespace velkor {
 
@@ -38,6 +41,15 @@ struct CentralArea {
     float height = 0.0f;
 };
 
+enum class SideTab { Skimmer, Heard, Log };
+
+// The side panel's tab and width and the callsigns-heard list's switch; none of them saved.
+struct SidePanelState {
+    SideTab tab = SideTab::Skimmer;
+    float width = 340.0f;
+    bool heard_checked_only = false;
+};
+
 // Owned by the window (or a test's headless stand-in) beside the application object.
 struct UiState {
     AppFonts fonts;
@@ -47,6 +59,11 @@ struct UiState {
     WaterfallState waterfall;
     OscillogramState oscillogram;
     TextPanelState text_panel;
+    SidePanelState side;
+    OpenWindows windows;
+    // The logo for the toolbar and the About window, uploaded in the first frame; 0 when the
+    // embedded picture does not decode.
+    std::optional<TextureId> logo;
 };
 
 } // namespace velkor

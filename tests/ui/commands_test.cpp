@@ -270,10 +270,11 @@ TEST_F(MenuTest, ButtonsRunTheirCommands) {
                     std::holds_alternative<WavFileSource>(app.source);
          }},
         {"File", "Esci", [&] { return close_requests == 1; }},
-        {"Sorgente", "Esercitazione (scrivi e ascolta)…", [&] { return app.practice_open; }},
-        {"Impostazioni", nullptr, [&] { return app.settings_open; }},
-        {"Aiuto", "Guida rapida e tasti", [&] { return app.guide_open; }},
-        {"Aiuto", "Informazioni", [&] { return app.about_open; }},
+        {"Sorgente", "Esercitazione (scrivi e ascolta)…",
+         [&] { return headless->ui.windows.practice; }},
+        {"Impostazioni", nullptr, [&] { return headless->ui.windows.settings; }},
+        {"Aiuto", "Guida rapida e tasti", [&] { return headless->ui.windows.guide; }},
+        {"Aiuto", "Informazioni", [&] { return headless->ui.windows.about; }},
     };
     ASSERT_FALSE(app.engine->text().empty());
     for (const auto& c : cases) {
@@ -361,8 +362,8 @@ using HelpWindowsTest = CommandTest;
 
 TEST_F(HelpWindowsTest, GuideAndAboutSpeakTheChosenLanguage) {
     AppState& app = start();
-    app.logo_texture = 0; // no decodable logo: heading and description only
-    app.guide_open = app.about_open = true;
+    headless->ui.logo = TextureId{0}; // no decodable logo: heading and description only
+    headless->ui.windows.guide = headless->ui.windows.about = true;
     const struct {
         bool english;
         std::vector<const char*> guide;

@@ -39,7 +39,7 @@ TEST_F(FrameCycleTest, FilePlaysInRealTimeAndEndsWithAMessage) {
 
     headless->frame();
     EXPECT_EQ(std::get<WavFileSource>(app.source).position(), 330u); // 30 ms
-    headless->now += std::chrono::seconds(5);                      // the window was blocked
+    headless->now += std::chrono::seconds(5);                        // the window was blocked
     headless->frame();
     EXPECT_EQ(std::get<WavFileSource>(app.source).position(), 330u + 2756u);
 

@@ -52,13 +52,13 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     app.settings.rig_port = daemon.port();
     // The dummy radio reports a pitch of 0, which is none: the operator's counts.
     app.settings.cw_pitch_hz = 650;
-    app.settings_open = true;
+    headless->ui.windows.settings = true;
     headless->frame(); // a new window sizes itself before it is drawn
     headless->frame();
     ASSERT_TRUE(click_text(*headless, "Leggi la frequenza dalla radio (rigctld)", "###settings"));
     ASSERT_TRUE(app.settings.rig);
     ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
-    app.settings_open = false;
+    headless->ui.windows.settings = false;
     headless->frame();
     EXPECT_TRUE(shows("Radio: 14025.000 kHz CW", "status")) << test::screen_dump("status");
     EXPECT_EQ(app.qso_form.band, "20m");
@@ -79,17 +79,17 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     ASSERT_TRUE(frames_until([&] { return app.rig.cw_pitch_hz.has_value(); }, 3.0));
     EXPECT_TRUE(shows("14025.000 kHz", "toolbar")) << test::screen_dump("toolbar");
     const double pitch_hz = *app.rig.cw_pitch_hz;
-    app.settings_open = true;
+    headless->ui.windows.settings = true;
     headless->frame();
     EXPECT_TRUE(shows(std::to_string(static_cast<int>(pitch_hz)), "###settings"));
     char radio_pitch[64];
     std::snprintf(radio_pitch, sizeof radio_pitch, "la radio usa %.0f Hz", pitch_hz);
     EXPECT_TRUE(shows(radio_pitch, "###settings")) << test::screen_dump("###settings");
-    app.settings_open = false;
+    headless->ui.windows.settings = false;
     headless->frame();
 
     // The skimmer's cards are on the band too.
-    app.side_tab = SideTab::Skimmer;
+    headless->ui.side.tab = SideTab::Skimmer;
     headless->frame();
     ASSERT_FALSE(app.engine->skimmer_channels().empty());
     const float channel_hz = app.engine->skimmer_channels().front().decoder.frequency_hz();
@@ -100,14 +100,14 @@ TEST_F(RigWindowTest, EverythingFollowsTheDialAndTheLinkComesBack) {
     ASSERT_TRUE(daemon.command("F 7012000"));
     ASSERT_TRUE(frames_until([&] { return app.rig.dial_hz == 7'012'000.0; }, 3.0));
     EXPECT_EQ(app.qso_form.band, "40m");
-    app.side_tab = SideTab::Heard;
+    headless->ui.side.tab = SideTab::Heard;
     headless->frame(); // the table measures its columns in its first frame
     headless->frame();
     EXPECT_TRUE(shows(khz_text(heard_hz, 1), "side")) << test::screen_dump("side");
     EXPECT_TRUE(shows("kHz", "side"));
 
     // Logged with the radio: the band of the dial and the receive frequency on the band.
-    app.side_tab = SideTab::Log;
+    headless->ui.side.tab = SideTab::Log;
     app.pacing.running = false;
     headless->frame();
     app.qso_form.call = "QQ1AAA";
@@ -158,7 +158,7 @@ TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     app.engine->clear_heard();
     // Heard 450 Hz above the pitch while the dial was where it is: 14025.450 kHz.
     app.engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
-    app.side_tab = SideTab::Heard;
+    headless->ui.side.tab = SideTab::Heard;
     headless->frame();
     headless->frame(); // the table fits its columns in its first frame
     ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
@@ -172,7 +172,7 @@ TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     // In USB the station goes to the operator's pitch: the dial 650 Hz below it.
     ASSERT_TRUE(daemon.command("M USB 2400"));
     ASSERT_TRUE(frames_until([&] { return app.rig.mode == "USB"; }, 3.0));
-    app.side_tab = SideTab::Heard;
+    headless->ui.side.tab = SideTab::Heard;
     headless->frame();
     ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
     EXPECT_TRUE(test::wait_until([&] { return daemon.dial() == 14'025'450.0 - 650.0; }, 3.0))
@@ -194,7 +194,7 @@ TEST_F(RigWindowTest, AClickOnASkimmerCardTunesTheRadioToIt) {
     apply_rig_settings(app);
     ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
     send_practice_text(app, "QQ1AAA QQ1AAA QQ1AAA");
-    app.side_tab = SideTab::Skimmer;
+    headless->ui.side.tab = SideTab::Skimmer;
     ASSERT_TRUE(frames_until([&] { return !app.engine->skimmer_channels().empty(); }, 20.0));
     const float channel_hz = app.engine->skimmer_channels().front().decoder.frequency_hz();
     ASSERT_GT(std::abs(channel_hz - 650.0f), 20.0f); // else the radio need not move
@@ -227,7 +227,7 @@ TEST_F(RigWindowTest, ARefusedDialShowsOnTheStatusLine) {
     ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
     app.engine->clear_heard();
     app.engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
-    app.side_tab = SideTab::Heard;
+    headless->ui.side.tab = SideTab::Heard;
     headless->frame();
     headless->frame(); // the table fits its columns in its first frame
     ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
@@ -263,7 +263,7 @@ TEST_F(RigWindowTest, TheLinkMovesToAnEditedAddressWhenTheFieldIsLeft) {
     AppState& app = start_normal_run();
     app.settings.rig = true;
     apply_rig_settings(app);
-    app.settings_open = true;
+    headless->ui.windows.settings = true;
     headless->frame();
     headless->frame();
     const auto leave_field = [&] { ASSERT_TRUE(click_text(*headless, "Radio", "###settings")); };
@@ -293,7 +293,7 @@ TEST_F(RigWindowTest, TheLinkMovesToAnEditedAddressWhenTheFieldIsLeft) {
 // pitches a radio offers.
 TEST_F(RigWindowTest, TheCwPitchFieldSetsThePitchWithinItsRange) {
     AppState& app = start_normal_run();
-    app.settings_open = true;
+    headless->ui.windows.settings = true;
     headless->frame();
     headless->frame();
     EXPECT_TRUE(shows("Nota CW (Hz)", "###settings")) << test::screen_dump("###settings");

@@ -40,7 +40,7 @@ TEST_F(SettingsNoticeTest, FailedSavesShowUntilClosedAndTheNextSaveRetries) {
     std::ofstream(folder()) << "in the way";
     AppState& app = start_normal_run();
     app.pacing.running = false;
-    app.side_tab = SideTab::Log;
+    headless->ui.side.tab = SideTab::Log;
     headless->frame();
     EXPECT_FALSE(notice_shows("Attenzione")) << "nothing to say at start";
 

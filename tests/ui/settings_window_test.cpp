@@ -60,7 +60,7 @@ struct SettingsWindowTest : ::testing::Test {
         headless = std::make_unique<test::HeadlessApp>(
             StartupOptions{}, [this](AppServices& services) { devices.install(services); });
         devices.calls.clear(); // the start-up card
-        headless->app->settings_open = true;
+        headless->ui.windows.settings = true;
         headless->frame();
         headless->frame();
     }

@@ -25,7 +25,7 @@ TEST_F(LogTabTest, AddTrimsTheCallsignKeepsTheBandAndSavesAtOnce) {
     AppState& app = start_normal_run();
     app.pacing.running = false;
     ASSERT_TRUE(click_text(*headless, "Registro", "side"));
-    ASSERT_EQ(app.side_tab, SideTab::Log);
+    ASSERT_EQ(headless->ui.side.tab, SideTab::Log);
 
     for (const char* blank : {"", "   "}) {
         app.qso_form.call = blank;
@@ -102,7 +102,7 @@ TEST_F(LogTabTest, ACallsignWithASpaceInsideIsRefusedWithAReason) {
 TEST_F(LogTabTest, TableListsNewestFirstAndDeletesTheRowClicked) {
     AppState& app = start_normal_run();
     app.pacing.running = false;
-    app.side_tab = SideTab::Log;
+    headless->ui.side.tab = SideTab::Log;
     for (const char* call : {"QQ1AAA", "QQ2BBB", "QQ3CCC"})
         app.settings.log.push_back(
             LogEntry{"2026-12-13", "08:15", call, "599", "579", "Ugo", "Roma", "20m", ""});
@@ -163,7 +163,7 @@ TEST_F(HeardTest, SortedByLastHeardThenCountAndAClickFillsTheFormAndTunes) {
     EXPECT_EQ(app.qso_form.name, "Ugo");
     EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 1234.0f);
     EXPECT_FLOAT_EQ(app.engine->afc_center_hz(), 1234.0f);
-    EXPECT_EQ(app.side_tab, SideTab::Log);
+    EXPECT_EQ(headless->ui.side.tab, SideTab::Log);
     headless->frame();
     EXPECT_TRUE(test::shows("+ Aggiungi QSO", "side"));
 }
@@ -205,7 +205,7 @@ TEST_F(HeardTest, EachCallShowsItsCheckAndTheSwitchKeepsOnlyCheckedOnes) {
     EXPECT_TRUE(test::shows("4 nominativi ascoltati", "side"));
 
     ASSERT_TRUE(click_text(*headless, "Solo i verificati", "side"));
-    EXPECT_TRUE(app.heard_checked_only);
+    EXPECT_TRUE(headless->ui.side.heard_checked_only);
     headless->frame();
     EXPECT_EQ(check_of("QQ3CCC"), "(not shown)") << test::screen_dump("side");
     EXPECT_EQ(check_of("QQ1AAA"), "lista");

@@ -33,19 +33,19 @@ TEST_F(StatusHistoryTest, KeepsTheLastFiftyWithTheirUtcTimesAndOpensFromTheStatu
     EXPECT_FALSE(shows("message 52", "status"));
     ASSERT_TRUE(click_text(*headless, "Messaggi", "status"));
     headless->frame();
-    EXPECT_TRUE(app.status_history_open);
+    EXPECT_TRUE(headless->ui.windows.status_history);
     // Newest first.
     EXPECT_TRUE(shows("09:05:51message 5209:05:50message 51", "###messages"))
         << test::screen_dump("###messages");
     EXPECT_TRUE(shows("Messaggi", "###messages"));
 
-    app.status_history_open = false;
+    headless->ui.windows.status_history = false;
     app.settings.lang_en = true;
     set_status(app, "Saved: /tmp/x.txt");
     headless->frame();
     ASSERT_TRUE(click_text(*headless, "Saved: /tmp/x.txt", "status")); // the message itself
     headless->frame();
-    EXPECT_TRUE(app.status_history_open);
+    EXPECT_TRUE(headless->ui.windows.status_history);
     EXPECT_TRUE(shows("Messages", "###messages"));
     EXPECT_TRUE(shows("09:05:52Saved: /tmp/x.txt", "###messages"));
 }

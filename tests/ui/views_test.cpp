@@ -263,7 +263,7 @@ TEST_F(ViewsTest, ClickOnACallsignFillsTheFormAndOpensTheLog) {
     headless.click(ImVec2(area.origin.x + 8.5f * area.character, area.origin.y + 5.0f));
     EXPECT_EQ(app.qso_form.call, "QQ0QQQ");
     EXPECT_TRUE(app.settings.show_side);
-    EXPECT_EQ(app.side_tab, SideTab::Log);
+    EXPECT_EQ(headless.ui.side.tab, SideTab::Log);
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "QQ0QQQ → registro");
     EXPECT_STREQ(ImGui::GetClipboardText(), "QQ0QQQ");
@@ -276,7 +276,7 @@ TEST_F(ViewsTest, RightClickOpensTheWordMenuWhoseActionsFillTheForm) {
     headless.click(ImVec2(area.origin.x + 6.5f * area.character, area.origin.y + 5.0f), 1);
     EXPECT_EQ(headless.ui.text_panel.context_word, "HANS");
     EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
-    pick_word(app, headless.ui.text_panel.context_word, "name");
+    pick_word(app, headless.ui, headless.ui.text_panel.context_word, "name");
     EXPECT_EQ(app.qso_form.name, "HANS");
 }
 
@@ -349,18 +349,18 @@ TEST(PickWord, ChoosesTheActionByTheWordAndFillsTheForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        pick_word(app, c.word, c.action);
+        pick_word(app, headless.ui, c.word, c.action);
         EXPECT_EQ(app.qso_form.*c.field, c.expected);
     }
-    pick_word(app, "OP", "note");
-    pick_word(app, "JOHN", "note");
+    pick_word(app, headless.ui, "OP", "note");
+    pick_word(app, headless.ui, "JOHN", "note");
     EXPECT_EQ(app.qso_form.note, "OP JOHN");
 
-    pick_word(app, "HELLO");
+    pick_word(app, headless.ui, "HELLO");
     EXPECT_STREQ(ImGui::GetClipboardText(), "HELLO");
     EXPECT_EQ(app.status_message->text, "Copiato: HELLO");
     app.settings.lang_en = true;
-    pick_word(app, "[]");
+    pick_word(app, headless.ui, "[]");
     EXPECT_EQ(app.status_message->text, "Copiato: HELLO"); // nothing left: nothing happens
 }
 

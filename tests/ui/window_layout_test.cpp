@@ -119,7 +119,7 @@ constexpr SliderRow kSliders[] = {
 // and moved by a click to the right of its value, as on a slider of ordinary width.
 TEST_P(SettingsWindowLayout, EverySliderMovesAndTheSaveButtonIsInReach) {
     AppState& app = start_at_size(false);
-    app.settings_open = true;
+    headless->ui.windows.settings = true;
     for (int i = 0; i < 4; ++i) headless->frame();
 
     const char* save_label = text("Salva impostazioni", "Save settings");
@@ -231,10 +231,10 @@ INSTANTIATE_TEST_SUITE_P(Window, MainWindowLayout, ::testing::ValuesIn(kLayoutCa
 using WindowKeysTest = CommandTest;
 
 TEST_F(WindowKeysTest, F1OpensTheQuickGuide) {
-    AppState& app = start();
-    ASSERT_FALSE(app.guide_open);
+    start();
+    ASSERT_FALSE(headless->ui.windows.guide);
     headless->press_key(kKeyF1, false, false);
-    EXPECT_TRUE(app.guide_open);
+    EXPECT_TRUE(headless->ui.windows.guide);
     EXPECT_TRUE(shows("Alt+A", "###guide")) << test::screen_dump("###guide");
 }
 

@@ -51,10 +51,10 @@ void show_quick_guide(AppState& app) {
     ImGui::EndTable();
 }
 
-void show_about(AppState& app, const AppFonts& fonts) {
-    if (app.logo_texture != 0) {
+void show_about(const AppState& app, TextureId logo, const AppFonts& fonts) {
+    if (logo != 0) {
         ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 128.0f) / 2.0f);
-        ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture), ImVec2(128.0f, 128.0f));
+        ImGui::Image(reinterpret_cast<ImTextureID>(logo), ImVec2(128.0f, 128.0f));
     }
     ImGui::PushFont(fonts.bold);
     const std::string heading = "VELKOR " + std::string(program_version_major_minor());
@@ -116,25 +116,26 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests) {
     if (requests.call_list_changed) reload_call_list(app.spot_feed);
 }
 
-void show_secondary_windows(AppState& app, const AppFonts& fonts) {
+void show_secondary_windows(AppState& app, OpenWindows& windows, TextureId logo,
+                            const AppFonts& fonts) {
     SettingsRequests settings_requests;
     secondary_window(
-        tr(app, Text::Settings), "settings", app.settings_open, settings_window_size(),
+        tr(app, Text::Settings), "settings", windows.settings, settings_window_size(),
         [&] {
-            if (!app.device_names) app.device_names = app.services.list_devices();
-            settings_requests = show_settings_window_body(app, *app.device_names, fonts);
+            if (!windows.device_names) windows.device_names = app.services.list_devices();
+            settings_requests = show_settings_window_body(app, *windows.device_names, fonts);
         },
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     apply_settings_requests(app, settings_requests);
     std::optional<std::string> pending_send;
-    secondary_window(tr(app, Text::CwPractice), "practice", app.practice_open, ImVec2(430.0f, 0.0f),
-                     [&] { pending_send = show_practice_window_body(app); });
+    secondary_window(tr(app, Text::CwPractice), "practice", windows.practice, ImVec2(430.0f, 0.0f),
+                     [&] { pending_send = show_practice_window_body(app, windows.practice_text); });
     if (pending_send) send_practice_text(app, *pending_send);
-    secondary_window(tr(app, Text::QuickGuide), "guide", app.guide_open, ImVec2(470.0f, 0.0f),
+    secondary_window(tr(app, Text::QuickGuide), "guide", windows.guide, ImVec2(470.0f, 0.0f),
                      [&] { show_quick_guide(app); });
-    secondary_window(tr(app, Text::About), "about", app.about_open, ImVec2(0.0f, 0.0f),
-                     [&] { show_about(app, fonts); });
-    secondary_window(tr(app, Text::StatusMessages), "messages", app.status_history_open,
+    secondary_window(tr(app, Text::About), "about", windows.about, ImVec2(0.0f, 0.0f),
+                     [&] { show_about(app, logo, fonts); });
+    secondary_window(tr(app, Text::StatusMessages), "messages", windows.status_history,
                      ImVec2(520.0f, 0.0f), [&] { show_status_history(app); });
     show_settings_notice(app);
 }

@@ -24,10 +24,10 @@ const Station* practice_station(const AppState& app) {
 
 } // namespace
 
-std::optional<std::string> show_practice_window_body(AppState& app) {
+std::optional<std::string> show_practice_window_body(AppState& app, std::string& practice_text) {
     std::optional<std::string> pending_send;
     ImGui::TextWrapped("%s", tr(app, Text::PracticeHint));
-    ImGui::InputTextMultiline("##practice_text", &app.practice_text, ImVec2(-1.0f, 80.0f));
+    ImGui::InputTextMultiline("##practice_text", &practice_text, ImVec2(-1.0f, 80.0f));
     ImGui::TextUnformatted("WPM");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(130.0f);
@@ -38,7 +38,7 @@ std::optional<std::string> show_practice_window_body(AppState& app) {
     ImGui::SetNextItemWidth(150.0f);
     ImGui::SliderFloat("##practice_tone", &app.settings.practice_tone_hz, 300.0f, 1200.0f,
                        "%.0f Hz");
-    if (ImGui::Button(tr(app, Text::Send))) pending_send = app.practice_text;
+    if (ImGui::Button(tr(app, Text::Send))) pending_send = practice_text;
     ImGui::SameLine();
     if (ImGui::Button(tr(app, Text::RandomGroups)))
         pending_send = random_groups(practice_seed(utc_seconds_now()));

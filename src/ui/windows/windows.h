@@ -4,14 +4,27 @@
 #include <optional>
 #include <string>
 
+#include "app/app_state.h"
+
 namespace velkor {
 
 struct AppFonts;
-struct AppState;
-struct DeviceLists;
 struct SettingsRequests;
 
-void show_secondary_windows(AppState& app, const AppFonts& fonts);
+// Which secondary windows are open, and what they hold while open.
+struct OpenWindows {
+    bool settings = false;
+    bool practice = false;
+    bool guide = false;
+    bool about = false;
+    bool status_history = false;
+    std::optional<DeviceLists> device_names; // read once per opening of the settings window
+    std::string practice_text;               // the practice window's text field; not saved
+};
+
+// `logo`: the About window's picture, 0 for none.
+void show_secondary_windows(AppState& app, OpenWindows& windows, TextureId logo,
+                            const AppFonts& fonts);
 // The notice about an unreadable settings file, values of it that took their defaults, or a
 // failed save, until the user closes it.
 void show_settings_notice(AppState& app);
@@ -22,6 +35,6 @@ void apply_settings_requests(AppState& app, const SettingsRequests& requests);
 // The last messages of the status line with their UTC times, newest first.
 void show_status_history(const AppState& app);
 // The practice window's body; returns the text to send when a button asked for it.
-std::optional<std::string> show_practice_window_body(AppState& app);
+std::optional<std::string> show_practice_window_body(AppState& app, std::string& practice_text);
 
 } // namespace velkor
