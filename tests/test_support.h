@@ -21,11 +21,21 @@
 #include "app/error_text.h"
 #include "audio/generator.h"
 #include "dsp/biquad.h"
+#include "engine/adaptive_decoder.h"
+#include "engine/classic_decoder.h"
 #include "engine/engine.h"
 
 extern char** environ;
 
 namespace velkor {
+
+// The decoder a channel runs, as the kind the test set it up with, to look at its parts.
+template <class Kind> Kind& decoder_as(ChannelDecoder& channel) {
+    return std::get<Kind>(channel.decoder());
+}
+template <class Kind> const Kind& decoder_as(const ChannelDecoder& channel) {
+    return std::get<Kind>(channel.decoder());
+}
 
 // Errors in test messages, in English.
 inline std::ostream& operator<<(std::ostream& out, const Error& error) {

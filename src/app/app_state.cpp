@@ -79,6 +79,10 @@ const char* tr(const AppState& app, Text id) {
     return text(id, app.settings.lang_en);
 }
 
+const char* tr(const AppState& app, const DecoderText& text) {
+    return app.settings.lang_en ? text.english : text.italian;
+}
+
 const char* shown_source_label(const AppState& app) {
     if (!app.source_label.empty()) return app.source_label.c_str();
     if (const auto* generator = std::get_if<GeneratorSource>(&app.source))

@@ -19,6 +19,7 @@
 #include "app/source.h"
 #include "app/strings.h"
 #include "base/utc_time.h"
+#include "engine/decoder_kinds.h"
 #include "engine/engine.h"
 #include "platform/file_dialog.h"
 #include "station/heard_radio.h"
@@ -165,6 +166,8 @@ std::string error_text(const AppState& app, const Error& error);
 void set_status(AppState& app, const Error& error);
 // The Italian or English form of a text, by the language setting.
 const char* tr(const AppState& app, Text id);
+// The same for a decoder's texts, which come with its row in the table of decoder kinds.
+const char* tr(const AppState& app, const DecoderText& text);
 
 void open_wav_file(AppState& app, const std::string& path);
 void start_demo(AppState& app);

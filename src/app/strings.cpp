@@ -82,8 +82,6 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::MainFilter, "Filtro principale", "Main filter"},
     {Text::BurstFilter, "Filtro impulsi (burst)", "Burst filter"},
     {Text::DecoderMenu, "Decodificatore", "Decoder"},
-    {Text::ClassicDecoder, "Classico", "Classic"},
-    {Text::AdaptiveDecoder, "Adattivo", "Adaptive"},
     {Text::SoundOutput, "Uscita audio", "Sound output"},
     {Text::SoundOff, "Spenta", "Off"},
     {Text::SoundWithoutFiltering, "Senza filtro", "Without filtering"},
@@ -125,7 +123,6 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     {Text::Threshold, "Soglia", "Threshold"},
     {Text::Capture, "Cattura:", "Capture:"},
     {Text::CaptureAppending, "Cattura: aggiunta a", "Capture: appending to"},
-    {Text::AdaptiveDecoderOn, "Decoder: adattivo", "Decoder: adaptive"},
     // Toolbar
     {Text::CenterLockLimits, "Centra i limiti sulla velocità attuale",
      "Center the limits on the current speed"},

@@ -65,8 +65,6 @@ enum class Text {
     MainFilter,
     BurstFilter,
     DecoderMenu,
-    ClassicDecoder,
-    AdaptiveDecoder,
     SoundOutput,
     SoundOff,
     SoundWithoutFiltering,
@@ -106,7 +104,6 @@ enum class Text {
     Threshold,
     Capture,
     CaptureAppending,
-    AdaptiveDecoderOn,
     // Toolbar
     CenterLockLimits,
     Pause,

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "engine/decoder_kinds.h"
 
 namespace velkor::cli {
 
@@ -39,8 +42,7 @@ std::optional<double> take_number(Arguments& arguments, std::string_view option,
 }
 
 std::optional<DecoderKind> parse_decoder(std::string_view text) {
-    if (text == "classic") return DecoderKind::Classic;
-    if (text == "adaptive") return DecoderKind::Adaptive;
+    if (const DecoderKindRow* row = decoder_kind_named(text)) return row->kind;
     return std::nullopt;
 }
 
@@ -56,27 +58,27 @@ struct CommandHelp {
 
 constexpr CommandHelp kCommands[] = {
     {"decode",
-     "velkor-cli decode [--freq HZ] [--afc] [--decoder classic|adaptive] [--heard PATH] "
+     "velkor-cli decode [--freq HZ] [--afc] [--decoder {decoders}] [--heard PATH] "
      "[--capture PATH] FILE.wav",
      "Decodes the strongest signal of a WAV recording and prints its text as it comes.",
      "  --freq HZ          receive frequency, 100 to 3000 Hz (default: the file's strongest tone)\n"
      "  --afc              let the receive frequency follow a drifting signal\n"
-     "  --decoder classic|adaptive\n"
-     "                     the decoder: classic (default) or adaptive, for weak signals\n"
+     "  --decoder {decoders}\n"
+     "                     the decoder (default {default decoder})\n"
      "  --heard PATH       write the callsigns heard as tab-separated values (- after the text)\n"
      "  --capture PATH     append the text to a capture file with a UTC mark each minute\n"},
     {"skim",
-     "velkor-cli skim [--decoder classic|adaptive] [--snr DB] [--from HZ] [--to HZ] "
+     "velkor-cli skim [--decoder {decoders}] [--snr DB] [--from HZ] [--to HZ] "
      "[--spots PATH] [--calls FILE] [--cq-only] [--json] "
      "[--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [--iq [--swap-iq] [--center KHZ]] "
      "[--spot-server [ADDR:]PORT] [-j N] FILE.wav...\n"
      "       velkor-cli skim --sdr ARGS --center KHZ [--rate HZ] [--gain DB] [--seconds N] "
-     "[--decoder classic|adaptive] [--snr DB] [--spots PATH] [--calls FILE] [--cq-only] "
+     "[--decoder {decoders}] [--snr DB] [--spots PATH] [--calls FILE] [--cq-only] "
      "[--json] [--spot-server [ADDR:]PORT] [-j N]",
      "Decodes every CW signal of the band in WAV recordings or from a live SDR: one line per "
      "signal and stretch.",
-     "  --decoder classic|adaptive\n"
-     "                     the channel decoder: classic (default) or adaptive\n"
+     "  --decoder {decoders}\n"
+     "                     the channel decoder (default {default decoder})\n"
      "  --snr DB           how far a signal stands above the noise floor, 0 to 60 (default 14)\n"
      "  --from HZ          lowest frequency searched, 100 to 3000 Hz (default 170)\n"
      "  --to HZ            highest frequency searched, 100 to 3000 Hz (default 3000)\n"
@@ -116,6 +118,24 @@ constexpr CommandHelp kCommands[] = {
      "  --tone HZ          tone, 100 to 3000 Hz (default 700)\n"},
 };
 
+// A help text with the decoders of the table in place of {decoders} (their names, split by
+// "|") and {default decoder}.
+std::string with_decoder_names(std::string text) {
+    std::string names;
+    for (const DecoderKindRow& row : decoder_kinds()) {
+        if (!names.empty()) names += '|';
+        names += row.name;
+    }
+    const auto replace = [&](std::string_view placeholder, std::string_view value) {
+        for (size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + value.size()))
+            text.replace(at, placeholder.size(), value);
+    };
+    replace("{decoders}", names);
+    replace("{default decoder}", decoder_kinds().front().name);
+    return text;
+}
+
 const CommandHelp* find_command(std::string_view command) {
     for (const CommandHelp& help : kCommands)
         if (help.name == command) return &help;
@@ -126,12 +146,12 @@ const CommandHelp* find_command(std::string_view command) {
 
 void print_usage(std::FILE* out, std::string_view command) {
     if (const CommandHelp* help = find_command(command)) {
-        std::fprintf(out, "usage: %s\n", help->usage);
+        std::fprintf(out, "usage: %s\n", with_decoder_names(help->usage).c_str());
         return;
     }
     const char* prefix = "usage: ";
     for (const CommandHelp& help : kCommands) {
-        std::fprintf(out, "%s%s\n", prefix, help.usage);
+        std::fprintf(out, "%s%s\n", prefix, with_decoder_names(help.usage).c_str());
         prefix = "       ";
     }
     std::fprintf(out, "%svelkor-cli --version\n%svelkor-cli [COMMAND] --help\n", prefix, prefix);
@@ -140,7 +160,8 @@ void print_usage(std::FILE* out, std::string_view command) {
 void print_help(std::string_view command) {
     print_usage(stdout, command);
     if (const CommandHelp* help = find_command(command)) {
-        std::printf("%s\n\n%s  -h, --help         show this help\n", help->summary, help->options);
+        std::printf("%s\n\n%s  -h, --help         show this help\n", help->summary,
+                    with_decoder_names(help->options).c_str());
     }
 }
 

@@ -40,7 +40,7 @@ constexpr NumberRange kAudioFrequencyRange{100.0, 3000.0, " Hz"};
 // says so on standard error, naming the option and the value, and gives nothing.
 std::optional<double> take_number(Arguments& arguments, std::string_view option, NumberRange range);
 
-// "classic" or "adaptive", the values of --decoder.
+// The decoder --decoder names: a name of the table of decoder kinds.
 std::optional<DecoderKind> parse_decoder(std::string_view text);
 
 // Prints the usage line of a command, or of the whole tool for any other text, to `out`.

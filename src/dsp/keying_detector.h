@@ -35,6 +35,8 @@ struct KeyingDetector {
     int32_t key_limit = 1;
     bool key = false;
 
+    // Closed, the key stays up whatever the level.
+    void set_squelch_open(bool open) { squelch_open = open; }
     // Key limit for a burst speed: about 0.53 dot, rounded to whole samples.
     void set_key_limit(uint32_t burst_lpm);
 

@@ -18,10 +18,6 @@ constexpr size_t kMarksBeforeWindow = 6;
 // Changes of the learned speed below this share do not rebuild the window.
 constexpr float kWindowTolerance = 0.04f;
 
-int32_t dot_samples_at(uint32_t lpm) {
-    return static_cast<int32_t>(kDotSamplesPerLpm / static_cast<float>(std::max(lpm, 1u)));
-}
-
 } // namespace
 
 AdaptiveDecoder::AdaptiveDecoder() {
@@ -29,13 +25,22 @@ AdaptiveDecoder::AdaptiveDecoder() {
     follow_speed();
 }
 
+AdaptiveDecoder::AdaptiveDecoder(const DecoderParams& params) : AdaptiveDecoder() {
+    apply_params(params);
+}
+
 void AdaptiveDecoder::apply_params(const DecoderParams& params) {
     shortest_dot = dot_samples_at(params.burst_lpm);
-    if (params.lock)
-        timing.speed_lock =
-            SpeedLock{dot_samples_at(params.lock_max_lpm), dot_samples_at(params.lock_min_lpm)};
-    else
-        timing.speed_lock.reset();
+    timing.speed_lock = speed_lock_of(params);
+    follow_speed();
+}
+
+void AdaptiveDecoder::reset() {
+    const int32_t dot = shortest_dot;
+    const std::optional<SpeedLock> lock = timing.speed_lock;
+    *this = AdaptiveDecoder{};
+    shortest_dot = dot;
+    timing.speed_lock = lock;
     follow_speed();
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/channel_decoder.h"
+#include "engine/classic_decoder.h"
 #include "engine/offline_decode.h"
 #include "morse/callsign.h"
 

@@ -1,11 +1,7 @@
-// One decoded signal: mixer, filters, then the classic or the adaptive decision chain.
+// One decoded signal: mixer, filters, then the decoder of the kind the settings choose.
 #include "engine/channel_decoder.h"
 
-#include <algorithm>
 #include <cmath>
-
-#include "base/sample_rate.h"
-#include "dsp/envelope.h"
 
 namespace velkor {
 
@@ -14,16 +10,12 @@ namespace {
 // Bandwidth changes this small are not worth the click of restarting the filters.
 constexpr float kBandwidthToleranceHz = 0.5f;
 
-int32_t dot_samples_at(uint32_t lpm) {
-    return static_cast<int32_t>(kDotSamplesPerLpm / static_cast<float>(std::max(lpm, 1u)));
-}
-
 } // namespace
 
 ChannelDecoder::ChannelDecoder(float frequency_hz, const DecoderParams& params)
-    : mixer(frequency_hz), in_phase_filter(0.0f), quadrature_filter(0.0f) {
+    : mixer(frequency_hz), in_phase_filter(0.0f), quadrature_filter(0.0f),
+      decoder_(make_decoder(params)) {
     design_filters(params.bandwidth_hz);
-    apply_params(params);
 }
 
 void ChannelDecoder::design_filters(float bandwidth_hz) {
@@ -37,48 +29,23 @@ void ChannelDecoder::design_filters(float bandwidth_hz) {
 void ChannelDecoder::apply_params(const DecoderParams& params) {
     if (std::fabs(params.bandwidth_hz - bandwidth_hz_) > kBandwidthToleranceHz)
         design_filters(params.bandwidth_hz);
-
-    // The burst filter never runs slower than the fastest speed the lock allows.
-    uint32_t burst_lpm = std::max(params.burst_lpm, 1u);
-    if (params.lock) burst_lpm = std::min(burst_lpm, std::max(params.lock_max_lpm, 1u));
-    if (burst_lpm != burst.speed_lpm()) {
-        burst.set_speed_lpm(burst_lpm);
-        detector.set_key_limit(burst_lpm);
-    }
-
-    adaptive.apply_params(params);
-    if (params.lock)
-        timing.speed_lock =
-            SpeedLock{dot_samples_at(params.lock_max_lpm), dot_samples_at(params.lock_min_lpm)};
-    else
-        timing.speed_lock.reset();
+    std::visit([&](auto& decoder) { decoder.apply_params(params); }, decoder_);
 }
 
 void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, float silence_dots) {
-    const bool squelch_open = detector.squelch_open;
-    *this = ChannelDecoder(frequency_hz, params);
-    detector.squelch_open = squelch_open;
-    timing.silence_dots = silence_dots;
-    adaptive.timing.silence_dots = silence_dots;
-}
-
-// The chain that did not run still holds what it had when it stopped (the classic one its
-// delayed envelope too): switched to, it starts afresh instead of finishing that text.
-void ChannelDecoder::restart_decision_chain(bool adaptive_chain, const DecoderParams& params) {
-    if (adaptive_chain) {
-        adaptive = AdaptiveDecoder{};
-        adaptive.apply_params(params);
-        return;
+    mixer = Mixer(frequency_hz);
+    design_filters(params.bandwidth_hz);
+    if (static_cast<size_t>(params.decoder) == decoder_.index()) {
+        std::visit(
+            [&](auto& decoder) {
+                decoder.reset();
+                decoder.apply_params(params);
+            },
+            decoder_);
+    } else {
+        decoder_ = make_decoder(params);
     }
-    burst.reset();
-    decision_delay.reset();
-    const bool squelch_open = detector.squelch_open;
-    detector = KeyingDetector{};
-    detector.squelch_open = squelch_open;
-    detector.set_key_limit(burst.speed_lpm());
-    const std::optional<SpeedLock> lock = timing.speed_lock;
-    timing = ElementTiming{};
-    timing.speed_lock = lock;
+    std::visit([&](auto& decoder) { decoder.continue_pause(silence_dots); }, decoder_);
 }
 
 ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
@@ -90,17 +57,13 @@ ChannelOutput ChannelDecoder::process(ComplexSample mixed, const DecoderParams& 
                                       std::string& text) {
     const ComplexSample baseband{in_phase_filter.process(mixed.in_phase),
                                  quadrature_filter.process(mixed.quadrature)};
-    const bool use_adaptive = params.decoder == DecoderKind::Adaptive;
-    if (use_adaptive != adaptive_) restart_decision_chain(use_adaptive, params);
-    adaptive_ = use_adaptive;
-    if (adaptive_)
-        return {baseband, {}, adaptive.process(baseband, params, detector.squelch_open, text)};
-    const BurstAverages averages = burst.process(envelope_of(baseband));
-    const float decision_level = decision_delay.process(averages.previous);
-    const KeyingDecision decision =
-        detector.process(averages.current, averages.previous, decision_level, params);
-    timing.process(decision.key, text);
-    return {baseband, averages, decision};
+    // The decoder that did not run has nothing to finish: switched to, one starts afresh.
+    if (static_cast<size_t>(params.decoder) != decoder_.index()) decoder_ = make_decoder(params);
+    return std::visit(
+        [&](auto& decoder) {
+            return ChannelOutput{baseband, decoder.process(baseband, params, squelch_open_, text)};
+        },
+        decoder_);
 }
 
 } // namespace velkor

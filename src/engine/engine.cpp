@@ -177,8 +177,8 @@ void Engine::afc_step() {
 }
 
 void Engine::update_squelch() {
-    main_decoder_.detector.squelch_open =
-        !settings_.squelch_on || spectrum_.level_db_at(rx_freq_hz_) >= settings_.squelch_db;
+    main_decoder_.set_squelch_open(!settings_.squelch_on ||
+                                   spectrum_.level_db_at(rx_freq_hz_) >= settings_.squelch_db);
 }
 
 void Engine::pause_jump() {

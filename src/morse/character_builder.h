@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace velkor {
@@ -29,15 +30,30 @@ struct CharacterBuilder {
     bool word_done = true;
     std::optional<SpeedLock> speed_lock;
 
+    // Defined here, to be inlined: every sample of both timing stages goes through them.
+
     // One more sample of the current mark. A carrier can stay on for days: the count stops
     // at its limit instead of wrapping.
-    void lengthen_mark();
-    void add_element(bool dash);
+    void lengthen_mark() {
+        if (mark_len < std::numeric_limits<int32_t>::max()) ++mark_len;
+    }
+    void add_element(bool dash) {
+        if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
+    }
     // One more sample of silence, with `dot_samples` to a dot; the count stops past ten dots.
-    void count_silence(float dot_samples);
+    void count_silence(float dot_samples) {
+        if (silence_dots <= 10.0f) silence_dots += 1.0f / dot_samples;
+    }
     // Ends the character being keyed and returns its element pattern: the sentinel alone (1)
     // when it had no elements and nothing is to be written.
-    uint32_t end_character();
+    uint32_t end_character() {
+        const uint32_t pattern = element_bits;
+        if (pattern != 1) word_done = false;
+        element_bits = 1;
+        char_done = true;
+        ++char_count;
+        return pattern;
+    }
 };
 
 } // namespace velkor

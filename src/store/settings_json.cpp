@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/decoder_kinds.h"
 #include "store/json_reader.h"
 #include "store/json_writer.h"
 
@@ -110,7 +111,6 @@ constexpr std::array<std::string_view, 12> kNewerThanArrayForm{
     "spot_address", "spot_port", "station_call", "call_list", "spot_cq_only", "dial_khz"};
 
 constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};
-constexpr std::array<std::string_view, 2> kDecoderNames{"classic", "adaptive"};
 
 template <class Enum, size_t N>
 bool read_name(const JsonValue& json, const std::array<std::string_view, N>& names, Enum& out) {
@@ -166,7 +166,10 @@ bool read_value(const JsonValue& json, SoundMode& out) {
 }
 
 bool read_value(const JsonValue& json, DecoderKind& out) {
-    return read_name(json, kDecoderNames, out);
+    const std::string* value = std::get_if<std::string>(&json.data);
+    const DecoderKindRow* row = value != nullptr ? decoder_kind_named(*value) : nullptr;
+    if (row != nullptr) out = row->kind;
+    return row != nullptr;
 }
 
 // The keys whose values did not fit and were left at their defaults, in the order met.
@@ -294,7 +297,7 @@ std::string written_value(SoundMode value) {
 }
 
 std::string written_value(DecoderKind value) {
-    return json_string(kDecoderNames[static_cast<size_t>(value)]);
+    return json_string(decoder_kind(value).name);
 }
 
 std::string written_value(const LogEntry& entry) {

@@ -144,13 +144,9 @@ void filters_menu(AppState& app, MenuResult& result) {
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu(tr(app, Text::DecoderMenu))) {
-        const std::array<std::pair<DecoderKind, Text>, 2> decoders = {{
-            {DecoderKind::Classic, Text::ClassicDecoder},
-            {DecoderKind::Adaptive, Text::AdaptiveDecoder},
-        }};
-        for (const auto& [decoder, label] : decoders) {
-            if (radio_item(tr(app, label), s.decoder == decoder)) {
-                s.decoder = decoder;
+        for (const DecoderKindRow& row : decoder_kinds()) {
+            if (radio_item(tr(app, row.menu_label), s.decoder == row.kind)) {
+                s.decoder = row.kind;
                 result.setting_changed = true;
             }
         }

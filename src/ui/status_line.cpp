@@ -128,7 +128,8 @@ void show_status_bar(AppState& app, OpenWindows& windows) {
                   static_cast<double>(amplitude_db(engine.main_decoder().threshold())),
                   settings.auto_threshold ? " (auto)" : "");
     separated(text);
-    if (settings.decoder == DecoderKind::Adaptive) separated(tr(app, Text::AdaptiveDecoderOn));
+    if (const DecoderText& chosen = decoder_kind(settings.decoder).status; chosen.english)
+        separated(tr(app, chosen));
     if (engine.capture())
         std::snprintf(
             text, sizeof text, "%s %s",

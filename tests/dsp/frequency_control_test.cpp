@@ -12,6 +12,7 @@
 #include "dsp/spectrum_analyzer.h"
 #include "engine/engine.h"
 #include "engine_access.h"
+#include "test_support.h"
 
 namespace velkor {
 namespace {
@@ -166,10 +167,10 @@ TEST_F(EngineTuning, SquelchJudgesTheFrequencyAfcHasJustChosen) {
     apply();
     EngineTestAccess::spectrum(engine).peak_hold[kRxBin] = 0.001f;   // -60 dB
     EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 5] = 0.1f; // -20 dB
-    EngineTestAccess::main_decoder(engine).detector.squelch_open = false;
+    EngineTestAccess::main_decoder(engine).set_squelch_open(false);
     run_analysis_steps(1);
     expect_tuned_to_bin(kRxBin + 5);
-    EXPECT_TRUE(engine.main_decoder().detector.squelch_open);
+    EXPECT_TRUE(engine.main_decoder().squelch_open());
 }
 
 TEST_F(EngineTuning, AfcOffLeavesTheFrequencyAlone) {
@@ -206,8 +207,7 @@ TEST_F(EngineTuning, PauseJumpOncePerPause) {
     expect_tuned_to_bin(140);
 
     // A key-down ends the pause; the next jump comes 8 dots into the following one.
-    std::string ignored;
-    EngineTestAccess::main_decoder(engine).timing.process(true, ignored);
+    decoder_as<ClassicDecoder>(EngineTestAccess::main_decoder(engine)).continue_pause(0.0f);
     EngineTestAccess::spectrum(engine).peak_hold[145] = 0.8f;
     run_analysis_steps(1);
     EXPECT_EQ(rx_bin(), 140);

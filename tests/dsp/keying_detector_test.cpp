@@ -239,14 +239,14 @@ TEST(EngineSquelch, OpensOnlyAboveTheLevelAtTheReceiveBin) {
         settings.squelch_on = c.squelch_on;
         settings.squelch_db = -40.0f;
         engine.apply_settings(settings);
-        EngineTestAccess::main_decoder(engine).detector.squelch_open = !c.open;
+        EngineTestAccess::main_decoder(engine).set_squelch_open(!c.open);
         EngineTestAccess::spectrum(engine).peak_hold[130] = c.level;
         EngineTestAccess::spectrum(engine).peak_hold[131] = 1.0f; // a neighbour does not count
         const std::vector<float> silence(2048, 0.0f);
         engine.process_block(silence);
         engine.process_block(std::span<const float>(silence).first(3 * 512));
         ASSERT_EQ(engine.analysis_steps(), 1u);
-        EXPECT_EQ(engine.main_decoder().detector.squelch_open, c.open);
+        EXPECT_EQ(engine.main_decoder().squelch_open(), c.open);
     }
 }
 

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/adaptive_decoder.h"
 #include "morse/morse_table.h"
 #include "simulator/band.h"
 #include "simulator/score.h"
+#include "test_support.h"
 
 namespace velkor {
 namespace {
@@ -219,12 +221,14 @@ TEST(AdaptiveDecoder, ReceiveControlsActOnIt) {
         {"burst filter speed caps the matched filter's speed",
          [](DecoderParams& p) { p.burst_lpm = 25; }, true,
          [](const ChannelDecoder& d, const std::string&) {
-             EXPECT_GE(d.adaptive.matched_filter.length(), static_cast<size_t>(0.8f * 2646.0f) - 1);
+             EXPECT_GE(decoder_as<AdaptiveDecoder>(d).matched_filter.length(),
+                       static_cast<size_t>(0.8f * 2646.0f) - 1);
          }},
         {"speed lock bounds the learned speed",
          [](DecoderParams& p) { p.lock = true, p.lock_min_lpm = 150, p.lock_max_lpm = 200; }, true,
          [](const ChannelDecoder& d, const std::string&) {
-             EXPECT_NEAR(d.adaptive.timing.dot_samples(), 66150.0f / 150.0f, 1.0f);
+             EXPECT_NEAR(decoder_as<AdaptiveDecoder>(d).timing.dot_samples(), 66150.0f / 150.0f,
+                         1.0f);
          }},
     };
     for (const Case& c : cases) {
@@ -232,7 +236,7 @@ TEST(AdaptiveDecoder, ReceiveControlsActOnIt) {
         DecoderParams params = adaptive_params();
         c.change(params);
         ChannelDecoder decoder(kTone, params);
-        decoder.detector.squelch_open = c.squelch_open;
+        decoder.set_squelch_open(c.squelch_open);
         std::string text;
         for (const float x : signal) decoder.process(x, params, text);
         c.check(decoder, text);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace velkor {
 namespace {
 
@@ -33,15 +35,26 @@ bool states_are_zero(const ChannelDecoder& decoder) {
     return true;
 }
 
-// One sample through the chain with the default settings.
-ChannelOutput step(ChannelDecoder& decoder, float x) {
+// What one sample made along the classic chain.
+struct ClassicStep {
+    ComplexSample baseband;
+    BurstAverages averages;
+    KeyingDecision decision;
+};
+
+ClassicStep step(ChannelDecoder& decoder, float x, const DecoderParams& params = {}) {
     std::string text;
-    return decoder.process(x, DecoderParams{}, text);
+    const ChannelOutput out = decoder.process(x, params, text);
+    return {out.baseband, decoder_as<ClassicDecoder>(decoder).averages, out.decision};
+}
+
+ClassicDecoder& classic(ChannelDecoder& decoder) {
+    return decoder_as<ClassicDecoder>(decoder);
 }
 
 // Runs a sine through the decoder and returns the last sample's outputs.
-ChannelOutput run_tone(ChannelDecoder& decoder, float hz, float amplitude, int count) {
-    ChannelOutput last{};
+ClassicStep run_tone(ChannelDecoder& decoder, float hz, float amplitude, int count) {
+    ClassicStep last{};
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
         last = step(decoder, amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * t)));
@@ -126,7 +139,7 @@ TEST(ChannelDecoderFilter, ZeroBandwidthStillFilters) {
 
 TEST(ChannelDecoderEnvelope, ToneAtTheChannelSettlesAtItsAmplitude) {
     ChannelDecoder on_channel(700.0f, DecoderParams{});
-    const ChannelOutput settled = run_tone(on_channel, 700.0f, 0.5f, 4000);
+    const ClassicStep settled = run_tone(on_channel, 700.0f, 0.5f, 4000);
     EXPECT_NEAR(settled.averages.current, 0.5f, 0.005f);
     EXPECT_NEAR(settled.averages.previous, 0.5f, 0.005f);
     EXPECT_NEAR(2.0f * std::hypot(settled.baseband.in_phase, settled.baseband.quadrature), 0.5f,
@@ -149,17 +162,17 @@ TEST(ChannelDecoderEnvelope, MixerPhaseStaysWithinOneTurn) {
 // signal is B of 8192 samples earlier.
 TEST(ChannelDecoderBurst, AveragesAndDelayFollowTheEnvelope) {
     ChannelDecoder decoder(700.0f, DecoderParams{});
-    const size_t g = decoder.burst.window_samples();
+    const size_t g = classic(decoder).burst.window_samples();
     ASSERT_EQ(g, 132u);
 
     std::vector<double> envelope;
-    std::vector<ChannelOutput> out;
+    std::vector<ClassicStep> out;
     for (int i = 0; i < 20000; ++i) {
         // Keyed tone: 900 samples on, 600 off.
         const bool on = (i % 1500) < 900;
         const double t = static_cast<double>(i) / kRate;
         const float x = on ? 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 700.0 * t)) : 0.0f;
-        const ChannelOutput sample = step(decoder, x);
+        const ClassicStep sample = step(decoder, x);
         out.push_back(sample);
         envelope.push_back(2.0 * std::hypot(sample.baseband.in_phase, sample.baseband.quadrature));
     }
@@ -182,7 +195,7 @@ TEST(ChannelDecoderBurst, AveragesAndDelayFollowTheEnvelope) {
 
 TEST(ChannelDecoderBurst, DecisionRisesAbout8192PlusGAfterTheKeyDown) {
     ChannelDecoder decoder(700.0f, DecoderParams{});
-    const int g = static_cast<int>(decoder.burst.window_samples());
+    const int g = static_cast<int>(classic(decoder).burst.window_samples());
     const int key_down_at = 1000;
     std::vector<float> decision;
     for (int i = 0; i < key_down_at + 8192 + 3 * g + 400; ++i) {
@@ -215,9 +228,9 @@ TEST(ChannelDecoderParams, BurstSpeedSetsWindowAndKeyLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.burst_lpm);
         ChannelDecoder decoder(700.0f, params_with_burst(c.burst_lpm));
-        EXPECT_EQ(decoder.burst.window_samples(), c.window_len);
-        EXPECT_EQ(decoder.detector.key_limit, c.key_limit);
-        EXPECT_EQ(decoder.burst.speed_lpm(), std::max(c.burst_lpm, 1u));
+        EXPECT_EQ(classic(decoder).burst.window_samples(), c.window_len);
+        EXPECT_EQ(classic(decoder).detector.key_limit, c.key_limit);
+        EXPECT_EQ(classic(decoder).burst.speed_lpm(), std::max(c.burst_lpm, 1u));
     }
 }
 
@@ -243,12 +256,12 @@ TEST(ChannelDecoderParams, SpeedLockLimitsTheBurstSpeedAndSetsDotBounds) {
         params.lock_min_lpm = c.lock_min;
         params.lock_max_lpm = c.lock_max;
         ChannelDecoder decoder(700.0f, params);
-        EXPECT_EQ(decoder.burst.window_samples(), c.window_len);
-        EXPECT_EQ(decoder.detector.key_limit, c.key_limit);
-        ASSERT_EQ(decoder.timing.speed_lock.has_value(), c.speed_lock.has_value());
+        EXPECT_EQ(classic(decoder).burst.window_samples(), c.window_len);
+        EXPECT_EQ(classic(decoder).detector.key_limit, c.key_limit);
+        ASSERT_EQ(classic(decoder).timing.speed_lock.has_value(), c.speed_lock.has_value());
         if (c.speed_lock) {
-            EXPECT_EQ(decoder.timing.speed_lock->shortest_dot, c.speed_lock->shortest_dot);
-            EXPECT_EQ(decoder.timing.speed_lock->longest_dot, c.speed_lock->longest_dot);
+            EXPECT_EQ(classic(decoder).timing.speed_lock->shortest_dot, c.speed_lock->shortest_dot);
+            EXPECT_EQ(classic(decoder).timing.speed_lock->longest_dot, c.speed_lock->longest_dot);
         }
     }
 }
@@ -278,29 +291,28 @@ TEST(ChannelDecoderParams, SmallBandwidthChangesKeepTheFilterLargerOnesRedesignI
 TEST(ChannelDecoderParams, BurstChangeEmptiesTheAveragesAndClampsTheIntegrator) {
     DecoderParams params;
     ChannelDecoder decoder(700.0f, params);
-    std::string text;
-    ChannelOutput last{};
+    ClassicStep last{};
     for (int i = 0; i < 2000; ++i)
-        last = decoder.process(0.5f * std::sin(0.4f * static_cast<float>(i)), params, text);
+        last = step(decoder, 0.5f * std::sin(0.4f * static_cast<float>(i)), params);
     ASSERT_GT(last.averages.current, 0.0f);
-    decoder.detector.key_integrator = 175;
+    classic(decoder).detector.key_integrator = 175;
 
     // The same settings again change nothing: the averages carry on from where they were.
-    BurstFilter before = decoder.burst;
+    BurstFilter before = classic(decoder).burst;
     decoder.apply_params(params);
-    EXPECT_FALSE(burst_is_empty(decoder.burst));
+    EXPECT_FALSE(burst_is_empty(classic(decoder).burst));
     const BurstAverages expected = before.process(0.25f);
-    const BurstAverages carried_on = decoder.burst.process(0.25f);
+    const BurstAverages carried_on = classic(decoder).burst.process(0.25f);
     EXPECT_EQ(carried_on.current, expected.current);
     EXPECT_EQ(carried_on.previous, expected.previous);
-    EXPECT_EQ(decoder.detector.key_integrator, 175);
+    EXPECT_EQ(classic(decoder).detector.key_integrator, 175);
 
     params.burst_lpm = 400;
     decoder.apply_params(params);
-    EXPECT_EQ(decoder.burst.window_samples(), 66u);
-    EXPECT_EQ(decoder.detector.key_limit, 88);
-    EXPECT_EQ(decoder.detector.key_integrator, 88);
-    EXPECT_TRUE(burst_is_empty(decoder.burst));
+    EXPECT_EQ(classic(decoder).burst.window_samples(), 66u);
+    EXPECT_EQ(classic(decoder).detector.key_limit, 88);
+    EXPECT_EQ(classic(decoder).detector.key_integrator, 88);
+    EXPECT_TRUE(burst_is_empty(classic(decoder).burst));
 }
 
 } // namespace

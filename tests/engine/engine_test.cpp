@@ -146,7 +146,7 @@ TEST_F(EngineTest, SettingsReachTheMainDecoderAndClampTuning) {
     EngineSettings settings = engine.settings();
     settings.params.burst_lpm = 100;
     engine.apply_settings(settings);
-    EXPECT_EQ(engine.main_decoder().burst.window_samples(), 264u);
+    EXPECT_EQ(decoder_as<ClassicDecoder>(engine.main_decoder()).burst.window_samples(), 264u);
 
     engine.set_rx_freq(150.0f, false);
     EXPECT_FLOAT_EQ(engine.rx_freq_hz(), 172.26563f);

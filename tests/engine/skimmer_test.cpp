@@ -10,6 +10,7 @@
 #include "dsp/spectrum_analyzer.h"
 #include "engine/engine.h"
 #include "engine_access.h"
+#include "test_support.h"
 
 namespace velkor {
 namespace {
@@ -197,8 +198,8 @@ TEST(SkimmerChannels, NewChannelStartsFreshWithoutSpeedLock) {
     EXPECT_EQ(channel.last_seen, 7u);
     EXPECT_NEAR(channel.snr, 38.0f, 1e-3f);
     EXPECT_TRUE(channel.text.empty());
-    EXPECT_FALSE(channel.decoder.timing.speed_lock.has_value());
-    EXPECT_TRUE(channel.decoder.detector.squelch_open);
+    EXPECT_FALSE(decoder_as<ClassicDecoder>(channel.decoder).timing.speed_lock.has_value());
+    EXPECT_TRUE(channel.decoder.squelch_open());
     EXPECT_EQ(channel.decoder.wpm(), 0.0f);
 
     skimmer.update(scan_of(Band().peak(200, -70), 8));
