@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_window.h"
 #include "store/image.h"
 #include "test_support.h"
 #include "x_session.h"
@@ -125,36 +126,28 @@ uintmax_t size_of(const fs::path& file) {
 }
 
 TEST(WindowIconified, DrawsNothingWhileIconifiedButKeepsRecording) {
-    test::TempDir dir;
-    XSession session(dir.path);
-    ASSERT_TRUE(session.start_desktop());
+    ProgramWindow run;
+    ASSERT_TRUE(run.session.start_desktop());
+    write_demo_start_settings(run.session);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.draws(10));
 
-    write_demo_start_settings(session);
+    const fs::path wav = run.session.root() / "recordings" / "take.wav";
+    ASSERT_TRUE(save_through_dialog(run.session, run.frames, run.window, "alt+v",
+                                    "Registra l'audio ricevuto", wav))
+        << run.log();
+    ASSERT_TRUE(poll_until([&] { return fs::exists(wav); }, 60s)) << run.log();
+    ASSERT_TRUE(run.draws(10));
+    const long visible_ticks = ticks_over(run.program->pid(), 4s);
 
-    const FrameLog frames(session.root() / "frames");
-    ChildProcess velkor({VELKOR_PATH}, frames.environment(session.env()),
-                        session.root() / "velkor.log");
-    ASSERT_TRUE(velkor.started());
-    const auto velkor_log = [&] { return test::read_text_file(dir / "velkor.log"); };
-    std::string window;
-    ASSERT_TRUE(find_main_window(session, window)) << velkor_log();
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 10, 60s)) << velkor_log();
-
-    const fs::path wav = session.root() / "recordings" / "take.wav";
-    ASSERT_TRUE(
-        save_through_dialog(session, frames, window, "alt+v", "Registra l'audio ricevuto", wav))
-        << velkor_log();
-    ASSERT_TRUE(poll_until([&] { return fs::exists(wav); }, 60s)) << velkor_log();
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 10, 60s)) << velkor_log();
-    const long visible_ticks = ticks_over(velkor.pid(), 4s);
-
-    const CommandResult iconify = session.run({"xdotool", "windowminimize", "--sync", window});
+    const CommandResult iconify =
+        run.session.run({"xdotool", "windowminimize", "--sync", run.window});
     ASSERT_EQ(iconify.status, 0) << iconify.output;
     std::this_thread::sleep_for(1s); // the last frame in flight, and its period in the log
-    const size_t periods_before = frames.periods();
+    const size_t periods_before = run.frames.periods();
     const uintmax_t wav_before = size_of(wav);
-    const long iconified_ticks = ticks_over(velkor.pid(), 4s);
-    const size_t periods_after = frames.periods();
+    const long iconified_ticks = ticks_over(run.program->pid(), 4s);
+    const size_t periods_after = run.frames.periods();
     const uintmax_t wav_after = size_of(wav);
 
     EXPECT_EQ(periods_after, periods_before) << "frames were drawn while iconified";
@@ -164,13 +157,13 @@ TEST(WindowIconified, DrawsNothingWhileIconifiedButKeepsRecording) {
         << "CPU ticks over 4 s: " << visible_ticks << " shown, " << iconified_ticks << " iconified";
 
     // Restored, it draws again.
-    const CommandResult restore = session.run({"wmctrl", "-i", "-a", window});
+    const CommandResult restore = run.session.run({"wmctrl", "-i", "-a", run.window});
     ASSERT_EQ(restore.status, 0) << restore.output;
-    EXPECT_TRUE(frames.wait_for_more(periods_after + 10, 60s)) << "no frames after restoring";
+    EXPECT_TRUE(run.frames.wait_for_more(periods_after + 10, 60s)) << "no frames after restoring";
 
-    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    const CommandResult close = run.session.run({"wmctrl", "-i", "-c", run.window});
     ASSERT_EQ(close.status, 0) << close.output;
-    EXPECT_EQ(velkor.wait_for_exit(60s), 0) << velkor_log();
+    EXPECT_EQ(run.program->wait_for_exit(60s), 0) << run.log();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_window.h"
 #include "store/image.h"
 #include "test_support.h"
 #include "x_capture.h"
@@ -106,44 +107,42 @@ class LayoutWindow : public ::testing::TestWithParam<LayoutWindowCase> {};
 
 TEST_P(LayoutWindow, AtTheMinimumSizeEveryControlIsWholeAndInReach) {
     const LayoutWindowCase& c = GetParam();
-    test::TempDir dir;
-    XSession session(dir.path);
-    ASSERT_TRUE(session.start_desktop());
-    const fs::path settings_file = session.root() / "data" / "VELKOR" / "settings.json";
+    ProgramWindow run;
+    ASSERT_TRUE(run.session.start_desktop());
+    const fs::path settings_file = run.session.root() / "data" / "VELKOR" / "settings.json";
     fs::create_directories(settings_file.parent_path());
     // A short file: the program's own save writes every key.
     std::ofstream(settings_file) << "{\n  \"lang_en\": " << (c.english ? "true" : "false")
                                  << ",\n  \"start_source\": 1\n}\n";
 
     // No frame counter: the software renderer's counter draws its figures over the menu bar.
-    ChildProcess velkor({VELKOR_PATH}, session.env(), session.root() / "velkor.log");
-    ASSERT_TRUE(velkor.started());
-    std::string window;
-    ASSERT_TRUE(find_main_window(session, window)) << read_text_file(dir / "velkor.log");
+    ASSERT_TRUE(run.start({}, run.session.env()));
     const std::string size[] = {std::to_string(kMinimumWidth), std::to_string(kMinimumHeight)};
-    ASSERT_EQ(session.run({"xdotool", "windowsize", "--sync", window, size[0], size[1]}).status, 0);
-    ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", window}).status, 0);
+    ASSERT_EQ(
+        run.session.run({"xdotool", "windowsize", "--sync", run.window, size[0], size[1]}).status,
+        0);
+    ASSERT_EQ(run.session.run({"xdotool", "windowactivate", "--sync", run.window}).status, 0);
     std::this_thread::sleep_for(1s); // the first frames at the new size
     std::string display;
-    for (const std::string& entry : session.env())
+    for (const std::string& entry : run.session.env())
         if (entry.rfind("DISPLAY=", 0) == 0) display = entry.substr(8);
 
     const auto act = [&](std::vector<std::string> command) {
-        ASSERT_EQ(session.run(command).status, 0) << command[1];
+        ASSERT_EQ(run.session.run(command).status, 0) << command[1];
         std::this_thread::sleep_for(500ms); // some frames to show the result
     };
     const auto click_at = [&](int x, int y) {
-        act({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        act({"xdotool", "mousemove", "--window", run.window, std::to_string(x), std::to_string(y)});
         act({"xdotool", "click", "1"});
     };
     int shot = 0;
     const auto look = [&] {
-        const std::optional<RgbaImage> image = capture_x_window(display, window);
+        const std::optional<RgbaImage> image = capture_x_window(display, run.window);
         EXPECT_TRUE(image);
         if (!image) return std::vector<OcrWord>{};
         EXPECT_EQ(image->width, kMinimumWidth);
         EXPECT_EQ(image->height, kMinimumHeight);
-        return read_words(session, *image, "shot-" + std::to_string(shot++));
+        return read_words(run.session, *image, "shot-" + std::to_string(shot++));
     };
     // Looks again, for a few seconds, until `text` is read below the menu bar.
     const auto look_for = [&](const std::string& text) {
@@ -156,7 +155,8 @@ TEST_P(LayoutWindow, AtTheMinimumSizeEveryControlIsWholeAndInReach) {
     };
 
     // Pointer resting on the status bar, where no tooltip covers anything.
-    act({"xdotool", "mousemove", "--window", window, "450", std::to_string(kMinimumHeight - 8)});
+    act({"xdotool", "mousemove", "--window", run.window, "450",
+         std::to_string(kMinimumHeight - 8)});
     const std::vector<OcrWord> main = look_for(c.clear);
     for (const char* label : {c.record, c.clear}) {
         const std::optional<OcrWord> word = find_word(main, label, kMenuBarHeight);
@@ -195,9 +195,9 @@ TEST_P(LayoutWindow, AtTheMinimumSizeEveryControlIsWholeAndInReach) {
     EXPECT_FALSE(find_word(after_escape, c.file_menu_item, kMenuBarHeight))
         << "the menu is still open: " << all_text(after_escape);
 
-    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    const CommandResult close = run.session.run({"wmctrl", "-i", "-c", run.window});
     ASSERT_EQ(close.status, 0) << close.output;
-    EXPECT_EQ(velkor.wait_for_exit(60s), 0) << read_text_file(dir / "velkor.log");
+    EXPECT_EQ(run.program->wait_for_exit(60s), 0) << run.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "program_window.h"
 #include "test_support.h"
 #include "x_session.h"
 
@@ -53,44 +54,37 @@ void answer_next_dialog(const fs::path& folder, const fs::path& path) {
 }
 
 TEST(OpenDialogWindow, FramesAndTheRecordingGoOnWhileADialogIsOpen) {
-    test::TempDir dir;
-    XSession session(dir.path);
-    ASSERT_TRUE(session.start_desktop());
-    write_demo_start_settings(session);
-    const fs::path dialog = session.root() / "dialog";
-    install_waiting_dialog(session.root() / "bin", dialog);
+    ProgramWindow run;
+    ASSERT_TRUE(run.session.start_desktop());
+    write_demo_start_settings(run.session);
+    const fs::path dialog = run.session.root() / "dialog";
+    install_waiting_dialog(run.session.root() / "bin", dialog);
 
-    const FrameLog frames(session.root() / "frames");
-    ChildProcess velkor({VELKOR_PATH},
-                        with_path_first(frames.environment(session.env()), session.root() / "bin"),
-                        session.root() / "velkor.log");
-    ASSERT_TRUE(velkor.started());
-    const auto velkor_log = [&] { return test::read_text_file(dir / "velkor.log"); };
-    std::string window;
-    ASSERT_TRUE(find_main_window(session, window)) << velkor_log();
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 10, 60s)) << velkor_log();
+    ASSERT_TRUE(run.start({}, with_path_first(run.frames.environment(run.session.env()),
+                                              run.session.root() / "bin")));
+    ASSERT_TRUE(run.draws(10));
     const auto press = [&](const std::string& keys) {
-        ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", window}).status, 0);
-        ASSERT_EQ(session.run({"xdotool", "key", "--clearmodifiers", keys}).status, 0);
+        ASSERT_EQ(run.session.run({"xdotool", "windowactivate", "--sync", run.window}).status, 0);
+        ASSERT_EQ(run.session.run({"xdotool", "key", "--clearmodifiers", keys}).status, 0);
     };
 
     // The recording's dialog answers at once.
-    const fs::path wav = session.root() / "take.wav";
+    const fs::path wav = run.session.root() / "take.wav";
     answer_next_dialog(dialog, wav);
     press("alt+v");
-    ASSERT_TRUE(poll_until([&] { return fs::exists(wav); }, 60s)) << velkor_log();
+    ASSERT_TRUE(poll_until([&] { return fs::exists(wav); }, 60s)) << run.log();
     const Clock::time_point recording_started = Clock::now();
 
     // The text's dialog stays open for eight seconds.
     press("ctrl+s");
-    ASSERT_TRUE(poll_until([&] { return fs::exists(dialog / "shown"); }, 30s)) << velkor_log();
-    const size_t periods_before = frames.periods();
+    ASSERT_TRUE(poll_until([&] { return fs::exists(dialog / "shown"); }, 30s)) << run.log();
+    const size_t periods_before = run.frames.periods();
     std::this_thread::sleep_for(8s);
     // Frames are counted per tenth of a second: most of the eighty tenths drew some.
-    EXPECT_GE(frames.periods() - periods_before, 40u) << "the frames stopped behind the dialog";
-    const fs::path text = session.root() / "text.txt";
+    EXPECT_GE(run.frames.periods() - periods_before, 40u) << "the frames stopped behind the dialog";
+    const fs::path text = run.session.root() / "text.txt";
     answer_next_dialog(dialog, text);
-    ASSERT_TRUE(poll_until([&] { return fs::exists(text); }, 30s)) << velkor_log();
+    ASSERT_TRUE(poll_until([&] { return fs::exists(text); }, 30s)) << run.log();
 
     const double recorded_for =
         std::chrono::duration<double>(Clock::now() - recording_started).count();
@@ -103,11 +97,11 @@ TEST(OpenDialogWindow, FramesAndTheRecordingGoOnWhileADialogIsOpen) {
             return bytes.size() > 44 && u32_at(bytes, 40) == bytes.size() - 44;
         },
         30s))
-        << velkor_log();
+        << run.log();
     const double seconds = static_cast<double>((bytes.size() - 44) / 2) / 11025.0;
     // A frame that waited for the dialog would have dropped all but a quarter second of it.
     EXPECT_GE(seconds, recorded_for - 1.0) << "recorded " << seconds << " s of " << recorded_for;
-    ASSERT_TRUE(velkor.running()) << velkor_log();
+    ASSERT_TRUE(run.program->running()) << run.log();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_window.h"
 #include "store/settings.h"
 #include "store/settings_json.h"
 #include "test_support.h"
@@ -50,39 +51,33 @@ std::string tag_at(const std::vector<uint8_t>& bytes, size_t offset) {
 constexpr char kDialogTitle[] = "Registra l'audio ricevuto";
 
 TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSettings) {
-    test::TempDir dir;
-    XSession session(dir.path);
-    ASSERT_TRUE(session.start_desktop());
+    ProgramWindow run;
+    ASSERT_TRUE(run.session.start_desktop());
 
     // Start on the demonstration generator whatever sound hardware the machine has. The file
     // holds only this key, so a save shows as a file with every key.
-    const fs::path settings_file = write_demo_start_settings(session);
+    const fs::path settings_file = write_demo_start_settings(run.session);
 
-    const FrameLog frames(session.root() / "frames");
-    ChildProcess velkor({VELKOR_PATH}, frames.environment(session.env()),
-                        session.root() / "velkor.log");
-    ASSERT_TRUE(velkor.started());
-    const auto velkor_log = [&] { return test::read_text_file(dir / "velkor.log"); };
-    std::string window;
-    ASSERT_TRUE(find_main_window(session, window)) << velkor_log();
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 10, 60s)) << velkor_log();
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.draws(10));
 
     // Alt+V in the focused main window opens the save dialog.
-    const fs::path wav = session.root() / "recordings" / "take.wav";
-    ASSERT_TRUE(save_through_dialog(session, frames, window, "alt+v", kDialogTitle, wav))
-        << velkor_log();
+    const fs::path wav = run.session.root() / "recordings" / "take.wav";
+    ASSERT_TRUE(
+        save_through_dialog(run.session, run.frames, run.window, "alt+v", kDialogTitle, wav))
+        << run.log();
     ASSERT_TRUE(poll_until([&] { return fs::exists(wav); }, 60s)) << "the recording did not start\n"
-                                                                  << velkor_log();
+                                                                  << run.log();
 
     // Let the demonstration band play into the file for several seconds of drawn frames.
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 40, 120s)) << velkor_log();
-    ASSERT_TRUE(velkor.running()) << velkor_log();
+    ASSERT_TRUE(run.draws(40, 120s));
+    ASSERT_TRUE(run.program->running()) << run.log();
 
     // Closing through the window manager sends WM_DELETE_WINDOW, as the close button does.
     const auto settings_before_close = fs::last_write_time(settings_file);
-    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    const CommandResult close = run.session.run({"wmctrl", "-i", "-c", run.window});
     ASSERT_EQ(close.status, 0) << close.output;
-    ASSERT_EQ(velkor.wait_for_exit(60s), 0) << velkor_log();
+    ASSERT_EQ(run.program->wait_for_exit(60s), 0) << run.log();
 
     const std::vector<uint8_t> bytes = read_bytes(wav);
     ASSERT_GE(bytes.size(), 44u) << "no complete header in " << wav;

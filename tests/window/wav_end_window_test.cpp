@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "program_window.h"
 #include "test_support.h"
 #include "x_session.h"
 
@@ -51,41 +52,35 @@ struct WavEndCase {
 class WavEndWindow : public ::testing::TestWithParam<WavEndCase> {};
 
 TEST_P(WavEndWindow, SavedTextEndsWithTheLastWordOfTheFile) {
-    test::TempDir dir;
-    XSession session(dir.path);
-    ASSERT_TRUE(session.start_desktop());
-    const fs::path wav = dir / "t.wav";
+    ProgramWindow run;
+    ASSERT_TRUE(run.session.start_desktop());
+    const fs::path wav = run.dir / "t.wav";
     const CommandResult send =
-        session.run({VELKOR_CLI_PATH, "send", GetParam().sent, wav.string()});
+        run.session.run({VELKOR_CLI_PATH, "send", GetParam().sent, wav.string()});
     ASSERT_EQ(send.status, 0) << send.output;
     cut_after_last_element(wav);
 
-    const FrameLog frames(session.root() / "frames");
-    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, frames.environment(session.env()),
-                        session.root() / "velkor.log");
-    ASSERT_TRUE(velkor.started());
-    const auto velkor_log = [&] { return test::read_text_file(dir / "velkor.log"); };
-    std::string window;
-    ASSERT_TRUE(find_main_window(session, window)) << velkor_log();
+    ASSERT_TRUE(run.start({"--wav", wav.string()}));
 
     // The file plays in real time: its length and a margin, counted in drawn periods of 0.1 s.
     const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 2.0 / 11025.0;
     const size_t periods = static_cast<size_t>((seconds + 2.0) * 10.0);
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + periods, 120s)) << velkor_log();
+    ASSERT_TRUE(run.draws(periods, 120s));
 
-    const fs::path saved = session.root() / "saved" / "received.txt";
-    ASSERT_TRUE(save_through_dialog(session, frames, window, "ctrl+s", kDialogTitle, saved))
-        << velkor_log();
+    const fs::path saved = run.session.root() / "saved" / "received.txt";
+    ASSERT_TRUE(
+        save_through_dialog(run.session, run.frames, run.window, "ctrl+s", kDialogTitle, saved))
+        << run.log();
     ASSERT_TRUE(poll_until([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 60s))
         << "nothing was saved\n"
-        << velkor_log();
+        << run.log();
 
     const std::string text = test::read_text_file(saved);
     EXPECT_TRUE(text.ends_with(GetParam().expected_end)) << '"' << text << '"';
 
-    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    const CommandResult close = run.session.run({"wmctrl", "-i", "-c", run.window});
     ASSERT_EQ(close.status, 0) << close.output;
-    EXPECT_EQ(velkor.wait_for_exit(60s), 0) << velkor_log();
+    EXPECT_EQ(run.program->wait_for_exit(60s), 0) << run.log();
 }
 
 // The second file ends in a callsign: the blank after it is what hands it to Callsigns heard.

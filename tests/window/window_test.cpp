@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_window.h"
 #include "store/image.h"
 #include "store/settings.h"
 #include "store/settings_json.h"
@@ -333,46 +334,40 @@ constexpr double kClickHz = 1052.0;
 
 TEST_P(WindowClick, TunesWhereClickedAndSavesEveryKeyAtClose) {
     const int scale = GetParam().scale;
-    test::TempDir dir;
-    XSession session(dir.path, scale == 1 ? "1600x1000x24" : "2800x1800x24");
-    ASSERT_TRUE(session.start_desktop());
-    const fs::path wav = dir / "demo.wav";
-    ASSERT_TRUE(write_demo_file(session, wav));
+    ProgramWindow run(scale == 1 ? "1600x1000x24" : "2800x1800x24");
+    ASSERT_TRUE(run.session.start_desktop());
+    const fs::path wav = run.dir / "demo.wav";
+    ASSERT_TRUE(write_demo_file(run.session, wav));
 
     Settings settings;
     settings.afc_at_click = GetParam().afc_at_click;
     settings.log = {sample_log_entry()};
-    const fs::path settings_file = write_settings_file(session.root() / "data", settings);
+    const fs::path settings_file = write_settings_file(run.session.root() / "data", settings);
 
-    const FrameLog frames(session.root() / "frames");
-    std::vector<std::string> env = frames.environment(session.env());
+    std::vector<std::string> env = run.frames.environment(run.session.env());
     env.push_back("VELKOR_SCALE=" + std::to_string(scale));
-    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, env, session.root() / "velkor.log");
-    ASSERT_TRUE(velkor.started());
-    std::string window;
-    ASSERT_TRUE(find_main_window(session, window)) << test::read_text_file(dir / "velkor.log");
+    ASSERT_TRUE(run.start({"--wav", wav.string()}, env));
 
-    const CommandResult geometry = session.run({"xdotool", "getwindowgeometry", window});
+    const CommandResult geometry = run.session.run({"xdotool", "getwindowgeometry", run.window});
     const std::string size =
         std::to_string(kWindowWidth * scale) + "x" + std::to_string(kWindowHeight * scale);
     EXPECT_NE(geometry.output.find("Geometry: " + size), std::string::npos) << geometry.output;
 
     // Three seconds of drawing: the spectrum then holds the demo stations' peaks.
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 30, 60s))
-        << test::read_text_file(dir / "velkor.log");
+    ASSERT_TRUE(run.draws(30));
 
     const int click_x = static_cast<int>(std::lround(x_of_frequency(kClickHz)));
     const std::string x = std::to_string(click_x * scale);
     const std::string y = std::to_string(kWaterfallClickRow * scale);
-    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", window, x, y}).status, 0);
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 2, 30s)); // the pointer is seen
-    ASSERT_EQ(session.run({"xdotool", "click", "1"}).status, 0);
-    ASSERT_TRUE(frames.wait_for_more(frames.periods() + 3, 30s)); // press and release handled
+    ASSERT_EQ(run.session.run({"xdotool", "mousemove", "--window", run.window, x, y}).status, 0);
+    ASSERT_TRUE(run.draws(2, 30s)); // the pointer is seen
+    ASSERT_EQ(run.session.run({"xdotool", "click", "1"}).status, 0);
+    ASSERT_TRUE(run.draws(3, 30s)); // press and release handled
 
     // Closing through the window manager sends WM_DELETE_WINDOW, as the close button does.
-    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    const CommandResult close = run.session.run({"wmctrl", "-i", "-c", run.window});
     ASSERT_EQ(close.status, 0) << close.output;
-    ASSERT_EQ(velkor.wait_for_exit(60s), 0) << test::read_text_file(dir / "velkor.log");
+    ASSERT_EQ(run.program->wait_for_exit(60s), 0) << run.log();
 
     const std::string json = test::read_text_file(settings_file);
     EXPECT_EQ(top_level_keys(json), kSettingsKeys);
@@ -420,29 +415,25 @@ std::optional<std::pair<long, long>> drawing_check(const std::string& log) {
 }
 
 TEST(WindowDrawing, RedrawsEveryPixelThatChangesWhileTheUserWorks) {
-    test::TempDir dir;
-    XSession session(dir.path);
-    ASSERT_TRUE(session.start_desktop());
-    const fs::path wav = dir / "demo.wav";
-    ASSERT_TRUE(write_demo_file(session, wav));
+    ProgramWindow run;
+    ASSERT_TRUE(run.session.start_desktop());
+    const fs::path wav = run.dir / "demo.wav";
+    ASSERT_TRUE(write_demo_file(run.session, wav));
 
     // No frame counter here: the software renderer's counter draws its own overlay into the
     // back buffer, which a whole redraw would paint over.
-    std::vector<std::string> env = session.env();
+    std::vector<std::string> env = run.session.env();
     env.push_back("VELKOR_CHECK_DRAWING=1");
-    ChildProcess velkor({VELKOR_PATH, "--wav", wav.string()}, env, session.root() / "velkor.log");
-    ASSERT_TRUE(velkor.started());
-    std::string window;
-    ASSERT_TRUE(find_main_window(session, window)) << test::read_text_file(dir / "velkor.log");
+    ASSERT_TRUE(run.start({"--wav", wav.string()}, env));
     std::this_thread::sleep_for(1s);
 
     // Each step, then a few frames for the window to show it.
     const auto act = [&](std::vector<std::string> command) {
-        ASSERT_EQ(session.run(command).status, 0);
+        ASSERT_EQ(run.session.run(command).status, 0);
         std::this_thread::sleep_for(300ms);
     };
     const auto point = [&](int x, int y) {
-        act({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        act({"xdotool", "mousemove", "--window", run.window, std::to_string(x), std::to_string(y)});
     };
     point(140, 11); // the "Filtri" menu
     act({"xdotool", "click", "1"});
@@ -464,10 +455,10 @@ TEST(WindowDrawing, RedrawsEveryPixelThatChangesWhileTheUserWorks) {
     act({"xdotool", "click", "1"}); // tuned elsewhere: marker, filter band, text
     ASSERT_FALSE(HasFatalFailure());
 
-    const CommandResult close = session.run({"wmctrl", "-i", "-c", window});
+    const CommandResult close = run.session.run({"wmctrl", "-i", "-c", run.window});
     ASSERT_EQ(close.status, 0) << close.output;
-    ASSERT_EQ(velkor.wait_for_exit(60s), 0) << test::read_text_file(dir / "velkor.log");
-    const std::string log = test::read_text_file(dir / "velkor.log");
+    ASSERT_EQ(run.program->wait_for_exit(60s), 0) << run.log();
+    const std::string log = run.log();
     const auto check = drawing_check(log);
     ASSERT_TRUE(check) << log;
     EXPECT_EQ(check->first, 0) << check->first << " of " << check->second << " frames differ";
