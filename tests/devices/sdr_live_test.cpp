@@ -1,11 +1,13 @@
 // A live SDR end to end: the private server's stereo sink "IQ_Test_Sink", whose monitor the
 // SDR library's sound-card module opens as an I/Q device at 48 kHz. A simulated band played
-// into it with paplay is skimmed live by `velkor-cli skim --sdr`, which is then stopped by
-// SIGTERM; a device that is not there is reported and tried again, never a crash.
+// into it with paplay is skimmed live by `velkor-cli skim --sdr`, whose spot server hands
+// the spots to a logger (netcat) as they come, and which is then stopped by SIGTERM; a
+// device that is not there is reported and tried again, never a crash.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,8 +103,9 @@ TEST(SdrLive, TheSoundCardModuleOpensTheStereoMonitorAsAnIqDevice) {
     EXPECT_EQ(source.value->position(), samples.size());
 }
 
-TEST(SdrLive, ABandPlayedIntoTheSinkIsSkimmedLiveAtItsRadioFrequencies) {
+TEST(SdrLive, ABandPlayedIntoTheSinkIsSkimmedLiveAndSpottedToALogger) {
     if (test::running_without_server()) GTEST_SKIP();
+    if (!test::have_netcat()) GTEST_SKIP() << "nc (netcat-openbsd) is not installed";
     const std::string arguments = iq_monitor_arguments();
     ASSERT_FALSE(arguments.empty());
     const std::filesystem::path& folder = test::server_folder();
@@ -114,10 +117,19 @@ TEST(SdrLive, ABandPlayedIntoTheSinkIsSkimmedLiveAtItsRadioFrequencies) {
     const auto spots = folder / "live_spots.tsv";
     const auto out = folder / "live_out.txt";
     const auto err = folder / "live_err.txt";
-    test::Child skim(cli_command("skim --sdr '" + arguments + "' --center 7030 --spots " +
+    test::Child skim(cli_command("skim --sdr '" + arguments +
+                                 "' --center 7030 --spot-server 127.0.0.1:0 --spots " +
                                  quoted(spots) + " >" + quoted(out) + " 2>" + quoted(err)));
     ASSERT_TRUE(wait_for_text(err, "48000 Hz around 7030.000 kHz", std::chrono::seconds(20)))
         << test::read_text_file(err);
+    std::smatch port;
+    const std::string started = test::read_text_file(err);
+    ASSERT_TRUE(std::regex_search(started, port, std::regex("spot server on 127.0.0.1:([0-9]+)")))
+        << started;
+    const auto received = folder / "logger.txt";
+    test::Pipeline logger("{ printf 'qq9zzz\\r\\n'; sleep 600; } | nc 127.0.0.1 " + port[1].str() +
+                          " > " + quoted(received));
+    ASSERT_TRUE(wait_for_text(received, "Hello QQ9ZZZ", std::chrono::seconds(10)));
     test::Child player(test::play_command(kIqSink, folder / "band.wav"));
     EXPECT_EQ(player.wait_exit(), 0);
     // The last stretches end a few seconds after their last text.
@@ -129,6 +141,16 @@ TEST(SdrLive, ABandPlayedIntoTheSinkIsSkimmedLiveAtItsRadioFrequencies) {
     EXPECT_NE(errors.find("SDR: 0 overruns"), std::string::npos) << errors;
     const std::vector<SpotRow> rows = spot_rows(test::read_text_file(spots));
     const std::string listing = test::read_text_file(spots) + test::read_text_file(out);
+    // Every spot reached the logger while the band played, at its radio frequency.
+    const std::string session = test::read_text_file(received);
+    for (const SpotRow& row : rows) {
+        char khz[16];
+        std::snprintf(khz, sizeof khz, "%.1f", row.khz);
+        EXPECT_TRUE(std::regex_search(
+            session, std::regex(std::string("DX de NOCALL-#: +") + khz + "  " + row.call + " ")))
+            << row.call << "\n"
+            << session;
+    }
     for (size_t i = 0; i < setup.stations.size(); ++i) {
         if (setup.stations[i].snr_db < 10.0f) continue; // the weakest need not be spotted live
         const simulator::StationReference& station = generator.references()[i];
