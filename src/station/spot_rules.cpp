@@ -82,6 +82,24 @@ bool one_edit_apart(std::string_view a, std::string_view b) {
     return rest_a == rest_b;
 }
 
+// The short words sent next to a call that a lost word space runs into it: "TU F3ABC TEST"
+// decoded as "TUF3ABCTEST".
+bool is_glue_word(std::string_view word) {
+    if (word.empty()) return true;
+    for (const std::string_view glue : {"TU", "R", "DE", "CQ", "TEST", "K"})
+        if (same_word(word, glue)) return true;
+    return false;
+}
+
+// `word` is `call` with such words run into it before or after.
+bool is_run_together(std::string_view word, std::string_view call) {
+    if (word.size() <= call.size()) return false;
+    for (size_t at = word.find(call); at != std::string_view::npos; at = word.find(call, at + 1))
+        if (is_glue_word(word.substr(0, at)) && is_glue_word(word.substr(at + call.size())))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CallList parse_call_list(std::string_view text) {
@@ -152,7 +170,9 @@ bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing) 
             ++counts[other.call];
     const size_t own = counts[hearing.call];
     for (const auto& [call, count] : counts)
-        if (count > own && one_edit_apart(call, hearing.call)) return false;
+        if (count > own &&
+            (one_edit_apart(call, hearing.call) || is_run_together(hearing.call, call)))
+            return false;
     return listed || own >= 2;
 }
 

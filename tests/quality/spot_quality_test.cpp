@@ -46,9 +46,9 @@ TEST(SpotQuality, AdaptiveDecoderPrecisionRecallAndTypesOnAFixedBand) {
     ASSERT_GE(score.strong_stations, 50u);
     EXPECT_GE(score.types_right(), 0.98);
     EXPECT_EQ(score.bust_spots, 0u);
-    // Not at their targets of 99 % and 95 %: held where they stand (95.1 %: calls run
-    // together with the words around them, "TUUA9J/PTEST"; recall 88.3 %), a point under.
-    EXPECT_GE(score.precision(), 0.94);
+    // Not at their targets of 99 % and 95 %: held where they stand (98.3 %: one call spotted
+    // where nobody sent it; recall 88.3 %), a point under.
+    EXPECT_GE(score.precision(), 0.97);
     EXPECT_GE(score.recall(), 0.87);
 }
 

@@ -156,6 +156,15 @@ TEST(CheckCall, ABustOfACallHeardMoreOftenThereIsNotSpotted) {
                            {"DL3ABE", 700, kStart + 24, true},
                            {"DL1ABE", 900, kStart + 25, false}, // elsewhere: a call
                            {"DL1ABE", 900, kStart + 25, true},
+                           // Run together with the words around it: "TU DL1ABC TEST".
+                           {"TUDL1ABC", 700, kStart + 26, false},
+                           {"TUDL1ABC", 700, kStart + 26, false},
+                           {"DL1ABCTEST", 700, kStart + 27, false},
+                           {"DL1ABCTEST", 700, kStart + 27, false},
+                           {"TUDL1ABCTEST", 700, kStart + 28, false},
+                           {"TUDL1ABCTEST", 700, kStart + 28, false},
+                           {"XYDL1ABC", 700, kStart + 29, false}, // no word of its own: a call
+                           {"XYDL1ABC", 700, kStart + 29, true},
                            // Ten minutes after DL1ABC was last heard the other call stands.
                            {"DL1ABD", 700, kStart + 626, false},
                            {"DL1ABD", 700, kStart + 627, true},
