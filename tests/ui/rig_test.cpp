@@ -31,6 +31,27 @@ struct RigWindowTest : test::CommandTest {
             seconds);
     }
     bool connected() { return app().rig.state == RigState::Connected; }
+    // A normal run linked to the daemon on `port` at a CW pitch of 650 Hz, paused or not while
+    // the link comes up; false when it never connected.
+    bool start_linked(uint16_t port, bool running) {
+        AppState& app = start_normal_run();
+        app.pacing.running = running;
+        app.settings.cw_pitch_hz = 650;
+        app.settings.rig = true;
+        app.settings.rig_host = "127.0.0.1";
+        app.settings.rig_port = port;
+        apply_rig_settings(app);
+        return frames_until([&] { return connected(); }, 5.0);
+    }
+    // QQ1AAA heard at 1100 Hz, 450 Hz above the pitch, clicked in the callsigns-heard list.
+    void click_heard_call() {
+        app().engine->clear_heard();
+        app().engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
+        headless->ui.side.tab = SideTab::Heard;
+        headless->frame();
+        headless->frame(); // the table fits its columns in its first frame
+        ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
+    }
     // Types `typed` over the settings window's field that shows `shown`.
     void replace_field(std::string_view shown, const char* typed) {
         const std::optional<ImRect> field = test::find_text(shown, "###settings");
@@ -147,21 +168,10 @@ TEST_F(RigWindowTest, AClickOnAHeardCallTunesTheRadioToIt) {
     if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
     test::RigDaemon daemon(test::free_loopback_port());
     ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
-    AppState& app = start_normal_run();
-    app.pacing.running = false;
-    app.settings.cw_pitch_hz = 650;
-    app.settings.rig = true;
-    app.settings.rig_host = "127.0.0.1";
-    app.settings.rig_port = daemon.port();
-    apply_rig_settings(app);
-    ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
-    app.engine->clear_heard();
+    ASSERT_TRUE(start_linked(daemon.port(), false));
+    AppState& app = this->app();
     // Heard 450 Hz above the pitch while the dial was where it is: 14025.450 kHz.
-    app.engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
-    headless->ui.side.tab = SideTab::Heard;
-    headless->frame();
-    headless->frame(); // the table fits its columns in its first frame
-    ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
+    ASSERT_NO_FATAL_FAILURE(click_heard_call());
     EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 650.0f);
     EXPECT_EQ(app.qso_form.call, "QQ1AAA");
     EXPECT_TRUE(test::wait_until([&] { return daemon.dial() == 14'025'450.0; }, 3.0))
@@ -186,13 +196,8 @@ TEST_F(RigWindowTest, AClickOnASkimmerCardTunesTheRadioToIt) {
     if (!test::rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
     test::RigDaemon daemon(test::free_loopback_port());
     ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
-    AppState& app = start_normal_run();
-    app.settings.cw_pitch_hz = 650;
-    app.settings.rig = true;
-    app.settings.rig_host = "127.0.0.1";
-    app.settings.rig_port = daemon.port();
-    apply_rig_settings(app);
-    ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
+    ASSERT_TRUE(start_linked(daemon.port(), true));
+    AppState& app = this->app();
     send_practice_text(app, "QQ1AAA QQ1AAA QQ1AAA");
     headless->ui.side.tab = SideTab::Skimmer;
     ASSERT_TRUE(frames_until([&] { return !app.engine->skimmer_channels().empty(); }, 20.0));
@@ -217,20 +222,9 @@ TEST_F(RigWindowTest, ARefusedDialShowsOnTheStatusLine) {
         if (request == "m") return "CW\n500\n";
         return "RPRT -11\n"; // no pitch to report, and no new dial either
     });
-    AppState& app = start_normal_run();
-    app.pacing.running = false;
-    app.settings.cw_pitch_hz = 650;
-    app.settings.rig = true;
-    app.settings.rig_host = "127.0.0.1";
-    app.settings.rig_port = daemon.port();
-    apply_rig_settings(app);
-    ASSERT_TRUE(frames_until([&] { return connected(); }, 5.0));
-    app.engine->clear_heard();
-    app.engine->record_word("QQ1AAA", 1100.0f, 20.0f, 1'800'000'000);
-    headless->ui.side.tab = SideTab::Heard;
-    headless->frame();
-    headless->frame(); // the table fits its columns in its first frame
-    ASSERT_TRUE(click_text(*headless, "QQ1AAA", "heard_table")) << test::screen_dump("side");
+    ASSERT_TRUE(start_linked(daemon.port(), false));
+    AppState& app = this->app();
+    ASSERT_NO_FATAL_FAILURE(click_heard_call());
     EXPECT_TRUE(frames_until([&] { return app.rig.refused.count == 1; }, 3.0));
     EXPECT_TRUE(shows("La radio non si è sintonizzata su 14025.450 kHz", "status"))
         << test::screen_dump("status");
