@@ -20,8 +20,9 @@ constexpr float kMaxSteadySpread = 1.35f;
 // Steady element gaps measure about a dot (the slicer lengthens marks at the gaps' expense).
 constexpr float kShortestSteadyElementGap = 0.7f;
 constexpr float kLongestSteadyElementGap = 1.3f;
+// A single letter gap clear of them shows the letter class: the first words of a bug have
+// few letter gaps among many element gaps.
 constexpr size_t kMinSteadyElementGaps = 3;
-constexpr size_t kMinSteadyLetterGaps = 2;
 // Letter gaps of three dots are told by the usual boundary; only a bug's shorter ones need
 // the steady classes, which could otherwise take a change of speed for two classes.
 constexpr float kLongestShortLetterGap = 2.6f;
@@ -103,10 +104,7 @@ bool steady_class(float shortest, float longest, float step) {
 float steady_letter_boundary(std::span<const float> gaps, float step) {
     if (gaps.size() < kMinGapsForSteadyClasses) return 0.0f;
     const TwoClasses classes = split_two_classes(gaps);
-    const size_t count = std::min(gaps.size(), kMaxClassified);
-    if (classes.low_count < kMinSteadyElementGaps ||
-        count - classes.low_count < kMinSteadyLetterGaps)
-        return 0.0f;
+    if (classes.low_count < kMinSteadyElementGaps) return 0.0f;
     if (classes.low < kShortestSteadyElementGap || classes.low > kLongestSteadyElementGap)
         return 0.0f;
     if (classes.high > kLongestShortLetterGap || classes.high < kShortestLetterGap) return 0.0f;
