@@ -93,24 +93,25 @@ const Row kRows[] = {
     {Condition::Impulses, 0.010},
     {Condition::NoiseWhite, 10.0},
     {Condition::NoiseCw, 10.0},
-    // Met on this set, 0.4 %: one bad sample in a float file, at the chirp's and impulses'
-    // target. The bug fist reaches 2.7 % here (classic 9.3 %).
+    // Met on this set: one bad sample in a float file 0.3 %, at the chirp's and impulses'
+    // target; the bug fist 1.4 % (classic 9.3 %).
     {Condition::BadSample, 0.010},
     {Condition::BugFist, 0.030},
     // No target of their own, held a point above what the decoder reaches here: mains hum
-    // 0.4 %, three or four stations within 300 Hz 0.6 %, 5-50 WPM 0.7 %.
-    {Condition::MainsHum, 0.014},
-    {Condition::Crowd, 0.016},
-    {Condition::WideSpeeds, 0.017},
+    // 0.3 %, three or four stations within 300 Hz 0.5 %, 5-50 WPM 0.6 %.
+    {Condition::MainsHum, 0.013},
+    {Condition::Crowd, 0.015},
+    {Condition::WideSpeeds, 0.016},
     // Not met yet, held a point above what the decoder reaches here (ten characters a minute
-    // for noise alone): -8 dB 28.3 %, -10 dB 97.9 %, Rayleigh 0.5 Hz 20.9 %, 1 Hz 48.6 %,
-    // flutter 125.5 %, noise through the SSB filter and AGC 15.0 characters a minute.
+    // for noise alone): -8 dB 27.6 %, -10 dB 96.1 %, Rayleigh 0.5 Hz 20.8 %, 1 Hz 48.4 %,
+    // flutter 125.7 %, noise through the SSB filter and AGC 10.2 characters a minute (7.0 over
+    // all the untuned seeds).
     {Condition::SnrMinus8, 0.293},
     {Condition::SnrMinus10, 0.989},
     {Condition::Rayleigh05, 0.219},
     {Condition::Rayleigh1, 0.496},
     {Condition::Flutter, 1.265},
-    {Condition::NoiseSsb, 25.0},
+    {Condition::NoiseSsb, 20.2},
 };
 
 // "snr-3" as snrminus3, "speed-change" as speed_change, "rayleigh0.5" as rayleigh0_5.
