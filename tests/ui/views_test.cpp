@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include "engine_access.h"
+#include "ui/command_fixture.h"
 #include "ui/headless.h"
 #include "ui/panels.h"
 #include "ui/screen_text.h"
@@ -290,6 +291,23 @@ TEST_F(ViewsTest, ClicksOnABlankOrPastTheLineEndPickTheNeighbouringWord) {
     headless.click(ImVec2(area.origin.x + 30.5f * area.character, area.origin.y + 5.0f), 1);
     EXPECT_EQ(headless.ui.text_panel.context_word, "K");
     EXPECT_TRUE(ImGui::IsPopupOpen("word_menu", ImGuiPopupFlags_AnyPopupId));
+}
+
+// "Pulisci" empties the received text and every skimmer channel's, and the frame of the click
+// already shows the panel empty.
+TEST_F(ViewsTest, ClearEmptiesEveryTextAndShowsItAtOnce) {
+    app.pacing.running = false;
+    const auto channel_text = [&] {
+        std::string all;
+        for (const SkimmerChannel& channel : app.engine->skimmer_channels()) all += channel.text;
+        return all;
+    };
+    ASSERT_FALSE(app.engine->text().empty());
+    ASSERT_FALSE(channel_text().empty()); // the demo band's stations
+    ASSERT_TRUE(test::click_text(headless, "Pulisci", "central"));
+    EXPECT_TRUE(test::shows("In ascolto", "received_text")) << test::screen_dump("central");
+    EXPECT_EQ(app.engine->text(), "");
+    EXPECT_EQ(channel_text(), "");
 }
 
 TEST(ScaleLabel, IsCentredOnItsTickUnlessAnEdgeOfTheBlockWouldCutIt) {
