@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "base/sample_rate.h"
 
 #include "dsp/decoder_params.h"
 #include "dsp/key_trellis.h"
@@ -25,10 +28,10 @@ constexpr float kHalfShareSeparation = 24.0f; // from here on, halfway
 float threshold_share(float separation);
 
 struct AdaptiveSlicer {
-    // The envelope is compared this late (186 ms), so the levels have seen each mark's full
-    // height before its delayed start is judged. The delay is fixed: changing it would
-    // judge some samples twice or never.
-    static constexpr size_t kDelaySamples = 2048;
+    // The envelope is compared this late (0.18 s, a power of two for the ring: 186 ms), so
+    // the levels have seen each mark's full height before its delayed start is judged. The
+    // delay is fixed: changing it would judge some samples twice or never.
+    static constexpr size_t kDelaySamples = std::bit_ceil(size_t{kSampleRateHz} * 18 / 100);
     // The threshold never drops below this many times the noise's root mean square (marks
     // 2.5 to 3 times the noise are told from it best near 1.5 to 1.8 times); before the first
     // mark, while a crest of noise would teach a wrong level and speed, higher.
@@ -37,10 +40,10 @@ struct AdaptiveSlicer {
     // The trellis's steps: a tenth of a dot at 40 WPM, finer at slower speeds; fixed, so its
     // lag is a fixed delay (0.19 s; the key comes out 0.37 s after the envelope went in).
     static constexpr int32_t kStepSamples = 32;
-    // Envelopes kept: the look-ahead delay, then the trellis's lag.
-    static constexpr size_t kHistorySamples = 8192;
     static constexpr size_t kDecisionDelay =
         kDelaySamples + (KeyTrellis::kLagSteps + 1) * kStepSamples;
+    // Envelopes kept: the look-ahead delay, then the trellis's lag, in a power-of-two ring.
+    static constexpr size_t kHistorySamples = std::bit_ceil(kDecisionDelay);
 
     // The marks' height near the sample judged: the largest envelope within the delay either
     // side of it, kept as maxima of blocks. In a fade the marks sink below the learned signal
@@ -57,7 +60,7 @@ struct AdaptiveSlicer {
     static constexpr float kNoiseCrestOnPeak = 1.0f;
     static constexpr float kTroughPeak = 5.0f;
     // Longer than a word space at 12 WPM, shorter than the tail of a neighbour's keying.
-    static constexpr float kFadeHoldSamples = 11025.0f;
+    static constexpr float kFadeHoldSamples = kSampleRate; // a second
 
     LevelTracker levels;
     std::array<float, kPeakBlocks> block_peaks{};

@@ -6,67 +6,76 @@
 namespace velkor {
 
 void KeyingDetector::set_key_limit(uint32_t burst_lpm) {
-    key_limit = static_cast<int32_t>(std::max((burst_lpm / 2 + 35000) / burst_lpm, 1u));
-    key_integrator = std::min(key_integrator, key_limit);
+    key_limit_ = static_cast<int32_t>(std::max((burst_lpm / 2 + 35000) / burst_lpm, 1u));
+    key_integrator_ = std::min(key_integrator_, key_limit_);
+}
+
+void KeyingDetector::reset() {
+    const int32_t limit = key_limit_;
+    const bool open = squelch_open_;
+    *this = KeyingDetector{};
+    key_limit_ = limit;
+    squelch_open_ = open;
 }
 
 void KeyingDetector::end_statistics_block() {
-    statistics_counter = 0;
-    if (noise_count > 0) noise_level = static_cast<float>(noise_sum / noise_count) * 1.565f;
-    noise_sum = 0.0;
-    noise_count = 0;
-    recent_index = (recent_index + 1) % 4;
-    recent_maxima[recent_index] = block_max;
-    block_max = 0.0f;
-    recent_peak = 0.0f;
-    for (float maximum : recent_maxima) recent_peak = std::max(recent_peak, maximum);
+    statistics_counter_ = 0;
+    if (noise_count_ > 0)
+        noise_level_ = static_cast<float>(noise_sum_ / noise_count_) * kNoiseLevelOverMean;
+    noise_sum_ = 0.0;
+    noise_count_ = 0;
+    recent_index_ = (recent_index_ + 1) % 4;
+    recent_maxima_[recent_index_] = block_max_;
+    block_max_ = 0.0f;
+    recent_peak_ = 0.0f;
+    for (float maximum : recent_maxima_) recent_peak_ = std::max(recent_peak_, maximum);
 }
 
 void KeyingDetector::update_threshold(const DecoderParams& params) {
     if (!params.auto_threshold) {
-        threshold = params.manual_threshold;
+        threshold_ = params.manual_threshold;
         return;
     }
-    float noise = noise_level;
+    float noise = noise_level_;
     if (params.noise_limit) noise = std::max(noise, *params.noise_limit);
-    threshold = peak_level < noise ? noise : noise + 0.33f * (peak_level - noise);
+    threshold_ = peak_level_ < noise ? noise : noise + 0.33f * (peak_level_ - noise);
 }
 
 KeyingDecision KeyingDetector::process(float average, float previous_average, float decision_level,
                                        const DecoderParams& params) {
-    if (++statistics_counter > kStatisticsBlock) end_statistics_block();
-    block_max = std::max(block_max, average);
+    if (++statistics_counter_ > kStatisticsBlock) end_statistics_block();
+    block_max_ = std::max(block_max_, average);
 
     // Noise is sampled outside the spans from a sharp rise to the next sharp fall.
     bool noise_sample;
     if (average > 3.0f * previous_average) {
-        signal_flag = true;
+        signal_flag_ = true;
         noise_sample = false;
     } else if (previous_average > 3.0f * average) {
-        signal_flag = false;
+        signal_flag_ = false;
         noise_sample = true;
     } else {
-        noise_sample = !signal_flag;
+        noise_sample = !signal_flag_;
     }
     if (noise_sample) {
-        noise_sum += average;
-        ++noise_count;
+        noise_sum_ += average;
+        ++noise_count_;
     }
 
-    peak_level = std::max(recent_peak, block_max);
+    peak_level_ = std::max(recent_peak_, block_max_);
     update_threshold(params);
 
-    if (decision_level > threshold && squelch_open) {
-        if (key_integrator < key_limit) ++key_integrator;
-    } else if (key_integrator > 0) {
-        --key_integrator;
+    if (decision_level > threshold_ && squelch_open_) {
+        if (key_integrator_ < key_limit_) ++key_integrator_;
+    } else if (key_integrator_ > 0) {
+        --key_integrator_;
     }
-    if (key_integrator >= key_limit)
-        key = true;
-    else if (key_integrator == 0)
-        key = false;
+    if (key_integrator_ >= key_limit_)
+        key_ = true;
+    else if (key_integrator_ == 0)
+        key_ = false;
 
-    return {decision_level, threshold, key};
+    return {decision_level, threshold_, key_};
 }
 
 } // namespace velkor

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "base/sample_rate.h"
+
 namespace velkor {
 
 struct LevelTracker {
@@ -31,8 +33,8 @@ struct LevelTracker {
     // units per sample), so a signal that faded or stopped cannot hold the threshold above
     // a weaker one that follows. Shorter gaps leave it alone: a level that sagged between
     // marks would put the threshold low on the ramps and lengthen every mark.
-    static constexpr float kDecayHoldSamples = 2.0f * 11025.0f;
-    static constexpr float kSignalDecay = 0.23f / 11025.0f;
+    static constexpr float kDecayHoldSamples = 2.0f * kSampleRate;
+    static constexpr float kSignalDecay = 0.23f / kSampleRate;
     // The levels never come closer than 9.5 dB: on noise alone the signal level sits in the
     // noise's upper tail instead of on the noise itself.
     static constexpr float kMinSeparation = 1.1f; // natural log of an amplitude ratio of 3
@@ -56,7 +58,7 @@ struct LevelTracker {
     static constexpr float kRestartUpdates = 60.0f;
     // Only in the first seconds: later, a long dip is a receiver's AGC pulling the noise down
     // after a crash, and the noise that comes back up would pass for a signal.
-    static constexpr float kRestartWithinUpdates = 3.0f * 11025.0f / kSamplesPerUpdate;
+    static constexpr float kRestartWithinUpdates = 3.0f * kSampleRate / kSamplesPerUpdate;
 
     float signal_log = 0.0f;
     float noise_log = 0.0f;

@@ -20,8 +20,7 @@ void ClassicDecoder::reset() {
     burst.reset();
     decision_delay.reset();
     averages = {};
-    detector = KeyingDetector{};
-    detector.set_key_limit(burst.speed_lpm());
+    detector.reset();
     const std::optional<SpeedLock> lock = timing.speed_lock;
     timing = ElementTiming{};
     timing.speed_lock = lock;

@@ -43,8 +43,8 @@ struct ClassicDecoder {
     void reset();
 
     float wpm() const { return timing.wpm; }
-    bool key() const { return detector.key; }
-    float threshold() const { return detector.threshold; }
+    bool key() const { return detector.key(); }
+    float threshold() const { return detector.threshold(); }
     float silence_dots() const { return timing.silence_dots; }
     void continue_pause(float silence_dots) { timing.silence_dots = silence_dots; }
     void clear_speed_lock() { timing.speed_lock.reset(); }

@@ -85,9 +85,9 @@ struct AdaptiveTiming : CharacterBuilder {
     static constexpr size_t kSteadyGapHistory = 16; // about four characters' gaps
 
     // Class centres in samples; they start at 20 WPM.
-    float dot_center = 661.0f;
-    float dash_center = 1983.0f;
-    float element_gap = 661.0f;
+    float dot_center = static_cast<float>(kStartDotSamples);
+    float dash_center = static_cast<float>(3 * kStartDotSamples);
+    float element_gap = static_cast<float>(kStartDotSamples);
     // Gaps between the characters of a word, in dot units: a bug fist keys them nearer 2
     // than 3. The start leans short, so the first letters of such a fist are not run together.
     float letter_gap_dots = 2.5f;

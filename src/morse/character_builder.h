@@ -7,7 +7,12 @@
 #include <limits>
 #include <optional>
 
+#include "base/sample_rate.h"
+
 namespace velkor {
+
+// Both timing stages start at 20 WPM (100 letters a minute), until the marks show the speed.
+constexpr int32_t kStartDotSamples = static_cast<int32_t>(kDotSamplesPerLpm / 100.0f);
 
 // The range of dot lengths a speed lock allows the timing to learn.
 struct SpeedLock {

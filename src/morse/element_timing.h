@@ -10,11 +10,11 @@ namespace velkor {
 
 struct ElementTiming : CharacterBuilder {
     // The estimates start at 20 WPM.
-    int32_t dot_len = 661;
-    int32_t dash_len = 1983;
-    int32_t intra_gap = 661;
-    int32_t letter_gap = 1983;
-    int32_t word_gap = 4627;
+    int32_t dot_len = kStartDotSamples;
+    int32_t dash_len = 3 * kStartDotSamples;
+    int32_t intra_gap = kStartDotSamples;
+    int32_t letter_gap = 3 * kStartDotSamples;
+    int32_t word_gap = 7 * kStartDotSamples;
 
     // One sample of key state; decoded characters and blanks are appended to `text`.
     void process(bool key, std::string& text);

@@ -48,37 +48,38 @@ TEST(KeyingStatistics, NoiseLevelIsTheScaledMeanOverNoiseSamplesOfABlock) {
         const float a = (i % 2 == 0) ? 0.01f : 0.03f;
         detector.process(a, a, 0.0f, {});
     }
-    EXPECT_EQ(detector.noise_level, 0.0f); // the block has not ended yet
-    EXPECT_EQ(detector.statistics_counter, 8192u);
+    EXPECT_EQ(detector.noise_level(), 0.0f); // the block has not ended yet
+    EXPECT_EQ(detector.statistics_counter(), 8192u);
     detector.process(0.5f, 0.5f, 0.0f, {}); // the 8193rd sample closes the block first
-    EXPECT_NEAR(detector.noise_level, 0.02f * 1.565f, 1e-6f);
-    EXPECT_EQ(detector.statistics_counter, 0u);
-    EXPECT_EQ(detector.noise_count, 1u);
-    EXPECT_FLOAT_EQ(detector.recent_peak, 0.03f);
-    EXPECT_FLOAT_EQ(detector.peak_level, 0.5f);
+    EXPECT_NEAR(detector.noise_level(), 0.02f * KeyingDetector::kNoiseLevelOverMean, 1e-6f);
+    EXPECT_EQ(detector.statistics_counter(), 0u);
+    EXPECT_EQ(detector.noise_count(), 1u);
+    EXPECT_FLOAT_EQ(detector.recent_peak(), 0.03f);
+    EXPECT_FLOAT_EQ(detector.peak_level(), 0.5f);
 }
 
 TEST(KeyingStatistics, SpansFromSharpRiseToSharpFallAreNotNoise) {
     KeyingDetector detector;
     feed(detector, {0.01f, 0.01f}, 1000);
     feed(detector, {0.1f, 0.01f}, 1); // rise: A > 3B
-    EXPECT_TRUE(detector.signal_flag);
+    EXPECT_TRUE(detector.in_signal());
     feed(detector, {0.1f, 0.1f}, 3000);
     feed(detector, {0.02f, 0.1f}, 1); // fall: B > 3A, already a noise sample
-    EXPECT_FALSE(detector.signal_flag);
+    EXPECT_FALSE(detector.in_signal());
     feed(detector, {0.02f, 0.02f}, kBlock - 1 - 1000 - 1 - 3000 - 1);
-    EXPECT_EQ(detector.noise_count, static_cast<uint32_t>(kBlock - 1 - 3001));
+    EXPECT_EQ(detector.noise_count(), static_cast<uint32_t>(kBlock - 1 - 3001));
     // This sample closes the block and begins the next one with a sharp rise.
     feed(detector, {0.3f, 0.02f}, 1);
     const double noise_mean = (1000 * 0.01 + 4191 * 0.02) / 5191.0;
-    EXPECT_NEAR(detector.noise_level, static_cast<float>(noise_mean) * 1.565f, 1e-6f);
-    EXPECT_FLOAT_EQ(detector.recent_peak, 0.1f);
+    EXPECT_NEAR(detector.noise_level(),
+                static_cast<float>(noise_mean) * KeyingDetector::kNoiseLevelOverMean, 1e-6f);
+    EXPECT_FLOAT_EQ(detector.recent_peak(), 0.1f);
 
     // A block with no noise sample at all keeps the old estimate.
-    const float noise_before = detector.noise_level;
+    const float noise_before = detector.noise_level();
     feed(detector, {0.3f, 0.3f}, kBlock);
-    EXPECT_EQ(detector.noise_level, noise_before);
-    EXPECT_FLOAT_EQ(detector.recent_peak, 0.3f);
+    EXPECT_EQ(detector.noise_level(), noise_before);
+    EXPECT_FLOAT_EQ(detector.recent_peak(), 0.3f);
 }
 
 TEST(KeyingStatistics, PeakCoversTheLastFourBlocksAndTheCurrentOne) {
@@ -89,12 +90,12 @@ TEST(KeyingStatistics, PeakCoversTheLastFourBlocksAndTheCurrentOne) {
         SCOPED_TRACE(block);
         feed(detector, {block_maxima[block], block_maxima[block]}, kBlock - 1);
         feed(detector, {0.01f, 0.01f}, 1); // closes the block
-        EXPECT_FLOAT_EQ(detector.recent_peak, peak_after_block[block]);
-        EXPECT_FLOAT_EQ(detector.peak_level, peak_after_block[block]);
+        EXPECT_FLOAT_EQ(detector.recent_peak(), peak_after_block[block]);
+        EXPECT_FLOAT_EQ(detector.peak_level(), peak_after_block[block]);
     }
     // The current block counts as soon as it exceeds the recent blocks.
     feed(detector, {0.7f, 0.7f}, 1);
-    EXPECT_FLOAT_EQ(detector.peak_level, 0.7f);
+    EXPECT_FLOAT_EQ(detector.peak_level(), 0.7f);
 }
 
 TEST(KeyingThreshold, AutomaticManualAndNoiseLimited) {
@@ -102,28 +103,28 @@ TEST(KeyingThreshold, AutomaticManualAndNoiseLimited) {
     KeyingDetector fresh;
     feed(fresh, {0.3f, 0.3f}, 1);
     feed(fresh, {0.1f, 0.1f}, 1);
-    EXPECT_FLOAT_EQ(fresh.threshold, 0.33f * 0.3f);
+    EXPECT_FLOAT_EQ(fresh.threshold(), 0.33f * 0.3f);
 
     KeyingDetector settled;
     feed(settled, {0.02f, 0.02f}, kBlock - 1);
-    feed(settled, {0.2f, 0.2f}, 1); // closes the block (noise 0.02 × 1.565), then peak 0.2
+    feed(settled, {0.2f, 0.2f}, 1); // closes the block (noise 0.02, scaled), then peak 0.2
     feed(settled, {0.02f, 0.02f}, 1);
-    const float noise = 0.02f * 1.565f;
-    EXPECT_NEAR(settled.threshold, noise + 0.33f * (0.2f - noise), 1e-6f);
+    const float noise = 0.02f * KeyingDetector::kNoiseLevelOverMean;
+    EXPECT_NEAR(settled.threshold(), noise + 0.33f * (0.2f - noise), 1e-6f);
 
     DecoderParams limited;
     limited.noise_limit = 0.05f;
     feed(settled, {0.02f, 0.02f}, 1, limited);
-    EXPECT_NEAR(settled.threshold, 0.05f + 0.33f * (0.2f - 0.05f), 1e-6f);
+    EXPECT_NEAR(settled.threshold(), 0.05f + 0.33f * (0.2f - 0.05f), 1e-6f);
     limited.noise_limit = 0.5f; // above the peak: the threshold is the limit itself
     feed(settled, {0.02f, 0.02f}, 1, limited);
-    EXPECT_FLOAT_EQ(settled.threshold, 0.5f);
+    EXPECT_FLOAT_EQ(settled.threshold(), 0.5f);
     limited.noise_limit = 0.001f; // below the estimate: no effect
     feed(settled, {0.02f, 0.02f}, 1, limited);
-    EXPECT_NEAR(settled.threshold, noise + 0.33f * (0.2f - noise), 1e-6f);
+    EXPECT_NEAR(settled.threshold(), noise + 0.33f * (0.2f - noise), 1e-6f);
 
     feed(settled, {0.02f, 0.02f}, 1, manual_threshold(0.123f));
-    EXPECT_FLOAT_EQ(settled.threshold, 0.123f);
+    EXPECT_FLOAT_EQ(settled.threshold(), 0.123f);
 }
 
 TEST(KeyingThreshold, SilenceNeverKeysDown) {
@@ -133,9 +134,9 @@ TEST(KeyingThreshold, SilenceNeverKeysDown) {
     for (const DecoderParams& params : cases) {
         KeyingDetector detector = detector_at_200_lpm();
         for (bool key : feed(detector, {}, 2 * kBlock, params)) ASSERT_FALSE(key);
-        EXPECT_EQ(detector.key_integrator, 0);
+        EXPECT_EQ(detector.key_integrator(), 0);
         if (params.noise_limit) {
-            EXPECT_FLOAT_EQ(detector.threshold, 0.005f);
+            EXPECT_FLOAT_EQ(detector.threshold(), 0.005f);
         }
     }
 }
@@ -155,7 +156,7 @@ TEST(KeyIntegrator, DebouncesPulsesAndKeepsTheirLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.above);
         KeyingDetector detector = detector_at_200_lpm();
-        ASSERT_EQ(detector.key_limit, 175);
+        ASSERT_EQ(detector.key_limit(), 175);
         std::vector<bool> keys = feed(detector, {0, 0, 0.2f}, c.above, params);
         const std::vector<bool> after = feed(detector, {0, 0, 0.1f}, 1000, params); // not above
         keys.insert(keys.end(), after.begin(), after.end());
@@ -168,7 +169,7 @@ TEST(KeyIntegrator, DebouncesPulsesAndKeepsTheirLength) {
         }
         EXPECT_EQ(first, c.key_down_from);
         EXPECT_EQ(count, c.key_down_samples);
-        EXPECT_EQ(detector.key_integrator, 0);
+        EXPECT_EQ(detector.key_integrator(), 0);
     }
 }
 
@@ -176,13 +177,13 @@ TEST(KeyIntegrator, HysteresisHoldsTheKeyBetweenTheLimits) {
     const DecoderParams params = manual_threshold(0.1f);
     KeyingDetector detector = detector_at_200_lpm();
     feed(detector, {0, 0, 0.2f}, 175, params);
-    ASSERT_TRUE(detector.key);
+    ASSERT_TRUE(detector.key());
     // Alternating samples leave the integrator hovering below the limit: the key stays down.
     for (int i = 0; i < 400; ++i) {
         const float d = (i % 2 == 0) ? 0.0f : 0.2f;
         ASSERT_TRUE(detector.process(0, 0, d, params).key) << i;
     }
-    EXPECT_GE(detector.key_integrator, 173);
+    EXPECT_GE(detector.key_integrator(), 173);
     // And from below, the same pattern cannot bring it down.
     KeyingDetector idle = detector_at_200_lpm();
     for (int i = 0; i < 400; ++i) {
@@ -195,26 +196,27 @@ TEST(KeyIntegrator, ClosedSquelchReleasesTheKeyAndBlocksNewKeyDowns) {
     const DecoderParams params = manual_threshold(0.1f);
     KeyingDetector detector = detector_at_200_lpm();
     feed(detector, {0, 0, 0.5f}, 300, params);
-    ASSERT_TRUE(detector.key);
-    detector.squelch_open = false;
+    ASSERT_TRUE(detector.key());
+    detector.set_squelch_open(false);
     const std::vector<bool> keys = feed(detector, {0, 0, 0.5f}, 2000, params);
     EXPECT_TRUE(keys[173]);
     EXPECT_FALSE(keys[174]); // released key_limit samples later at most
     for (size_t i = 174; i < keys.size(); ++i) ASSERT_FALSE(keys[i]) << i;
-    detector.squelch_open = true;
+    detector.set_squelch_open(true);
     feed(detector, {0, 0, 0.5f}, 175, params);
-    EXPECT_TRUE(detector.key);
+    EXPECT_TRUE(detector.key());
 }
 
 TEST(KeyIntegrator, NewKeyLimitClampsTheIntegrator) {
     KeyingDetector detector = detector_at_200_lpm();
-    detector.key_integrator = 150;
+    feed(detector, {0, 0, 0.5f}, 150, manual_threshold(0.1f));
+    ASSERT_EQ(detector.key_integrator(), 150);
     detector.set_key_limit(400); // 88
-    EXPECT_EQ(detector.key_limit, 88);
-    EXPECT_EQ(detector.key_integrator, 88);
+    EXPECT_EQ(detector.key_limit(), 88);
+    EXPECT_EQ(detector.key_integrator(), 88);
     detector.set_key_limit(100); // 350: no change to the integrator
-    EXPECT_EQ(detector.key_limit, 350);
-    EXPECT_EQ(detector.key_integrator, 88);
+    EXPECT_EQ(detector.key_limit(), 350);
+    EXPECT_EQ(detector.key_integrator(), 88);
 }
 
 // The squelch compares the peak-hold level at the receive frequency with squelch_db in each

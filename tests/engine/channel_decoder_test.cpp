@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace velkor {
 namespace {
 
-constexpr double kRate = 11025.0;
+constexpr double kRate = kSampleRateHz;
 
 // Magnitude response of the two low-pass sections at `hz`.
 double lowpass_gain(const std::array<Biquad, 2>& sections, double hz) {
@@ -137,6 +138,29 @@ TEST(ChannelDecoderFilter, ZeroBandwidthStillFilters) {
     EXPECT_NEAR(in_phase, previous, 1e-5f);
 }
 
+// The noise level is raised above the mean of the noise's averages: in noise alone, through
+// the usual filter, most of the averages then stay below it and the key stays up; about half
+// of them stand above the plain mean.
+TEST(ChannelDecoderNoise, NoiseLevelStandsAboveMostOfTheNoisesAverages) {
+    ChannelDecoder decoder(700.0f, DecoderParams{});
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    size_t counted = 0, above_level = 0, above_mean = 0, key_down = 0;
+    for (size_t i = 0; i < 60 * kSampleRateHz; ++i) {
+        const ClassicStep sample = step(decoder, noise(random));
+        if (i < 4 * KeyingDetector::kStatisticsBlock) continue; // a few levels learned
+        const float level = classic(decoder).detector.noise_level();
+        ++counted;
+        above_level += sample.averages.previous > level;
+        above_mean += sample.averages.previous > level / KeyingDetector::kNoiseLevelOverMean;
+        key_down += sample.decision.key;
+    }
+    const auto share = [&](size_t count) { return static_cast<double>(count) / counted; };
+    EXPECT_LT(share(above_level), 0.25);
+    EXPECT_GT(share(above_mean), 0.4);
+    EXPECT_LT(share(key_down), 0.03);
+}
+
 TEST(ChannelDecoderEnvelope, ToneAtTheChannelSettlesAtItsAmplitude) {
     ChannelDecoder on_channel(700.0f, DecoderParams{});
     const ClassicStep settled = run_tone(on_channel, 700.0f, 0.5f, 4000);
@@ -229,7 +253,7 @@ TEST(ChannelDecoderParams, BurstSpeedSetsWindowAndKeyLimit) {
         SCOPED_TRACE(c.burst_lpm);
         ChannelDecoder decoder(700.0f, params_with_burst(c.burst_lpm));
         EXPECT_EQ(classic(decoder).burst.window_samples(), c.window_len);
-        EXPECT_EQ(classic(decoder).detector.key_limit, c.key_limit);
+        EXPECT_EQ(classic(decoder).detector.key_limit(), c.key_limit);
         EXPECT_EQ(classic(decoder).burst.speed_lpm(), std::max(c.burst_lpm, 1u));
     }
 }
@@ -257,7 +281,7 @@ TEST(ChannelDecoderParams, SpeedLockLimitsTheBurstSpeedAndSetsDotBounds) {
         params.lock_max_lpm = c.lock_max;
         ChannelDecoder decoder(700.0f, params);
         EXPECT_EQ(classic(decoder).burst.window_samples(), c.window_len);
-        EXPECT_EQ(classic(decoder).detector.key_limit, c.key_limit);
+        EXPECT_EQ(classic(decoder).detector.key_limit(), c.key_limit);
         ASSERT_EQ(classic(decoder).timing.speed_lock.has_value(), c.speed_lock.has_value());
         if (c.speed_lock) {
             EXPECT_EQ(classic(decoder).timing.speed_lock->shortest_dot, c.speed_lock->shortest_dot);
@@ -292,10 +316,11 @@ TEST(ChannelDecoderParams, BurstChangeEmptiesTheAveragesAndClampsTheIntegrator) 
     DecoderParams params;
     ChannelDecoder decoder(700.0f, params);
     ClassicStep last{};
-    for (int i = 0; i < 2000; ++i)
+    // Long enough for the delayed tone to key: the integrator stands at the limit.
+    for (size_t i = 0; i < kDecisionDelaySamples + 2000; ++i)
         last = step(decoder, 0.5f * std::sin(0.4f * static_cast<float>(i)), params);
     ASSERT_GT(last.averages.current, 0.0f);
-    classic(decoder).detector.key_integrator = 175;
+    ASSERT_EQ(classic(decoder).detector.key_integrator(), 175);
 
     // The same settings again change nothing: the averages carry on from where they were.
     BurstFilter before = classic(decoder).burst;
@@ -305,13 +330,13 @@ TEST(ChannelDecoderParams, BurstChangeEmptiesTheAveragesAndClampsTheIntegrator) 
     const BurstAverages carried_on = classic(decoder).burst.process(0.25f);
     EXPECT_EQ(carried_on.current, expected.current);
     EXPECT_EQ(carried_on.previous, expected.previous);
-    EXPECT_EQ(classic(decoder).detector.key_integrator, 175);
+    EXPECT_EQ(classic(decoder).detector.key_integrator(), 175);
 
     params.burst_lpm = 400;
     decoder.apply_params(params);
     EXPECT_EQ(classic(decoder).burst.window_samples(), 66u);
-    EXPECT_EQ(classic(decoder).detector.key_limit, 88);
-    EXPECT_EQ(classic(decoder).detector.key_integrator, 88);
+    EXPECT_EQ(classic(decoder).detector.key_limit(), 88);
+    EXPECT_EQ(classic(decoder).detector.key_integrator(), 88);
     EXPECT_TRUE(burst_is_empty(classic(decoder).burst));
 }
 
