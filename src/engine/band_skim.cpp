@@ -59,7 +59,7 @@ void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std:
     line.text += text;
     line.frequency_hz = channel.decoder.frequency_hz();
     if (channel.decoder.wpm() > 0.0f) line.wpm = channel.decoder.wpm();
-    if (!skim.recording_ended) line.snr_db = channel.snr;
+    if (!skim.recording_ended) line.snr_db = channel.snr_db;
     stretch->last_text_sample = skim.sample_index;
     if (text.find(' ') == std::string::npos) return;
     const std::string_view word = trim_word(last_word(line.text));

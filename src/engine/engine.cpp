@@ -291,7 +291,7 @@ float Engine::snr_db_at(float hz) const {
     // the call is that channel's.
     constexpr float kSameChannelHz = 5.0f;
     for (const SkimmerChannel& channel : skimmer_channels_)
-        if (std::abs(channel.decoder.frequency_hz() - hz) < kSameChannelHz) return channel.snr;
+        if (std::abs(channel.decoder.frequency_hz() - hz) < kSameChannelHz) return channel.snr_db;
     return spectrum_.level_db_at(hz) - spectrum_.noise_floor_db();
 }
 

@@ -1,12 +1,10 @@
 // The whole receive side: spectrum, main decoder, skimmer, text and history; its outputs
-// (capture file, recording, monitor) live in engine/outputs.
+// (capture file, recording, monitor, callsigns heard) live in engine/outputs.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>

@@ -158,7 +158,7 @@ void match_peak(std::vector<SkimmerChannel>& channels, uint64_t& next_channel_id
         const float frequency = channel.decoder.frequency_hz();
         if (std::fabs(frequency - f) < kMatchHz) {
             channel.last_seen = scan.analysis_counter;
-            channel.snr = snr;
+            channel.snr_db = snr;
             channel.decoder.set_frequency_hz(frequency +
                                              (f - frequency) * 0.3f); // follow slow drift
             return;

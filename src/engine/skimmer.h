@@ -18,7 +18,7 @@ struct SkimmerChannel {
     std::string text;
     uint64_t id = 0;
     uint64_t last_seen = 0; // analysis step of the last matching peak
-    float snr = 0.0f;       // dB above the noise floor
+    float snr_db = 0.0f;    // above the noise floor
 };
 
 constexpr size_t kMaxSkimmerChannels = 5;

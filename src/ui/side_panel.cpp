@@ -96,7 +96,7 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const std::optio
         std::snprintf(text, sizeof text, "-- WPM");
     ImGui::TextColored(colour(0x38BDF8), "%s", text);
     ImGui::SameLine();
-    ImGui::TextColored(colour(0x8C98AC), "%.0f dB", static_cast<double>(channel.snr));
+    ImGui::TextColored(colour(0x8C98AC), "%.0f dB", static_cast<double>(channel.snr_db));
     if (channel.decoder.key()) {
         ImGui::SameLine();
         ImGui::TextColored(colour(0x4ADE80), "ON");

@@ -196,7 +196,7 @@ TEST(SkimmerChannels, NewChannelStartsFreshWithoutSpeedLock) {
     EXPECT_EQ(channel.id, 1u);
     EXPECT_EQ(skimmer.next_id, 2u);
     EXPECT_EQ(channel.last_seen, 7u);
-    EXPECT_NEAR(channel.snr, 38.0f, 1e-3f);
+    EXPECT_NEAR(channel.snr_db, 38.0f, 1e-3f);
     EXPECT_TRUE(channel.text.empty());
     EXPECT_FALSE(decoder_as<ClassicDecoder>(channel.decoder).timing.speed_lock.has_value());
     EXPECT_TRUE(channel.decoder.squelch_open());
@@ -204,7 +204,7 @@ TEST(SkimmerChannels, NewChannelStartsFreshWithoutSpeedLock) {
 
     skimmer.update(scan_of(Band().peak(200, -70), 8));
     EXPECT_EQ(skimmer.channels[0].last_seen, 8u);
-    EXPECT_NEAR(skimmer.channels[0].snr, 30.0f, 1e-3f);
+    EXPECT_NEAR(skimmer.channels[0].snr_db, 30.0f, 1e-3f);
     EXPECT_EQ(skimmer.next_id, 2u);
 }
 

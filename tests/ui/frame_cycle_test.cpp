@@ -89,7 +89,7 @@ TEST_F(FrameCycleTest, EndOfFileSilenceReachesOnlyTheDecoders) {
     EXPECT_EQ(app.engine->last_seconds(60.0f).size(), length);
     EXPECT_EQ(app.engine->spectrum().row_count, (length - 2048) / 512 + 1);
     for (const SkimmerChannel& channel : app.engine->skimmer_channels())
-        EXPECT_LT(channel.snr, 90.0f) << channel.decoder.frequency_hz();
+        EXPECT_LT(channel.snr_db, 90.0f) << channel.decoder.frequency_hz();
 }
 
 TEST_F(FrameCycleTest, FileErrorNamesTheFileAndTheWindowRunsOn) {
