@@ -1,3 +1,5 @@
+// The worker threads and how they take a job's parts: spinning briefly for the next job, then
+// sleeping until one comes.
 #include "base/worker_pool.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The command line's spot server: its address parsed, opened, offered spots from any thread,
+// served from the main one.
 #include "cli/spot_service.h"
 
 #include <charconv>

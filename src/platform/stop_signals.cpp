@@ -1,3 +1,4 @@
+// SIGINT and SIGTERM noted in a flag that the long runs read.
 #include "platform/stop_signals.h"
 
 #include <csignal>

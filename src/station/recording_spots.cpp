@@ -1,3 +1,4 @@
+// A skim's hearing as the spot rules take it, at the recording's time and the dial's frequency.
 #include "station/recording_spots.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The central panel: hands each view what it draws from the engine and the settings, then
 // applies what the user did to it (tuning, markers, levels, picked words) in the same frame.
-#include <algorithm>
 #include <imgui.h>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
@@ -16,6 +16,7 @@ namespace velkor {
 
 namespace {
 
+// A picked word without the white space around it and the brackets of an unknown pattern.
 std::string_view trim_pick(std::string_view word) {
     const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!word.empty() && is_space(word.front())) word.remove_prefix(1);

@@ -1,3 +1,5 @@
+// Scores a recording's spots against the stations on the air, and skims the simulated band the
+// way velkor-cli skim --spots does.
 #include "spot_quality.h"
 
 #include <algorithm>
