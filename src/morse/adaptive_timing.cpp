@@ -344,12 +344,13 @@ float AdaptiveTiming::usual_character_boundary(float unit) const {
     // told at once. Gaps the noise broke into pieces are no element gaps: the class must
     // match the dots.
     // A bug's dot is its true unit: its long dashes stretch the one the marks show.
-    if (early.element < kMinSteadyElementGapDots * std::min(unit, dot_center) ||
+    const float dot_unit = std::min(unit, dot_center);
+    if (early.element < kMinSteadyElementGapDots * dot_unit ||
         early.element > kMaxSteadyElementGapDots * unit)
         return element + unit;
     // Letter gaps stand as far above the element gaps as the learned ones are held: a fade
     // that stretches some element gaps and shortens others makes two classes nearer than that.
-    const float lowest_letter = early.element + kMinLetterGapAboveElement * unit;
+    const float lowest_letter = early.element + kMinLetterGapAboveElement * dot_unit;
     const float boundary = early.letter >= lowest_letter
                                ? early.letter_boundary
                                : std::max(early.letter_boundary, lowest_letter);
