@@ -24,7 +24,9 @@ namespace {
 using namespace velkor;
 using namespace velkor::simulator;
 
-constexpr std::array<DecoderKind, 2> kDecoders = {DecoderKind::Classic, DecoderKind::Adaptive};
+constexpr std::array<DecoderKind, 3> kDecoders = {DecoderKind::Classic, DecoderKind::Adaptive,
+                                                  DecoderKind::WeakSignal};
+constexpr std::array<std::string_view, 3> kDecoderNames = {"classic", "adaptive", "weak"};
 
 struct Options {
     size_t files = 12;
@@ -37,10 +39,11 @@ struct Options {
 };
 
 int usage() {
-    std::fputs("usage: velkor-decode-quality [--files N] [--seed S]... [--jobs N] [--write DIR]\n"
-               "                             [--condition NAME]... [--decoder classic|adaptive]\n"
-               "                             [--verbose]\n",
-               stderr);
+    std::fputs(
+        "usage: velkor-decode-quality [--files N] [--seed S]... [--jobs N] [--write DIR]\n"
+        "                             [--condition NAME]... [--decoder classic|adaptive|weak]\n"
+        "                             [--verbose]\n",
+        stderr);
     print_condition_names(stderr);
     return 2;
 }
@@ -62,8 +65,9 @@ bool parse_options(int argc, char** argv, Options& options) {
             if (info == nullptr) return false;
             options.conditions.push_back(info);
         } else if (option == "--decoder") {
-            if (value != "classic" && value != "adaptive") return false;
-            options.decoders = {value == "classic" ? DecoderKind::Classic : DecoderKind::Adaptive};
+            const auto found = std::find(kDecoderNames.begin(), kDecoderNames.end(), value);
+            if (found == kDecoderNames.end()) return false;
+            options.decoders = {kDecoders[static_cast<size_t>(found - kDecoderNames.begin())]};
         } else {
             const std::optional<uint32_t> number = parse_whole_number<uint32_t>(value);
             if (!number) return false;
@@ -124,10 +128,9 @@ void run_job(const Options& options, FileJob& job) {
         job.scores[static_cast<size_t>(decoder)] = score;
         job.audio_minutes = decoded.value->audio_minutes;
         if (options.verbose)
-            job.report +=
-                std::string(decoder == DecoderKind::Classic ? "  classic " : "  adaptive") + " (" +
-                std::to_string(score.character_errors) +
-                " errors): " + normalize_text(decoded.value->text) + "\n";
+            job.report += "  " + std::string(kDecoderNames[static_cast<size_t>(decoder)]) + " (" +
+                          std::to_string(score.character_errors) +
+                          " errors): " + normalize_text(decoded.value->text) + "\n";
     }
     if (options.verbose) {
         const StationReference& wanted = audio.references.front();
@@ -171,8 +174,15 @@ std::string per_minute_text(double value) {
 }
 
 void print_table(const Options& options, const std::vector<FileJob>& jobs) {
-    std::printf("| condition | classic CER | adaptive CER | classic word acc | adaptive word acc "
-                "| target (adaptive CER) |\n|---|---|---|---|---|---|\n");
+    std::string heading = "| condition |";
+    std::string rule = "|---|";
+    for (const char* column : {" CER |", " word acc |"}) {
+        for (const std::string_view name : kDecoderNames) {
+            heading.append(" ").append(name).append(column);
+            rule.append("---|");
+        }
+    }
+    std::printf("%s target (adaptive CER) |\n%s---|\n", heading.c_str(), rule.c_str());
     for (const ConditionInfo* condition : options.conditions) {
         std::array<PooledScore, kDecoders.size()> pooled;
         std::array<bool, kDecoders.size()> present{};
@@ -185,23 +195,25 @@ void print_table(const Options& options, const std::vector<FileJob>& jobs) {
             }
         }
         const bool per_minute = condition->measure == Measure::CharactersPerMinute;
-        const auto errors = [&](size_t d) {
-            if (!present[d]) return std::string("-");
-            return per_minute ? per_minute_text(pooled[d].characters_per_minute())
-                              : percent(pooled[d].character_error_rate());
-        };
-        const auto words = [&](size_t d) {
-            return present[d] && !per_minute ? percent(pooled[d].word_accuracy())
-                                             : std::string("-");
-        };
+        std::string cells;
+        for (size_t d = 0; d < kDecoders.size(); ++d) {
+            const std::string cell = !present[d] ? std::string("-")
+                                     : per_minute
+                                         ? per_minute_text(pooled[d].characters_per_minute())
+                                         : percent(pooled[d].character_error_rate());
+            cells.append(" ").append(cell).append(" |");
+        }
+        for (size_t d = 0; d < kDecoders.size(); ++d) {
+            const std::string cell =
+                present[d] && !per_minute ? percent(pooled[d].word_accuracy()) : std::string("-");
+            cells.append(" ").append(cell).append(" |");
+        }
         std::string target = "(information)";
         if (condition->target)
             target = "<= " + (per_minute ? per_minute_text(*condition->target)
                                          : percent(condition->target));
-        std::printf("| %.*s | %s | %s | %s | %s | %s |\n",
-                    static_cast<int>(condition->label.size()), condition->label.data(),
-                    errors(0).c_str(), errors(1).c_str(), words(0).c_str(), words(1).c_str(),
-                    target.c_str());
+        std::printf("| %.*s |%s %s |\n", static_cast<int>(condition->label.size()),
+                    condition->label.data(), cells.c_str(), target.c_str());
     }
 }
 

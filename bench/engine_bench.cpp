@@ -105,6 +105,11 @@ void BM_AdaptiveFiveSkimmers(benchmark::State& state) {
 }
 BENCHMARK(BM_AdaptiveFiveSkimmers)->Unit(benchmark::kMillisecond);
 
+void BM_WeakSignalMainOnly(benchmark::State& state) {
+    main_only(state, DecoderKind::WeakSignal);
+}
+BENCHMARK(BM_WeakSignalMainOnly)->Unit(benchmark::kMillisecond);
+
 // 60 s of 48 kHz 16-bit stereo, as a sound card recording would be.
 std::filesystem::path write_stereo_48k(const std::filesystem::path& path) {
     constexpr uint32_t rate = 48000, seconds = 60, frames = rate * seconds;

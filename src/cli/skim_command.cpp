@@ -197,6 +197,7 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
             const std::optional<DecoderKind> kind = parse_decoder(value);
             if (!kind) return usage("skim");
             options.skim.params.decoder = *kind;
+            options.skim.params = skimmer_params(options.skim.params);
             continue;
         }
         const NumberRange range = option == "-j"      ? kJobsRange

@@ -7,8 +7,10 @@
 namespace velkor {
 
 // Which chain turns a channel's audio into text: the fixed-timing one every settings file
-// has always meant, or the one that follows the signal's speed and levels.
-enum class DecoderKind : uint8_t { Classic, Adaptive };
+// has always meant, the one that follows the signal's speed and levels, or the search over
+// keying and characters for signals near the noise (main channel only: it is too costly
+// for many channels at once).
+enum class DecoderKind : uint8_t { Classic, Adaptive, WeakSignal };
 
 struct DecoderParams {
     DecoderKind decoder = DecoderKind::Classic;
@@ -22,5 +24,12 @@ struct DecoderParams {
     bool auto_threshold = true;
     bool operator==(const DecoderParams&) const = default;
 };
+
+// The skimmer's channels run the adaptive decoder where the main one runs the weak-signal
+// search.
+inline DecoderParams skimmer_params(DecoderParams params) {
+    if (params.decoder == DecoderKind::WeakSignal) params.decoder = DecoderKind::Adaptive;
+    return params;
+}
 
 } // namespace velkor

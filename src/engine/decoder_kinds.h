@@ -12,11 +12,12 @@
 #include "engine/adaptive_decoder.h"
 #include "engine/classic_decoder.h"
 #include "engine/decoder.h"
+#include "engine/weak_signal_decoder.h"
 
 namespace velkor {
 
 // In the order of DecoderKind; the first is the default.
-using AnyDecoder = std::variant<ClassicDecoder, AdaptiveDecoder>;
+using AnyDecoder = std::variant<ClassicDecoder, AdaptiveDecoder, WeakSignalDecoder>;
 
 // Every kind's row, in the order of DecoderKind.
 std::span<const DecoderKindRow> decoder_kinds();

@@ -94,7 +94,7 @@ void Engine::run_skimmer_channels(float sample) {
     noted_words_.clear();
     for (SkimmerChannel& channel : skimmer_channels_) {
         channel_scratch_.clear();
-        channel.decoder.process(sample, settings_.params, channel_scratch_);
+        channel.decoder.process(sample, skimmer_params(settings_.params), channel_scratch_);
         if (!channel_scratch_.empty()) take_channel_text(channel, channel_scratch_);
     }
     record_noted_callsigns();
@@ -136,7 +136,7 @@ void Engine::update_skimmer_channels() {
     scan.squelch_on = settings_.squelch_on;
     scan.squelch_db = settings_.squelch_db;
     const uint64_t first_new_id = next_channel_id_;
-    update_skimmer(skimmer_channels_, next_channel_id_, scan, settings_.params);
+    update_skimmer(skimmer_channels_, next_channel_id_, scan, skimmer_params(settings_.params));
     if (next_channel_id_ == first_new_id) return;
 
     // The history already holds the sample being processed, which the channels hear next.
@@ -146,7 +146,7 @@ void Engine::update_skimmer_channels() {
     for (SkimmerChannel& channel : skimmer_channels_)
         if (channel.id >= first_new_id)
             rewind_channel(
-                channel, recent, settings_.params, channel_scratch_,
+                channel, recent, skimmer_params(settings_.params), channel_scratch_,
                 [&](size_t, const std::string& piece) { take_channel_text(channel, piece); });
     record_noted_callsigns();
 }
@@ -199,7 +199,7 @@ bool Engine::apply_settings(const EngineSettings& new_settings) {
     settings_ = new_settings;
     main_decoder_.apply_params(settings_.params);
     for (SkimmerChannel& channel : skimmer_channels_)
-        channel.decoder.apply_params(settings_.params);
+        channel.decoder.apply_params(skimmer_params(settings_.params));
     return sound_changed && wants_output();
 }
 

@@ -512,7 +512,7 @@ TEST_F(CliTest, BadInputGetsAMessageAndAnExitCode) {
         {"decode", 2, "usage: velkor-cli decode"},
         {"decode --freq abc " + path("notes.wav"), 2, "usage: velkor-cli decode"},
         {"decode --bogus " + path("notes.wav"), 2, "unknown option"},
-        {"decode --decoder fast " + path("notes.wav"), 2, "[--decoder classic|adaptive]"},
+        {"decode --decoder fast " + path("notes.wav"), 2, "[--decoder classic|adaptive|weak]"},
         {"decode --decoder", 2, "usage: velkor-cli decode"},
         {"decode " + path("missing.wav"), 1, "No such file or directory"},
         {"decode " + path("notes.wav"), 1, "Non è un file WAV"},

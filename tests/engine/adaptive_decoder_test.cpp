@@ -23,38 +23,7 @@ constexpr float kRate = 11025.0f;
 constexpr float kTone = 700.0f;
 constexpr float kAmplitude = 0.5f;
 
-// A keyed 700 Hz tone of amplitude 0.5 with 5 ms edges, one second of silence before and
-// two after (long enough for the last word's blank),
-// and white noise at `snr_db`: tone power over the noise power in 2500 Hz.
-// `fade` scales the tone (not the noise) at each second of the signal.
-std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db, uint32_t seed = 1,
-                                float (*fade)(float seconds) = nullptr) {
-    const float dot = 13230.0f / wpm;
-    std::vector<float> envelope(11025, 0.0f);
-    for (const Element& element : encode_text(text))
-        envelope.insert(envelope.end(), static_cast<size_t>(std::lround(dot * element.units)),
-                        element.key_down ? 1.0f : 0.0f);
-    envelope.insert(envelope.end(), 2 * 11025, 0.0f);
-    // 5 ms edges: a moving average over 55 samples.
-    std::vector<float> shaped(envelope.size(), 0.0f);
-    float sum = 0.0f;
-    for (size_t i = 0; i < envelope.size(); ++i) {
-        sum += envelope[i] - (i >= 55 ? envelope[i - 55] : 0.0f);
-        shaped[i] = sum / 55.0f;
-    }
-    const float tone_power = kAmplitude * kAmplitude / 2.0f;
-    const float noise_sigma =
-        std::sqrt(tone_power / std::pow(10.0f, snr_db / 10.0f) / (2500.0f / (kRate / 2.0f)));
-    std::mt19937 random(seed);
-    std::normal_distribution<float> noise(0.0f, noise_sigma);
-    std::vector<float> out(shaped.size());
-    for (size_t i = 0; i < shaped.size(); ++i)
-        out[i] =
-            kAmplitude * shaped[i] * (fade ? fade(static_cast<float>(i) / kRate) : 1.0f) *
-                static_cast<float>(std::sin(2.0 * M_PI * kTone * static_cast<double>(i) / kRate)) +
-            (snr_db < 100.0f ? noise(random) : 0.0f);
-    return out;
-}
+using test::keyed_signal;
 
 DecoderParams adaptive_params() {
     DecoderParams params;

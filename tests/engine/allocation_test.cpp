@@ -45,10 +45,13 @@ TEST_P(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     EXPECT_TRUE(engine.text().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDecoders, Allocation,
-                         ::testing::Values(DecoderKind::Classic, DecoderKind::Adaptive),
+INSTANTIATE_TEST_SUITE_P(EveryDecoder, Allocation,
+                         ::testing::Values(DecoderKind::Classic, DecoderKind::Adaptive,
+                                           DecoderKind::WeakSignal),
                          [](const ::testing::TestParamInfo<DecoderKind>& kind) {
-                             return kind.param == DecoderKind::Classic ? "Classic" : "Adaptive";
+                             return kind.param == DecoderKind::Classic    ? "Classic"
+                                    : kind.param == DecoderKind::Adaptive ? "Adaptive"
+                                                                          : "WeakSignal";
                          });
 
 } // namespace

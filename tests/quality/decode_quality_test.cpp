@@ -153,21 +153,44 @@ TEST(AdaptiveDecoderOnTheBench, ASingleBadSampleLeavesTheTextUnchanged) {
     }
 }
 
-class AdaptiveDecoderOnTheBench : public testing::TestWithParam<Row> {};
-
-TEST_P(AdaptiveDecoderOnTheBench, StaysWithinTheTarget) {
-    const Row row = GetParam();
-    const PooledScore pooled = decode_set(row.condition, DecoderKind::Adaptive);
+void expect_within(const Row& row, DecoderKind decoder) {
+    const PooledScore pooled = decode_set(row.condition, decoder);
     if (per_minute(row))
         EXPECT_LE(pooled.characters_per_minute(), row.max);
     else
         EXPECT_LE(pooled.character_error_rate(), row.max);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, AdaptiveDecoderOnTheBench, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& param) {
-                             return test_name(condition_info(param.param.condition).name);
-                         });
+std::string row_name(const testing::TestParamInfo<Row>& param) {
+    return test_name(condition_info(param.param.condition).name);
+}
+
+class AdaptiveDecoderOnTheBench : public testing::TestWithParam<Row> {};
+
+TEST_P(AdaptiveDecoderOnTheBench, StaysWithinTheTarget) {
+    expect_within(GetParam(), DecoderKind::Adaptive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, AdaptiveDecoderOnTheBench, testing::ValuesIn(kRows), row_name);
+
+// The weak-signal decoder on the rows it is for, and on the plain signals it must still
+// copy; each held a point above what it reaches on this set, as a regression guard:
+// clean 0.2 %, +10 dB 1.8 %, -3 dB 5.9 %, -6 dB 10.0 %, -8 dB 17.4 %, -10 dB 38.1 %, Rayleigh
+// 0.5 Hz 9.6 %, 1 Hz 28.5 %, noise alone 3.2 characters a minute (ten a minute held there).
+const Row kWeakSignalRows[] = {
+    {Condition::Clean, 0.012},      {Condition::Snr10, 0.028},     {Condition::SnrMinus3, 0.069},
+    {Condition::SnrMinus6, 0.110},  {Condition::SnrMinus8, 0.184}, {Condition::SnrMinus10, 0.391},
+    {Condition::Rayleigh05, 0.106}, {Condition::Rayleigh1, 0.295}, {Condition::NoiseWhite, 10.0},
+};
+
+class WeakSignalDecoderOnTheBench : public testing::TestWithParam<Row> {};
+
+TEST_P(WeakSignalDecoderOnTheBench, StaysWithinItsGuard) {
+    expect_within(GetParam(), DecoderKind::WeakSignal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, WeakSignalDecoderOnTheBench,
+                         testing::ValuesIn(kWeakSignalRows), row_name);
 
 } // namespace
 } // namespace velkor::simulator

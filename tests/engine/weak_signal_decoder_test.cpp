@@ -1,0 +1,74 @@
+// The weak-signal decoder through a channel decoder: clean keying at the speeds its searches
+// start from and between them, a short transmission, and switching to it and away.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/channel_decoder.h"
+#include "test_support.h"
+
+namespace velkor {
+namespace {
+
+constexpr float kTone = 700.0f;
+
+DecoderParams weak_params() {
+    DecoderParams params;
+    params.decoder = DecoderKind::WeakSignal;
+    return params;
+}
+
+// Clean keying, one second of silence before it and four after, so the search's delay has
+// passed when the last word comes out.
+std::vector<float> keyed_then_silent(const std::string& text, float wpm) {
+    std::vector<float> signal = test::keyed_signal(text, wpm, 200.0f);
+    signal.insert(signal.end(), 2 * 11025, 0.0f);
+    return signal;
+}
+
+std::string decode(ChannelDecoder& decoder, const std::vector<float>& signal,
+                   const DecoderParams& params) {
+    std::string text;
+    for (const float x : signal) decoder.process(x, params, text);
+    return text;
+}
+
+TEST(WeakSignalDecoder, CopiesCleanKeyingAtAnySpeed) {
+    for (const float wpm : {10.0f, 16.0f, 25.0f, 40.0f}) {
+        SCOPED_TRACE(wpm);
+        ChannelDecoder decoder(kTone, weak_params());
+        EXPECT_EQ(
+            decode(decoder, keyed_then_silent("CQ CQ DE IZ0XYZ IZ0XYZ K", wpm), weak_params()),
+            "CQ CQ DE IZ0XYZ IZ0XYZ K ");
+        EXPECT_NEAR(decoder.wpm(), wpm, 0.1f * wpm);
+    }
+}
+
+// Fewer marks than the speeds are chosen on: written once the pause after them shows it
+// ended.
+TEST(WeakSignalDecoder, WritesAShortTransmission) {
+    ChannelDecoder decoder(kTone, weak_params());
+    EXPECT_EQ(decode(decoder, keyed_then_silent("TEST", 20.0f), weak_params()), "TEST ");
+}
+
+// The searches are made when the decoder is asked for, and made afresh when it is switched
+// back to: nothing held from before the switch comes out.
+TEST(WeakSignalDecoder, SwitchingAwayAndBackPrintsNothingStale) {
+    DecoderParams adaptive;
+    adaptive.decoder = DecoderKind::Adaptive;
+    ChannelDecoder decoder(kTone, adaptive);
+    EXPECT_FALSE(std::holds_alternative<WeakSignalDecoder>(decoder.decoder()));
+    std::vector<float> cut = test::keyed_signal("CQ CQ DE IZ0XYZ", 20.0f, 200.0f);
+    cut.resize(cut.size() - 2 * 11025); // just after the last mark
+    decode(decoder, cut, weak_params());
+    ASSERT_TRUE(std::holds_alternative<WeakSignalDecoder>(decoder.decoder()));
+    const std::vector<float> silence(4 * 11025, 0.0f);
+    decode(decoder, silence, adaptive);
+    EXPECT_EQ(decode(decoder, silence, weak_params()), "");
+    EXPECT_EQ(decode(decoder, keyed_then_silent("TEST TEST", 20.0f), weak_params()), "TEST TEST ");
+}
+
+} // namespace
+} // namespace velkor
