@@ -20,6 +20,7 @@
 
 #include "app/error_text.h"
 #include "audio/generator.h"
+#include "base/sample_rate.h"
 #include "dsp/biquad.h"
 #include "engine/adaptive_decoder.h"
 #include "engine/classic_decoder.h"
@@ -113,7 +114,7 @@ inline void write_fuzz_seed(const char* directory_variable, const std::string& n
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::vector<float> tone(float hz, float amplitude, size_t count, float rate = 11025.0f) {
+inline std::vector<float> tone(float hz, float amplitude, size_t count, float rate = kSampleRate) {
     std::vector<float> out(count);
     for (size_t i = 0; i < count; ++i)
         out[i] = amplitude * std::sin(kTwoPi * hz * static_cast<float>(i) / rate);
@@ -121,7 +122,7 @@ inline std::vector<float> tone(float hz, float amplitude, size_t count, float ra
 }
 
 // Amplitude of one frequency in a stretch of samples (a single-bin correlation).
-inline float amplitude_at(std::span<const float> samples, float hz, float rate = 11025.0f) {
+inline float amplitude_at(std::span<const float> samples, float hz, float rate = kSampleRate) {
     double re = 0.0, im = 0.0;
     for (size_t i = 0; i < samples.size(); ++i) {
         const double angle = 2.0 * M_PI * hz * static_cast<double>(i) / rate;
@@ -134,7 +135,7 @@ inline float amplitude_at(std::span<const float> samples, float hz, float rate =
 inline std::vector<float> demo_audio(double seconds) {
     Generator generator = make_demo_generator();
     std::vector<float> out;
-    render(generator, static_cast<size_t>(seconds * 11025.0), 11025.0f, out);
+    render(generator, static_cast<size_t>(seconds * kSampleRateHz), kSampleRate, out);
     return out;
 }
 
@@ -143,7 +144,7 @@ inline std::vector<float> keyed_text(const std::string& text, float wpm, float t
     Generator generator = make_practice_generator(tone_hz, wpm);
     enqueue_text(generator.stations.front(), text);
     std::vector<float> out;
-    while (station_is_keying(generator.stations.front())) render(generator, 1024, 11025.0f, out);
+    while (station_is_keying(generator.stations.front())) render(generator, 1024, kSampleRate, out);
     return out;
 }
 

@@ -1,5 +1,6 @@
 // The keyer and generators: element lengths, ramps, queued text, and the demo stations' cycles.
 #include "audio/generator.h"
+#include "base/sample_rate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 namespace velkor {
 namespace {
 
-constexpr float kRate = 11025.0f;
+constexpr float kRate = kSampleRate;
 
 std::vector<Element> queued(const Station& station) {
     return {station.elements.begin(), station.elements.end()};
@@ -115,7 +116,7 @@ float tone_amplitude(const std::vector<float>& samples, float frequency) {
 TEST(DemoGenerator, AllFourStationsStartTogether) {
     Generator demo = make_demo_generator();
     std::vector<float> first_second;
-    render(demo, 11025, kRate, first_second);
+    render(demo, kSampleRateHz, kRate, first_second);
     for (const float frequency : {700.0f, 1040.0f, 1420.0f, 460.0f})
         EXPECT_GT(tone_amplitude(first_second, frequency), 0.02f) << frequency;
     EXPECT_LT(tone_amplitude(first_second, 2000.0f), 0.005f);
@@ -134,7 +135,7 @@ TEST(DemoGenerator, StationsCycleThroughTheirMessages) {
     std::vector<std::string> sent;
     for (int second = 0; second < 60 && sent.size() < 3; ++second) {
         out.clear();
-        render(demo, 11025, kRate, out);
+        render(demo, kSampleRateHz, kRate, out);
         if (sent.empty() || sent.back() != station.sending_text)
             sent.push_back(station.sending_text);
     }
@@ -147,7 +148,7 @@ TEST(PracticeGenerator, FallsSilentWhenTheQueueRunsDry) {
     Station& station = practice.stations[0];
     enqueue_text(station, "E");
     std::vector<float> out;
-    render(practice, 11025, kRate, out);
+    render(practice, kSampleRateHz, kRate, out);
     EXPECT_FALSE(station_is_keying(station));
     EXPECT_EQ(station.envelope, 0.0f);
     EXPECT_TRUE(station.sending_text.empty());

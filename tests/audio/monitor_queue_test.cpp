@@ -8,6 +8,7 @@
 
 #include "audio/monitor_queue.h"
 #include "audio/playback_fill.h"
+#include "base/sample_rate.h"
 
 namespace velkor {
 namespace {
@@ -25,7 +26,7 @@ TEST(PushMonitor, InterpolatesLinearlyBetweenEngineSamples) {
     push_monitor(queue, feed, std::vector<float>{1.0f, -1.0f});
     const std::vector<float> out = take_all(queue);
     // The first sample ramps up from the silent start, the second down from 1.
-    const double step = 11025.0 / 48000.0; // 0.2296875
+    const double step = kSampleRateHz / 48000.0; // 0.2296875
     std::vector<float> expected;
     double phase = 0.0;
     for (auto [d, e] : {std::pair{0.0f, 1.0f}, std::pair{1.0f, -1.0f}}) {
@@ -39,7 +40,7 @@ TEST(PushMonitor, InterpolatesLinearlyBetweenEngineSamples) {
 }
 
 TEST(PushMonitor, BlocksOfAnySizeGiveTheSameStreamAndTheRightCount) {
-    std::vector<float> input(11025);
+    std::vector<float> input(kSampleRateHz);
     for (size_t i = 0; i < input.size(); ++i) input[i] = std::sin(0.37f * static_cast<float>(i));
 
     MonitorQueue whole_queue(48000.0f);
@@ -70,8 +71,8 @@ TEST(PushMonitor, BlocksOfAnySizeGiveTheSameStreamAndTheRightCount) {
 }
 
 TEST(PushMonitor, ClampsToFullScale) {
-    MonitorQueue queue(11025.0f);
-    MonitorFeed feed(11025.0f);
+    MonitorQueue queue(kSampleRate);
+    MonitorFeed feed(kSampleRate);
     push_monitor(queue, feed, std::vector<float>{2.0f, -3.0f, 0.5f});
     EXPECT_EQ(take_all(queue), (std::vector<float>{0.0f, 1.0f, -1.0f}));
 }
@@ -94,8 +95,8 @@ TEST(PushMonitor, EmptiesAQueueHoldingMoreThanHalfASecond) {
 }
 
 TEST(PushMonitor, ABlockLargerThanTheRingKeepsItsOrder) {
-    MonitorQueue queue(11025.0f);
-    MonitorFeed feed(11025.0f);
+    MonitorQueue queue(kSampleRate);
+    MonitorFeed feed(kSampleRate);
     std::vector<float> ramp(20000);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 20000.0f;
     push_monitor(queue, feed, std::vector<float>{0.0f, 0.0f, 0.0f});
@@ -111,8 +112,8 @@ TEST(PushMonitor, ABlockLargerThanTheRingKeepsItsOrder) {
 }
 
 TEST(PlaybackFill, FloatDevicesGetTheSampleOnEveryChannelThenSilence) {
-    MonitorQueue queue(11025.0f);
-    MonitorFeed feed(11025.0f);
+    MonitorQueue queue(kSampleRate);
+    MonitorFeed feed(kSampleRate);
     // At the engine's own rate each sample comes out one sample late, after the initial 0.
     push_monitor(queue, feed, std::vector<float>{0.5f, -0.25f, 0.75f, 0.0f});
     std::vector<float> stereo(6, 9.0f);
@@ -124,8 +125,8 @@ TEST(PlaybackFill, FloatDevicesGetTheSampleOnEveryChannelThenSilence) {
 }
 
 TEST(PlaybackFill, SixteenBitDevicesGetClampedTruncatedValues) {
-    MonitorQueue queue(11025.0f);
-    MonitorFeed feed(11025.0f);
+    MonitorQueue queue(kSampleRate);
+    MonitorFeed feed(kSampleRate);
     // The interpolation clamps already; the fill must clamp and truncate on its own too.
     push_monitor(queue, feed, std::vector<float>{1.0f, -1.0f, 0.5f, -0.5f, 0.99999f, 0.0f});
     std::vector<int16_t> stereo(12, 123);

@@ -1,6 +1,7 @@
 // The WAV reader: every encoding, malformed files with their reason, streaming and conversion
 // to the engine rate.
 #include "audio/wav_reader.h"
+#include "base/sample_rate.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -139,9 +140,9 @@ TEST(WavReader, ReadsEverySupportedEncoding) {
          {0.0f, -1.0f, 127.0f / 128, 0.5f},
          8000},
         {"pcm16",
-         wav({format(1, 1, 11025, 16), data({0, 0, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40})}),
+         wav({format(1, 1, kSampleRateHz, 16), data({0, 0, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40})}),
          {0.0f, -1.0f, 32767.0f / 32768, 0.5f},
-         11025},
+         kSampleRateHz},
         {"pcm24",
          wav({format(1, 1, 22050, 24), data({0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0x40})}),
          {-1.0f, 8388607.0f / 8388608, 0.5f},
@@ -335,7 +336,7 @@ TEST(WavReader, UnreadablePathGivesTheSystemText) {
 }
 
 TEST(WavReader, ConvertsToTheEngineRate) {
-    WavData same_rate{{0.5f, -0.5f, 0.25f}, 11025.0f};
+    WavData same_rate{{0.5f, -0.5f, 0.25f}, kSampleRate};
     const Result<std::vector<float>> unchanged = resample_to_engine_rate(same_rate);
     ASSERT_TRUE(unchanged.ok());
     EXPECT_EQ(*unchanged.value, (std::vector<float>{0.0f, 0.5f, -0.5f, 0.25f}));
@@ -343,7 +344,7 @@ TEST(WavReader, ConvertsToTheEngineRate) {
     const Result<std::vector<float>> quarter =
         resample_to_engine_rate({std::vector<float>(44100, 0.1f), 44100.0f});
     ASSERT_TRUE(quarter.ok());
-    EXPECT_NEAR(static_cast<double>(quarter.value->size()), 11025.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(quarter.value->size()), kSampleRateHz, 1.0);
 }
 
 // A header may claim any rate; an impossible amount of output must not end the program.
@@ -358,7 +359,7 @@ TEST(WavReader, AbsurdlyLowRateFailsInsteadOfCrashing) {
 // for good; the reader must hand on only numbers the receive side can square and sum.
 TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
     // Five seconds of lead-in; bad samples inside the traffic have their own test below.
-    constexpr size_t kLeadIn = 5 * 11025;
+    constexpr size_t kLeadIn = 5 * kSampleRateHz;
     std::vector<float> clean(kLeadIn, 0.0f);
     const std::vector<float> keyed = test::keyed_text("CQ DE IZ0XYZ K", 25.0f);
     clean.insert(clean.end(), keyed.begin(), keyed.end());
@@ -373,7 +374,7 @@ TEST(WavReader, PoisonedFloatSamplesDecodeLikeTheCleanFile) {
 
     test::TempDir dir;
     const auto decode_file = [&](const std::string& name, std::span<const float> samples) {
-        const Bytes file = wav({format(3, 1, 11025, 32), data(float_bytes(samples))});
+        const Bytes file = wav({format(3, 1, kSampleRateHz, 32), data(float_bytes(samples))});
         std::ofstream(dir / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()),
                    static_cast<std::streamsize>(file.size()));
@@ -414,7 +415,7 @@ TEST(WavReader, ASingleBadFloatSampleInTheTrafficLeavesTheTextUnchanged) {
 
     test::TempDir dir;
     const auto decode_file = [&](std::span<const float> samples, DecoderKind decoder) {
-        const Bytes file = wav({format(3, 1, 11025, 32), data(float_bytes(samples))});
+        const Bytes file = wav({format(3, 1, kSampleRateHz, 32), data(float_bytes(samples))});
         std::ofstream(dir / "traffic.wav", std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()),
                    static_cast<std::streamsize>(file.size()));

@@ -1,6 +1,7 @@
 // The WAV writer: sample conversion, headers with the final sizes, read-back, and failures
 // reported with the system's text.
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 
 #include <chrono>
 #include <cmath>
@@ -63,9 +64,9 @@ TEST(WavWriterConversion, ClampsScalesAndTruncates) {
 
 TEST_F(WavWriterTest, RecordingStoppedAtOnceIsAnEmptyValidFile) {
     const fs::path path = directory / "empty.wav";
-    Result<WavWriter> writer = WavWriter::create(path, 11025);
+    Result<WavWriter> writer = WavWriter::create(path, kSampleRateHz);
     ASSERT_TRUE(writer.ok()) << writer.error;
-    EXPECT_EQ(writer.value->finish(11025), std::nullopt);
+    EXPECT_EQ(writer.value->finish(kSampleRateHz), std::nullopt);
 
     const std::vector<uint8_t> bytes = file_bytes(path);
     ASSERT_EQ(bytes.size(), 44u);
@@ -76,12 +77,12 @@ TEST_F(WavWriterTest, RecordingStoppedAtOnceIsAnEmptyValidFile) {
 
 TEST_F(WavWriterTest, HeaderCarriesTheFinalSizes) {
     const fs::path path = directory / "three.wav";
-    Result<WavWriter> writer = WavWriter::create(path, 11025);
+    Result<WavWriter> writer = WavWriter::create(path, kSampleRateHz);
     ASSERT_TRUE(writer.ok()) << writer.error;
     writer.value->write(std::vector<float>{0.5f, -1.5f});
     writer.value->write(std::vector<float>{1.5f});
     EXPECT_EQ(writer.value->samples_written, 3u);
-    EXPECT_EQ(writer.value->finish(11025), std::nullopt);
+    EXPECT_EQ(writer.value->finish(kSampleRateHz), std::nullopt);
 
     const std::vector<uint8_t> bytes = file_bytes(path);
     ASSERT_EQ(bytes.size(), 50u);
@@ -92,7 +93,7 @@ TEST_F(WavWriterTest, HeaderCarriesTheFinalSizes) {
     EXPECT_EQ(u32_at(bytes, 16), 16u);
     EXPECT_EQ(u16_at(bytes, 20), 1);
     EXPECT_EQ(u16_at(bytes, 22), 1);
-    EXPECT_EQ(u32_at(bytes, 24), 11025u);
+    EXPECT_EQ(u32_at(bytes, 24), kSampleRateHz);
     EXPECT_EQ(u32_at(bytes, 28), 22050u);
     EXPECT_EQ(u16_at(bytes, 32), 2);
     EXPECT_EQ(u16_at(bytes, 34), 16);
@@ -113,7 +114,7 @@ TEST_F(WavWriterTest, ReadsBackWhatWasWritten) {
 
     const Result<WavData> read = read_wav(path);
     ASSERT_TRUE(read.ok()) << read.error;
-    EXPECT_EQ(read.value->sample_rate, 11025.0f);
+    EXPECT_EQ(read.value->sample_rate, kSampleRate);
     ASSERT_EQ(read.value->samples.size(), samples.size());
     // Scaling by 32767 and reading back by 32768, plus truncation: under two steps.
     for (size_t i = 0; i < samples.size(); ++i)
@@ -128,17 +129,18 @@ TEST_F(WavWriterTest, CreatesMissingFolders) {
 
 TEST_F(WavWriterTest, UncreatableFileGivesTheSystemText) {
     std::ofstream(directory / "plain") << "not a folder";
-    const Result<WavWriter> writer = WavWriter::create(directory.path / "plain" / "x.wav", 11025);
+    const Result<WavWriter> writer =
+        WavWriter::create(directory.path / "plain" / "x.wav", kSampleRateHz);
     EXPECT_FALSE(writer.ok());
     EXPECT_EQ(writer.error, system_error(ENOTDIR));
 }
 
 TEST(WavWriterFinish, ReportsAFailedWriteOut) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs a device that is always full";
-    Result<WavWriter> writer = WavWriter::create("/dev/full", 11025);
+    Result<WavWriter> writer = WavWriter::create("/dev/full", kSampleRateHz);
     ASSERT_TRUE(writer.ok()) << writer.error;
     writer.value->write(std::vector<float>(100, 0.5f));
-    const ErrorText error = writer.value->finish(11025);
+    const ErrorText error = writer.value->finish(kSampleRateHz);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, system_error(ENOSPC));
 }

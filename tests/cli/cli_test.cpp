@@ -16,6 +16,7 @@
 
 #include "app/strings.h"
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "base/version.h"
 #include "simulator/iq_band.h"
 #include "test_support.h"
@@ -410,7 +411,7 @@ TEST_F(CliTest, DecoderOptionChoosesTheAdaptiveDecoder) {
     std::mt19937 random(5);
     std::normal_distribution<float> noise(0.0f, sigma);
     const float scale = 0.2f / sigma; // keeps the 16-bit file far from clipping
-    for (int i = 0; i < 11025; ++i) signal.push_back(scale * noise(random)); // noise first
+    for (uint32_t i = 0; i < kSampleRateHz; ++i) signal.push_back(scale * noise(random)); // noise first
     for (const float x : keyed) signal.push_back(scale * (x + noise(random)));
     ASSERT_FALSE(write_wav_file(dir / "weak.wav", signal));
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "sound_server.h"
 #include "ui/headless.h"
 #include "window/device_services.h"
@@ -36,14 +37,14 @@ TEST(AppLive, CardChosenInTheSettingsIsDecodedAndTheMonitorPlaysTheFilteredSigna
     const std::vector<float> keyed = test::keyed_text("VVV " + text, 25.0f, 700.0f);
     const std::vector<float> other = test::tone(1500.0f, 0.3f, keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i) audio.push_back(keyed[i] + other[i]);
-    audio.resize(audio.size() + 11025, 0.0f);
+    audio.resize(audio.size() + kSampleRateHz, 0.0f);
     const auto wav = test::server_folder() / "app-live.wav";
     ASSERT_FALSE(write_wav_file(wav, audio));
 
     test::Recorder monitor(test::kMonitorSink, test::server_folder() / "app-monitor.raw");
     test::Child player(test::play_command(test::kTestSink, wav));
     const auto start = std::chrono::steady_clock::now();
-    const double seconds = static_cast<double>(audio.size()) / 11025.0 + 20.0;
+    const double seconds = static_cast<double>(audio.size()) / kSampleRateHz + 20.0;
     while (app.engine->text().find(text) == std::string::npos &&
            std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

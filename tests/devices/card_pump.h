@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "devices/card_source.h"
 #include "engine/engine.h"
 
@@ -32,7 +33,7 @@ void feed_in_real_time(Engine& engine, std::span<const float> samples, EachFrame
     while (fed < samples.size()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const size_t due = std::min(samples.size(), static_cast<size_t>(seconds * 11025.0));
+        const size_t due = std::min(samples.size(), static_cast<size_t>(seconds * kSampleRateHz));
         while (fed < due) {
             const size_t count = std::min<size_t>(2048, due - fed);
             engine.process_block(samples.subspan(fed, count));

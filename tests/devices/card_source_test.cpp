@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/sample_rate.h"
 #include "devices/card_source.h"
 #include "sound_server.h"
 
@@ -16,7 +17,7 @@ TEST(CardSource, GivesAtMostWhatIsAskedKeepsTheRestAndDropsWhatArrivedWhilePause
     ASSERT_TRUE(input.ok()) << input.error;
     CardSource card(std::move(*input.value));
     EXPECT_TRUE(card.is_live());
-    EXPECT_EQ(card.rate_hz(), 11025.0);
+    EXPECT_EQ(card.rate_hz(), kSampleRateHz);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<float> block;

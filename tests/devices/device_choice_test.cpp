@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "card_pump.h"
 #include "devices/audio_devices.h"
 #include "sound_server.h"
@@ -50,7 +51,7 @@ float captured_tone(CardInput& input, const std::filesystem::path& wav, const st
 
 TEST(DeviceChoice, ANamedInputOpensThatDeviceAndNotTheDefault) {
     const auto wav = test::server_folder() / "tone.wav";
-    ASSERT_FALSE(write_wav_file(wav, test::tone(1000.0f, 0.5f, 2 * 11025)));
+    ASSERT_FALSE(write_wav_file(wav, test::tone(1000.0f, 0.5f, 2 * kSampleRateHz)));
 
     Result<CardInput> named = open_input(test::kMonitorSinkMonitorName, InputChannel::Left);
     ASSERT_TRUE(named.ok()) << named.error;
@@ -75,8 +76,8 @@ TEST(DeviceChoice, ANameThatNoLongerExistsOpensTheDefaultsSilently) {
     // The default output is the test sink: a tone pushed there comes back on its monitor.
     std::vector<float> captured;
     // Two seconds of tone pushed in frames of 30 ms, then one more second of listening.
-    const std::vector<float> tone = test::tone(1000.0f, 0.5f, 2 * 11025);
-    for (size_t start = 0; start < tone.size() + 11025; start += 331) {
+    const std::vector<float> tone = test::tone(1000.0f, 0.5f, 2 * kSampleRateHz);
+    for (size_t start = 0; start < tone.size() + kSampleRateHz; start += 331) {
         if (start < tone.size()) {
             const size_t count = std::min<size_t>(331, tone.size() - start);
             (*output.value)->push_monitor(std::span(tone).subspan(start, count));

@@ -9,6 +9,7 @@
 
 #include "audio/generator.h"
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "card_pump.h"
 #include "devices/audio_devices.h"
 #include "sound_server.h"
@@ -26,7 +27,8 @@ TEST(LiveDecode, TextPlayedIntoTheTestSinkIsDecodedFromItsMonitor) {
     audio.insert(audio.end(), keyed.begin(), keyed.end());
     size_t last_tone = audio.size();
     while (last_tone > 0 && std::fabs(audio[last_tone - 1]) < 0.01f) --last_tone;
-    audio.resize(audio.size() + 11025, 0.0f); // the decoder needs the gap after the last letter
+    audio.resize(audio.size() + kSampleRateHz,
+                 0.0f); // the decoder needs the gap after the last letter
     const auto wav = test::server_folder() / "keyed.wav";
     ASSERT_FALSE(write_wav_file(wav, audio));
 
@@ -41,7 +43,7 @@ TEST(LiveDecode, TextPlayedIntoTheTestSinkIsDecodedFromItsMonitor) {
     test::Child player(test::play_command(test::kTestSink, wav));
 
     // Frames every 30 ms until the text is there, or the file has long ended.
-    const double file_seconds = static_cast<double>(audio.size()) / 11025.0;
+    const double file_seconds = static_cast<double>(audio.size()) / kSampleRateHz;
     Clock::time_point decoded{};
     while (Clock::now() - played < std::chrono::duration<double>(file_seconds + 20.0)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -57,7 +59,7 @@ TEST(LiveDecode, TextPlayedIntoTheTestSinkIsDecodedFromItsMonitor) {
 
     // From the end of the last tone in the file to the last letter on the screen: the
     // sound server's buffering, the capture buffer, the frame and the decoder's letter gap.
-    const double tone_end = static_cast<double>(last_tone) / 11025.0;
+    const double tone_end = static_cast<double>(last_tone) / kSampleRateHz;
     const double latency = std::chrono::duration<double>(decoded - played).count() - tone_end;
     std::printf("[ latency  ] end of the last tone to its letter: %.0f ms\n", latency * 1000.0);
 }

@@ -4,6 +4,7 @@
 // not read as a wrong level.
 #include <gtest/gtest.h>
 
+#include "base/sample_rate.h"
 #include "card_pump.h"
 #include "devices/audio_devices.h"
 #include "sound_server.h"
@@ -38,7 +39,7 @@ struct MonitorOutput : ::testing::Test {
 };
 
 std::vector<float> two_tones(float seconds) {
-    const size_t count = static_cast<size_t>(seconds * 11025.0f);
+    const size_t count = static_cast<size_t>(seconds * kSampleRate);
     std::vector<float> audio = test::tone(700.0f, 0.3f, count);
     const std::vector<float> far = test::tone(1500.0f, 0.3f, count);
     for (size_t i = 0; i < count; ++i) audio[i] += far[i];
@@ -64,12 +65,13 @@ TEST_F(MonitorOutput, FilteredKeepsTheReceiveFrequencyAndDropsASignalOutsideTheB
 TEST_F(MonitorOutput, ReplayInModeOffPlaysTheLastSecondsThenFallsSilent) {
     // Three seconds of tone reach the engine while the monitor is off: nothing plays.
     set_sound(SoundMode::Off);
-    test::feed(engine, test::tone(700.0f, 0.3f, 3 * 11025));
+    test::feed(engine, test::tone(700.0f, 0.3f, 3 * kSampleRateHz));
     engine.replay_last(10.0f);
-    ASSERT_EQ(engine.replay_queue().size(), 3u * 11025u);
+    ASSERT_EQ(engine.replay_queue().size(), 3u * kSampleRateHz);
 
     // Then silence arrives in real time; the replay plays over it and ends.
-    const std::vector<float> recorded = play_and_record(std::vector<float>(6 * 11025, 0.0f));
+    const std::vector<float> recorded =
+        play_and_record(std::vector<float>(6 * kSampleRateHz, 0.0f));
     const size_t window = static_cast<size_t>(kDeviceRate / 10);
     size_t loud_windows = 0;
     size_t last_loud = 0;

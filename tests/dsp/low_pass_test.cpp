@@ -1,4 +1,5 @@
 // The fourth-order Butterworth low pass: its response, and a reset that keeps the design.
+#include "base/sample_rate.h"
 #include "dsp/low_pass.h"
 
 #include <algorithm>
@@ -9,15 +10,15 @@
 namespace velkor {
 namespace {
 
-constexpr double kRate = 11025.0;
+constexpr double kRate = kSampleRateHz;
 
 // Steady-state gain in dB, measured by running a sine through the filter and reading the
 // peak after it has settled.
 double measured_gain_db(float cutoff_hz, double tone_hz) {
     LowPass filter(cutoff_hz);
-    const int settle = 11025;
+    const uint32_t settle = kSampleRateHz;
     float peak = 0.0f;
-    for (int n = 0; n < settle + 11025; ++n) {
+    for (uint32_t n = 0; n < settle + kSampleRateHz; ++n) {
         const double t = static_cast<double>(n) / kRate;
         const float x =
             tone_hz == 0.0 ? 1.0f : static_cast<float>(std::sin(2.0 * M_PI * tone_hz * t));

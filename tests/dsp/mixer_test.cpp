@@ -1,4 +1,5 @@
 // The mixer moves a tone to 0 Hz and keeps its phase when retuned; the baseband envelope.
+#include "base/sample_rate.h"
 #include "dsp/mixer.h"
 
 #include <cmath>
@@ -11,13 +12,13 @@
 namespace velkor {
 namespace {
 
-constexpr double kRate = 11025.0;
+constexpr double kRate = kSampleRateHz;
 
 // The mean of the mixer's output over one second of a sine: what survives a low-pass.
 ComplexSample mean_output(Mixer& mixer, float tone_hz, float amplitude) {
     double in_phase = 0.0;
     double quadrature = 0.0;
-    for (int n = 0; n < 11025; ++n) {
+    for (uint32_t n = 0; n < kSampleRateHz; ++n) {
         const double t = static_cast<double>(n) / kRate;
         const ComplexSample out =
             mixer.process(amplitude * static_cast<float>(std::sin(2.0 * M_PI * tone_hz * t)));

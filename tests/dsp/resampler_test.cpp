@@ -1,4 +1,5 @@
 // The resampler: output counts, settling, the CW band passed and aliases rejected, block sizes.
+#include "base/sample_rate.h"
 #include "dsp/resampler.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace velkor {
 namespace {
 
 std::vector<float> run(float input_rate, const std::vector<float>& input) {
-    Resampler resampler(input_rate, 11025.0f);
+    Resampler resampler(input_rate, kSampleRate);
     std::vector<float> output;
     resampler.process(input, output);
     return output;
@@ -33,7 +34,7 @@ float rms(const std::vector<float>& samples, size_t from) {
 
 TEST(Resampler, SameRateDelaysByOneLeadingZero) {
     const std::vector<float> input = {0.5f, -0.25f, 0.75f, 1.0f, -1.0f, 0.125f};
-    const std::vector<float> output = run(11025.0f, input);
+    const std::vector<float> output = run(kSampleRate, input);
     ASSERT_EQ(output.size(), input.size() + 1);
     EXPECT_EQ(output[0], 0.0f);
     for (size_t i = 0; i < input.size(); ++i) EXPECT_FLOAT_EQ(output[i + 1], input[i]) << i;
@@ -43,12 +44,12 @@ TEST(Resampler, SameRateDelaysByOneLeadingZero) {
 // filtering would delay and bend it. The input ramp starts at 1 so that the implicit
 // previous sample 0 lies on it too.
 TEST(Resampler, UnfilteredRatesInterpolateLinearly) {
-    for (const float rate : {8000.0f, 11025.0f, 11100.0f}) {
+    for (const float rate : {8000.0f, kSampleRate, 11100.0f}) {
         SCOPED_TRACE(rate);
         std::vector<float> ramp(2000);
         for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i + 1);
         const std::vector<float> output = run(rate, ramp);
-        const double ratio = rate / 11025.0;
+        const double ratio = rate / kSampleRateHz;
         EXPECT_EQ(output.size(), static_cast<size_t>(ramp.size() / ratio) + 1);
         for (size_t k = 0; k < output.size(); ++k) ASSERT_NEAR(output[k], k * ratio, 1e-3) << k;
     }
@@ -56,7 +57,7 @@ TEST(Resampler, UnfilteredRatesInterpolateLinearly) {
 
 TEST(Resampler, DownsamplingGivesInputCountOverRatio) {
     const std::vector<float> output = run(48000.0f, std::vector<float>(480000, 0.0f));
-    EXPECT_NEAR(static_cast<double>(output.size()), 480000 / (48000.0 / 11025.0), 1.0);
+    EXPECT_NEAR(static_cast<double>(output.size()), 480000 / (48000.0 / kSampleRateHz), 1.0);
 }
 
 TEST(Resampler, ConstantInputRisesFromZeroAndSettlesAtUnity) {
@@ -87,7 +88,7 @@ TEST(Resampler, BlockSizesDoNotChangeTheOutput) {
     for (float& x : input) x = value(random);
     for (const float rate : {8000.0f, 44100.0f, 48000.0f}) {
         SCOPED_TRACE(rate);
-        Resampler blockwise(rate, 11025.0f);
+        Resampler blockwise(rate, kSampleRate);
         std::vector<float> pieces;
         std::uniform_int_distribution<size_t> block_size(0, 700);
         for (size_t start = 0; start < input.size();) {

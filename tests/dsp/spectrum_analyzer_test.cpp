@@ -1,4 +1,5 @@
 // The spectrum analyser: bins and decibels, row timing, smoothing, peak hold and the noise floor.
+#include "base/sample_rate.h"
 #include "dsp/spectrum_analyzer.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ int push_tone(SpectrumAnalyzer& spectrum, float hz, float amplitude, int count,
               uint64_t& phase_index) {
     int rows = 0;
     for (int i = 0; i < count; ++i, ++phase_index) {
-        const double t = static_cast<double>(phase_index) / 11025.0;
+        const double t = static_cast<double>(phase_index) / kSampleRateHz;
         const float x = amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * t));
         if (spectrum.push(x)) ++rows;
     }
@@ -144,7 +145,7 @@ TEST(SpectrumAnalyzer, AfterTheSignalStopsPeakHoldDecaysSlowerThanSmoothed) {
         EXPECT_FLOAT_EQ(row_value_at_bin(spectrum, 0, kBin700Hz), -140.0f);
     }
     // Measured over the 22 transforms (22 × 512 samples): about 2.4 dB per second.
-    const float seconds = 22.0f * 512.0f / 11025.0f;
+    const float seconds = 22.0f * 512.0f / kSampleRate;
     const float db_per_second =
         (amplitude_db(spectrum.peak_hold[kBin700Hz]) - peak_db_at_stop) / seconds;
     EXPECT_NEAR(db_per_second, -2.4f, 0.01f);
@@ -156,7 +157,7 @@ TEST(SpectrumAnalyzer, BinsOutsideTheBandStayZero) {
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
     uint64_t phase = 0;
     for (int i = 0; i < 2048 + 8 * 512; ++i) {
-        const double t = static_cast<double>(phase++) / 11025.0;
+        const double t = static_cast<double>(phase++) / kSampleRateHz;
         const float low = 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 80.0 * t));
         const float high = 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 4000.0 * t));
         spectrum.push(low + high + noise(random));

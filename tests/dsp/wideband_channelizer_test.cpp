@@ -1,5 +1,6 @@
 // The wideband channelizer: a tone through its channel, rejection of neighbours, channels
 // changing mid-stream, no allocation once settled.
+#include "base/sample_rate.h"
 #include "dsp/wideband_channelizer.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ class ChannelizerTone : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(ChannelizerTone, BringsATonePastTheChannelDownWithItsAmplitudeAndFrequency) {
     const ToneCase& c = GetParam();
     WidebandChannelizer channelizer(c.rate_hz);
-    EXPECT_EQ(channelizer.output_rate_hz(), std::min(c.rate_hz, 11025.0f));
+    EXPECT_EQ(channelizer.output_rate_hz(), std::min(c.rate_hz, kSampleRate));
     const auto id = channelizer.add_channel(c.channel_hz);
     Band band{c.rate_hz, {{c.channel_hz + c.tone_from_channel_hz, 0.3f}}};
     const std::vector<Sample> out = run(channelizer, band, id, 3.0f);

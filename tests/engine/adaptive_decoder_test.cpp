@@ -1,5 +1,6 @@
 // The adaptive chain inside a channel decoder: what it copies, what the oscillogram sees of
 // it, and how the receive controls act on it.
+#include "base/sample_rate.h"
 #include "engine/channel_decoder.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 namespace velkor {
 namespace {
 
-constexpr float kRate = 11025.0f;
+constexpr float kRate = kSampleRate;
 constexpr float kTone = 700.0f;
 constexpr float kAmplitude = 0.5f;
 
@@ -114,7 +115,8 @@ TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
         const KeyingDecision decision = decoder.process(signal[i], params, text).decision;
         highest = std::max(highest, decision.level);
         if (decision.key && first_key == 0) first_key = i;
-        if (i > 11025 + 8 * 2646 && i < signal.size() - 2 * 11025) { // keying, past a few dashes
+        if (i > kSampleRateHz + 8 * 2646 &&
+            i < signal.size() - 2 * kSampleRateHz) { // keying, past a few dashes
             EXPECT_GT(decision.threshold, 0.1f * kAmplitude) << i;
             EXPECT_LT(decision.threshold, 0.6f * kAmplitude) << i;
         }
@@ -122,8 +124,8 @@ TEST(AdaptiveDecoder, DecisionIsTheMatchedFilterLevelAndItsThreshold) {
         EXPECT_EQ(decision.threshold, decoder.threshold());
     }
     EXPECT_NEAR(highest, kAmplitude, 0.05f * kAmplitude);
-    EXPECT_GT(first_key, 11025u + AdaptiveSlicer::kDecisionDelay);
-    EXPECT_LT(first_key, 11025u + AdaptiveSlicer::kDecisionDelay + 661u);
+    EXPECT_GT(first_key, kSampleRateHz + AdaptiveSlicer::kDecisionDelay);
+    EXPECT_LT(first_key, kSampleRateHz + AdaptiveSlicer::kDecisionDelay + 661u);
     EXPECT_EQ(text, "TTTTTTTTTT ");
 }
 
@@ -135,7 +137,7 @@ TEST(AdaptiveDecoder, EachCharacterComesOutWithinASecondOfItsEnd) {
         SCOPED_TRACE(wpm);
         const float dot = 13230.0f / wpm;
         std::vector<size_t> character_ends;
-        size_t position = 11025;
+        size_t position = kSampleRateHz;
         const std::vector<Element> elements = encode_text(sent);
         for (size_t i = 0; i < elements.size(); ++i) {
             position += static_cast<size_t>(std::lround(dot * elements[i].units));
@@ -158,7 +160,7 @@ TEST(AdaptiveDecoder, EachCharacterComesOutWithinASecondOfItsEnd) {
             }
         }
         EXPECT_EQ(text, sent + " ");
-        EXPECT_LE(longest_delay, 11025u);
+        EXPECT_LE(longest_delay, kSampleRateHz);
     }
 }
 
@@ -218,8 +220,8 @@ TEST(AdaptiveDecoder, ReceiveControlsActOnIt) {
 // the classic chain the delayed envelope. Switched back to, it starts afresh instead.
 TEST(AdaptiveDecoder, SwitchingDecodersPrintsNothingStale) {
     std::vector<float> signal = keyed_signal("CQ CQ", 20.0f, 100.0f);
-    signal.resize(signal.size() - 2 * 11025); // cut off just after the last mark
-    const std::vector<float> silence(3 * 11025, 0.0f);
+    signal.resize(signal.size() - 2 * kSampleRateHz); // cut off just after the last mark
+    const std::vector<float> silence(3 * kSampleRateHz, 0.0f);
     for (const DecoderKind first : {DecoderKind::Classic, DecoderKind::Adaptive}) {
         SCOPED_TRACE(first == DecoderKind::Classic ? "classic first" : "adaptive first");
         DecoderParams params;
@@ -247,7 +249,8 @@ TEST(AdaptiveDecoder, CopiesKeyingFromTheFirstSample) {
     for (const float wpm : {14.0f, 25.0f, 35.0f}) {
         SCOPED_TRACE(wpm);
         std::vector<float> signal = keyed_signal("CQ CQ DE IZ0XYZ K", wpm, 10.0f);
-        signal.erase(signal.begin(), signal.begin() + 11025); // the second of silence before
+        signal.erase(signal.begin(),
+                     signal.begin() + kSampleRateHz); // the second of silence before
         EXPECT_EQ(decode(signal, adaptive_params()), "CQ CQ DE IZ0XYZ K ");
     }
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "allocation_counter.h"
+#include "base/sample_rate.h"
 #include "test_support.h"
 
 namespace velkor {
@@ -15,7 +16,7 @@ class Allocation : public ::testing::TestWithParam<DecoderKind> {};
 TEST_P(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     // Two steady carriers: the main decoder on one, a skimmer channel on the other, the
     // spectrum, AFC, squelch, oscillogram trace, history and monitor all busy.
-    std::vector<float> audio = test::tone(700.0f, 0.3f, 15 * 11025);
+    std::vector<float> audio = test::tone(700.0f, 0.3f, 15 * kSampleRateHz);
     const std::vector<float> second = test::tone(1000.0f, 0.2f, audio.size());
     std::mt19937 random(7);
     std::normal_distribution<float> noise(0.0f, 0.01f);
@@ -33,7 +34,7 @@ TEST_P(Allocation, SettledEngineProcessesAudioWithoutAllocating) {
     engine.apply_settings(settings);
 
     const std::span<const float> all(audio);
-    const size_t warm_up = 5 * 11025;
+    const size_t warm_up = 5 * kSampleRateHz;
     for (size_t start = 0; start < warm_up; start += 2048)
         engine.process_block(all.subspan(start, 2048));
     ASSERT_FALSE(engine.skimmer_channels().empty());

@@ -4,6 +4,7 @@
 
 #include "audio/wav_reader.h"
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "engine/offline_decode.h"
 #include "test_support.h"
 
@@ -126,7 +127,7 @@ TEST(Recording, ReadBackDecodesToTheSameText) {
 
     const Result<WavData> wav = read_wav(path);
     ASSERT_TRUE(wav.ok()) << wav.error;
-    EXPECT_EQ(wav.value->sample_rate, 11025.0f);
+    EXPECT_EQ(wav.value->sample_rate, kSampleRate);
     const Result<std::vector<float>> converted = resample_to_engine_rate(*wav.value);
     ASSERT_TRUE(converted.ok());
     // The silence that ends the decoding is not recorded.

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "audio/wav_reader.h"
+#include "base/sample_rate.h"
 #include "base/utf8.h"
 #include "engine/engine.h"
 #include "engine_access.h"
@@ -51,7 +52,7 @@ struct EngineTest : ::testing::Test {
 };
 
 TEST_F(EngineTest, HistoryKeepsTheLastMinuteAndReplayCopiesItsTail) {
-    std::vector<float> ramp(70 * 11025);
+    std::vector<float> ramp(70 * kSampleRateHz);
     std::iota(ramp.begin(), ramp.end(), 0.0f);
     feed(engine, ramp);
 
@@ -61,8 +62,8 @@ TEST_F(EngineTest, HistoryKeepsTheLastMinuteAndReplayCopiesItsTail) {
     EXPECT_EQ(minute.back(), ramp.back());
 
     engine.replay_last(10.0f);
-    EXPECT_EQ(engine.replay_queue().size(), 110250u);
-    EXPECT_EQ(engine.replay_queue().front(), ramp[ramp.size() - 110250]);
+    EXPECT_EQ(engine.replay_queue().size(), 10u * kSampleRateHz);
+    EXPECT_EQ(engine.replay_queue().front(), ramp[ramp.size() - 10 * kSampleRateHz]);
     engine.replay_last(100.0f);
     EXPECT_EQ(engine.replay_queue().size(), 661500u);
 }
@@ -75,22 +76,22 @@ TEST_F(EngineTest, ACallsignHeardKeepsTheWordsSentBeforeIt) {
 }
 
 TEST_F(EngineTest, ReplayDuringTheFirstSecondsHoldsOnlyWhatArrived) {
-    feed(engine, std::vector<float>(3 * 11025, 0.1f));
+    feed(engine, std::vector<float>(3 * kSampleRateHz, 0.1f));
     engine.replay_last(10.0f);
-    EXPECT_EQ(engine.replay_queue().size(), 3u * 11025u);
+    EXPECT_EQ(engine.replay_queue().size(), 3u * kSampleRateHz);
 }
 
 TEST_F(EngineTest, FilteredMonitorKeepsTheTunedToneAndDropsAnother) {
     attach_monitor(SoundMode::Filtered);
-    const std::vector<float> tuned = tone(700.0f, 0.4f, 3 * 11025);
-    const std::vector<float> other = tone(1200.0f, 0.4f, 3 * 11025);
+    const std::vector<float> tuned = tone(700.0f, 0.4f, 3 * kSampleRateHz);
+    const std::vector<float> other = tone(1200.0f, 0.4f, 3 * kSampleRateHz);
     std::vector<float> mix(tuned.size());
     for (size_t i = 0; i < mix.size(); ++i) mix[i] = tuned[i] + other[i];
     feed(engine, mix);
 
     const std::vector<float> out = joined(monitor);
     ASSERT_EQ(out.size(), mix.size());
-    const std::span<const float> settled = std::span<const float>(out).last(11025);
+    const std::span<const float> settled = std::span<const float>(out).last(kSampleRateHz);
     EXPECT_NEAR(amplitude_at(settled, 700.0f), 0.4f, 0.02f);
     EXPECT_LT(amplitude_at(settled, 1200.0f), 0.01f);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/wav_reader.h"
+#include "base/sample_rate.h"
 #include "simulator/band.h"
 #include "simulator/simulation_files.h"
 #include "test_support.h"
@@ -45,7 +46,7 @@ TEST(SimulatorBand, SnrIsTonePowerOverNoisePowerIn2500Hz) {
         float rate;
         float snr_db;
     };
-    for (const Case c : {Case{8000.0f, 0.0f}, Case{11025.0f, -6.0f}, Case{48000.0f, 10.0f}}) {
+    for (const Case c : {Case{8000.0f, 0.0f}, Case{kSampleRate, -6.0f}, Case{48000.0f, 10.0f}}) {
         SCOPED_TRACE(c.rate);
         BandSetup band;
         band.stations = {long_dash(700.0f)};
@@ -160,7 +161,8 @@ TEST(SimulatorBand, DriftMovesTheToneLinearlyOverTheKeying) {
     const auto tone_at = [&](double from_s) {
         float best_hz = 0.0f, best = 0.0f;
         for (float hz = 680.0f; hz <= 760.0f; hz += 1.0f) {
-            const float a = test::amplitude_at(stretch(audio, from_s, from_s + 0.5), hz, 11025.0f);
+            const float a =
+                test::amplitude_at(stretch(audio, from_s, from_s + 0.5), hz, kSampleRate);
             if (a > best) best = a, best_hz = hz;
         }
         return best_hz;
@@ -192,7 +194,7 @@ TEST(SimulatorBand, SameSetupSameAudioAndReferencesPerStation) {
     EXPECT_EQ(audio.references[1].text, "TEST IK2XYZ");
     EXPECT_DOUBLE_EQ(audio.references[1].start_s, 5.0);
     const double end = std::max(audio.references[0].end_s, audio.references[1].end_s);
-    EXPECT_EQ(audio.samples.size(), static_cast<size_t>(std::ceil((end + 1.0) * 11025.0)));
+    EXPECT_EQ(audio.samples.size(), static_cast<size_t>(std::ceil((end + 1.0) * kSampleRateHz)));
 }
 
 TEST(SimulatorBand, StationsKeyOnlyWithinTheirOwnTimes) {
@@ -210,7 +212,7 @@ TEST(SimulatorBand, StationsKeyOnlyWithinTheirOwnTimes) {
     band.stations[2].max_seconds = 10.0;
     band.duration_s = 45.0;
     const SimulatedAudio audio = simulate_band(band);
-    ASSERT_EQ(audio.samples.size(), static_cast<size_t>(45.0 * 11025.0));
+    ASSERT_EQ(audio.samples.size(), static_cast<size_t>(45.0 * kSampleRateHz));
     const auto level = [&](size_t station, double from_s) {
         return test::amplitude_at(stretch(audio, from_s, from_s + 4.2),
                                   band.stations[station].frequency_hz);

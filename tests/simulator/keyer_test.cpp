@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "base/sample_rate.h"
 #include "simulator/keyer.h"
 
 namespace velkor::simulator {
@@ -156,7 +157,7 @@ TEST(SimulatorKeyer, SameSeedSameFistOtherSeedOtherFist) {
 }
 
 TEST(SimulatorKeyer, EnvelopeHasRaisedCosineEdgesAtEveryRate) {
-    for (const float rate : {8000.0f, 11025.0f, 44100.0f, 48000.0f}) {
+    for (const float rate : {8000.0f, kSampleRate, 44100.0f, 48000.0f}) {
         SCOPED_TRACE(rate);
         const std::vector<Mark> marks = {{0.0, 0.1}};
         const std::vector<float> envelope =

@@ -1,4 +1,5 @@
 // The wall-clock pacing of files and generators: what is due per frame, and the backlog dropped.
+#include "base/sample_rate.h"
 #include "sources/pacing.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ TEST(Pacing, OneStep) {
         {"first frame truncates", 0.03, 1.0f, 0, 330, 0},
         {"second frame", 0.06, 1.0f, 330, 331, 330},
         {"blocked three seconds", 3.03, 1.0f, 330, 2756, 33405 - 2756},
-        {"one second of backlog is kept", 1.0, 1.0f, 0, 11025, 0},
+        {"one second of backlog is kept", 1.0, 1.0f, 0, kSampleRateHz, 0},
         {"a long frame at x8 drops too", 1.0, 8.0f, 0, 2756, 88200 - 2756},
         {"ahead of the clock", 0.5, 1.0f, 10000, 0, 10000},
         {"clock before start", -1.0, 1.0f, 0, 0, 0},
@@ -49,7 +50,7 @@ uint64_t delivered_in_one_second(float speed, double frame_seconds) {
 }
 
 TEST(Pacing, FramesAddUpToTheRateTimesSpeed) {
-    EXPECT_EQ(delivered_in_one_second(1.0f, 0.025), 11025u);
+    EXPECT_EQ(delivered_in_one_second(1.0f, 0.025), kSampleRateHz);
     EXPECT_EQ(delivered_in_one_second(8.0f, 0.025), 88200u);
 }
 

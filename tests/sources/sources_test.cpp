@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "sources/generator_source.h"
 #include "sources/pacing.h"
 #include "sources/wav_file_source.h"
@@ -42,7 +43,7 @@ TEST(TakeDueSamples, FileIsPacedByTheClockAndSpeedAndEndsOnItsLastSample) {
     std::vector<float> block;
 
     EXPECT_FALSE(ended(take_due_samples(source, clock, start + milliseconds(500), block)));
-    EXPECT_EQ(block.size(), 11025u); // half a second at twice real time
+    EXPECT_EQ(block.size(), kSampleRateHz); // half a second at twice real time
     block.clear();
     // Three seconds later the backlog beyond one second is dropped: a quarter second comes.
     EXPECT_FALSE(ended(take_due_samples(source, clock, start + milliseconds(3500), block)));
@@ -52,7 +53,7 @@ TEST(TakeDueSamples, FileIsPacedByTheClockAndSpeedAndEndsOnItsLastSample) {
     EXPECT_EQ(block.size(), 9922u);
     block.clear();
     EXPECT_TRUE(ended(take_due_samples(source, clock, start + milliseconds(4300), block)));
-    EXPECT_EQ(block.size(), 30000u - 11025u - 2756u - 9922u); // only what was left
+    EXPECT_EQ(block.size(), 30000u - kSampleRateHz - 2756u - 9922u); // only what was left
     EXPECT_EQ(source.position(), 30000u);
 }
 
@@ -65,7 +66,7 @@ TEST(TakeDueSamples, TwoHourFileOpensAtOnceAndReadsOnlyWhatIsDue) {
     Result<WavFileSource> file = open_wav_file_source(dir / "long.wav");
     ASSERT_TRUE(file.ok()) << file.error;
     WavFileSource& source = *file.value;
-    EXPECT_NEAR(static_cast<double>(*source.length()), 7200.0 * 11025, 1.0);
+    EXPECT_NEAR(static_cast<double>(*source.length()), 7200.0 * kSampleRateHz, 1.0);
     EXPECT_NEAR(*duration_seconds(source), 7200.0, 1e-3);
     EXPECT_EQ(source.samples_ahead(), 0u);
 

@@ -1,4 +1,5 @@
 // Which hearings become spots: repeats, checks, CQ callers only, the radio frequency and the SNR.
+#include "base/sample_rate.h"
 #include "station/spot_watch.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,7 @@ TEST(SpotWatch, SignalToNoiseFromTheSkimmerChannelOrTheSpectrum) {
     EngineSettings settings = engine.settings();
     settings.skimmer = false; // only the tone below, no channel of its own
     engine.apply_settings(settings);
-    test::feed(engine, test::tone(700.0f, 0.3f, 11025 * 2));
+    test::feed(engine, test::tone(700.0f, 0.3f, kSampleRateHz * 2));
     EngineTestAccess::skimmer_channels(engine).push_back(
         SkimmerChannel{ChannelDecoder(1040.0f, DecoderParams{}), "", 1, 0, 17.5f});
     EXPECT_FLOAT_EQ(engine.snr_db_at(1040.0f), 17.5f);

@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "engine_access.h"
 #include "ui/command_fixture.h"
 
@@ -236,7 +237,7 @@ TEST_F(ToolbarTest, ReplayQueuesTenSecondsAndAsksForAnOutput) {
     };
     app.settings.output_device = "Cuffie";
     ASSERT_TRUE(click_text(*headless, "Riascolta 10 s", "toolbar"));
-    EXPECT_EQ(app.engine->replay_queue().size(), 110250u);
+    EXPECT_EQ(app.engine->replay_queue().size(), 10u * kSampleRateHz);
     EXPECT_EQ(opened, std::vector<std::string>{"Cuffie"});
     EXPECT_EQ(status(), "Nessuna uscita audio");
 

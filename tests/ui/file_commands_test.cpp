@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "audio/wav_writer.h"
+#include "base/sample_rate.h"
 #include "engine_access.h"
 #include "platform/file_io.h"
 #include "store/saved_text.h"
@@ -37,7 +38,7 @@ size_t complete_wav_samples(const std::filesystem::path& path) {
     if (bytes.size() < 44) return 0;
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(le32(bytes, 24), 11025u);
+    EXPECT_EQ(le32(bytes, 24), kSampleRateHz);
     EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
     EXPECT_EQ(le32(bytes, 40), bytes.size() - 44);
     return (bytes.size() - 44) / 2;

@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "base/sample_rate.h"
 #include "engine_access.h"
 #include "ui/command_fixture.h"
 #include "ui/headless.h"
@@ -73,7 +74,7 @@ void feed_tone(test::HeadlessApp& headless, int frames, float start_hz, float st
     for (int frame = 0; frame < frames; ++frame) {
         const double hz = start_hz + step_hz * frame;
         for (float& sample : block) {
-            phase += 2.0 * 3.14159265358979 * hz / 11025.0;
+            phase += 2.0 * 3.14159265358979 * hz / kSampleRateHz;
             sample = 0.5f * static_cast<float>(std::sin(phase));
         }
         headless.app->engine->process_block(block);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "program_window.h"
 #include "store/image.h"
 #include "test_support.h"
@@ -152,7 +153,8 @@ TEST(WindowIconified, DrawsNothingWhileIconifiedButKeepsRecording) {
 
     EXPECT_EQ(periods_after, periods_before) << "frames were drawn while iconified";
     // Two bytes a sample at 11025 Hz: at least three of the four seconds reached the file.
-    EXPECT_GT(wav_after, wav_before + 3 * 2 * 11025) << "the recording stalled while iconified";
+    EXPECT_GT(wav_after, wav_before + 3 * 2 * kSampleRateHz)
+        << "the recording stalled while iconified";
     EXPECT_LT(iconified_ticks * 4, visible_ticks)
         << "CPU ticks over 4 s: " << visible_ticks << " shown, " << iconified_ticks << " iconified";
 

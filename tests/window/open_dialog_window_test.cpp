@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "program_window.h"
 #include "test_support.h"
 #include "x_session.h"
@@ -98,7 +99,7 @@ TEST(OpenDialogWindow, FramesAndTheRecordingGoOnWhileADialogIsOpen) {
         },
         30s))
         << run.log();
-    const double seconds = static_cast<double>((bytes.size() - 44) / 2) / 11025.0;
+    const double seconds = static_cast<double>((bytes.size() - 44) / 2) / kSampleRateHz;
     // A frame that waited for the dialog would have dropped all but a quarter second of it.
     EXPECT_GE(seconds, recorded_for - 1.0) << "recorded " << seconds << " s of " << recorded_for;
     ASSERT_TRUE(run.program->running()) << run.log();

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "program_window.h"
 #include "store/settings.h"
 #include "store/settings_json.h"
@@ -86,7 +87,7 @@ TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSe
     EXPECT_EQ(tag_at(bytes, 12), "fmt ");
     EXPECT_EQ(u16_at(bytes, 20), 1) << "PCM";
     EXPECT_EQ(u16_at(bytes, 22), 1) << "channels";
-    EXPECT_EQ(u32_at(bytes, 24), 11025u) << "sample rate";
+    EXPECT_EQ(u32_at(bytes, 24), kSampleRateHz) << "sample rate";
     EXPECT_EQ(u16_at(bytes, 34), 16) << "bits per sample";
     EXPECT_EQ(tag_at(bytes, 36), "data");
 
@@ -96,7 +97,7 @@ TEST(RecordingWindow, ClosingTheWindowWhileRecordingLeavesACompleteWavAndSavesSe
     EXPECT_EQ(u32_at(bytes, 4), 36 + 2 * samples)
         << "RIFF size of a " << bytes.size() << "-byte file";
     EXPECT_EQ(u32_at(bytes, 40), 2 * samples) << "data size of a " << bytes.size() << "-byte file";
-    EXPECT_GT(samples, 11025u) << "less than a second was recorded";
+    EXPECT_GT(samples, kSampleRateHz) << "less than a second was recorded";
     bool any_sound = false;
     for (size_t i = 0; i < samples && !any_sound; ++i) any_sound = u16_at(bytes, 44 + 2 * i) != 0;
     EXPECT_TRUE(any_sound) << "the recording holds only silence";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "program_window.h"
 #include "test_support.h"
 #include "x_session.h"
@@ -63,7 +64,7 @@ TEST_P(WavEndWindow, SavedTextEndsWithTheLastWordOfTheFile) {
     ASSERT_TRUE(run.start({"--wav", wav.string()}));
 
     // The file plays in real time: its length and a margin, counted in drawn periods of 0.1 s.
-    const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 2.0 / 11025.0;
+    const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 2.0 / kSampleRateHz;
     const size_t periods = static_cast<size_t>((seconds + 2.0) * 10.0);
     ASSERT_TRUE(run.draws(periods, 120s));
 

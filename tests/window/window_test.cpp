@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sample_rate.h"
 #include "program_window.h"
 #include "store/image.h"
 #include "store/settings.h"
@@ -51,7 +52,7 @@ constexpr double kScaleHeight = 20.0;
 constexpr double kWaterfallHeight = kBlockHeight - kSpectrumHeight - kScaleHeight;
 constexpr double kLowestHz = 172.26563;
 constexpr double kHighestHz = 3003.8818;
-constexpr double kBinHz = 11025.0 / 2048.0;
+constexpr double kBinHz = kSampleRateHz / 2048.0;
 
 // A row well inside the waterfall band below the menu bar and toolbar; the screenshot test
 // checks that the drawn band really contains it.
