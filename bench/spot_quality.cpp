@@ -79,7 +79,8 @@ struct SeedRun {
     size_t stations = 0;
     SpotScore score;
     std::string failure;
-    std::string lines; // with --verbose, every channel's text
+    std::string lines;                  // with --verbose, every channel's text
+    std::vector<std::string> explained; // and what each missed station sent and was heard
 };
 
 void run_seed(const Options& options, SeedRun& run) {
@@ -98,6 +99,7 @@ void run_seed(const Options& options, SeedRun& run) {
     }
     run.score = velkor::simulator::score_spots(band, spots.value->spots);
     if (!options.verbose) return;
+    run.explained = velkor::simulator::explain_missed(band, *spots.value);
     for (const velkor::SkimLine& line : spots.value->lines) {
         char head[64];
         std::snprintf(head, sizeof head, "%7.1f s %7.1f Hz: ",
@@ -161,6 +163,7 @@ int main(int argc, char** argv) {
         print_lines("false spot:", run.score.false_spots);
         print_lines("wrong type:", run.score.wrong_types);
         print_lines("missed:    ", run.score.missed);
+        print_lines("", run.explained);
         std::fputs(run.lines.c_str(), stderr);
     }
     if (runs.size() > 1) print_row("all", stations, pooled);

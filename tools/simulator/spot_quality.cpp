@@ -55,6 +55,19 @@ std::string nearest_station(const SpotBand& band, const HeardStation& spot) {
     return ", where nobody sent";
 }
 
+bool is_spotted(const HeardList& spots, const OnAirStation& station) {
+    return std::ranges::any_of(
+        spots, [&](const HeardStation& spot) { return spot.type && is_of(spot, station); });
+}
+
+// What went on at a missed station's frequency from this long before it to this long after.
+constexpr double kExplainSeconds = 20.0;
+
+bool near_station(const OnAirStation& station, float frequency_hz, double time_s) {
+    return std::fabs(frequency_hz - station.frequency_hz) <= kSameFrequencyHz &&
+           time_s >= station.start_s - kExplainSeconds && time_s <= station.end_s + kExplainSeconds;
+}
+
 std::string station_line(const OnAirStation& station) {
     char line[112];
     std::snprintf(line, sizeof line, "%-12s %7.1f Hz %4.1f dB %6.1f-%6.1f s %s",
@@ -114,14 +127,38 @@ SpotScore score_spots(const SpotBand& band, const HeardList& spots) {
     for (const OnAirStation& station : band.on_air) {
         if (station.snr_db < kRecallSnrDb) continue;
         ++score.strong_stations;
-        const bool spotted = std::ranges::any_of(
-            spots, [&](const HeardStation& spot) { return spot.type && is_of(spot, station); });
-        if (spotted)
+        if (is_spotted(spots, station))
             ++score.strong_spotted;
         else
             score.missed.push_back(station_line(station));
     }
     return score;
+}
+
+std::vector<std::string> explain_missed(const SpotBand& band, const SpotBandSkim& skim) {
+    std::vector<std::string> lines;
+    for (const OnAirStation& station : band.on_air) {
+        if (station.snr_db < kRecallSnrDb || is_spotted(skim.spots, station)) continue;
+        lines.push_back(station_line(station));
+        for (const StationSetup& sent : band.band.stations)
+            if (near_station(station, sent.frequency_hz, sent.start_s)) {
+                char line[96];
+                std::snprintf(line, sizeof line,
+                              "    sent  %6.1f s %7.1f Hz %4.1f dB %4.1f WPM: ", sent.start_s,
+                              static_cast<double>(sent.frequency_hz),
+                              static_cast<double>(sent.level_db),
+                              static_cast<double>(sent.keying.wpm));
+                lines.push_back(line + sent.text);
+            }
+        for (const HeardCall& call : skim.heard)
+            if (near_station(station, call.frequency_hz, call.time_s)) {
+                char line[64];
+                std::snprintf(line, sizeof line, "    heard %6.1f s %7.1f Hz%s: ", call.time_s,
+                              static_cast<double>(call.frequency_hz), call.spotted ? " spot" : "");
+                lines.push_back(line + call.words_before + " [" + call.call + "]");
+            }
+    }
+    return lines;
 }
 
 Result<SpotBandSkim> skim_spot_band(const SpotBand& band, const std::filesystem::path& dir,
@@ -140,6 +177,9 @@ Result<SpotBandSkim> skim_spot_band(const SpotBand& band, const std::filesystem:
     skim.judge = [&](const SkimHearing& hearing) {
         const Judgement judgement =
             judge_hearing(check, {}, recorded_hearing(std::nullopt, hearing), hearing.words_before);
+        result.heard.push_back({std::string(hearing.call), std::string(hearing.words_before),
+                                static_cast<double>(hearing.sample) / kSampleRateHz,
+                                hearing.frequency_hz, judgement.spotted});
         return judgement.spotted ? std::optional(judgement.type) : std::nullopt;
     };
     Result<WavFileSource> source = open_wav_file_source(wav);

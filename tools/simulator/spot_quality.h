@@ -41,10 +41,24 @@ struct SpotScore {
 // `spots` are a skim's rows of the band's audio (engine-rate sample times).
 SpotScore score_spots(const SpotBand& band, const HeardList& spots);
 
+// One call as a channel decoded it, judged or not, for reading why a station was missed.
+struct HeardCall {
+    std::string call;
+    std::string words_before;
+    double time_s = 0.0;
+    float frequency_hz = 0.0f;
+    bool spotted = false;
+};
+
 struct SpotBandSkim {
     HeardList spots;
-    std::vector<SkimLine> lines; // what each channel decoded, for reading a fault
+    std::vector<SkimLine> lines;  // what each channel decoded, for reading a fault
+    std::vector<HeardCall> heard; // every call decoded, in the order heard
 };
+
+// For each station missed: what was sent at its frequency around its time (by it and by whom
+// it worked) and which calls the channels decoded there, with the words before each.
+std::vector<std::string> explain_missed(const SpotBand& band, const SpotBandSkim& skim);
 
 // The band simulated, written as a 16-bit WAV file in `dir` and skimmed from it the way
 // `velkor-cli skim --spots [--decoder ...]` does, with the spot server's rules and no list of
