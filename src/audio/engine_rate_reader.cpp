@@ -20,13 +20,14 @@ Result<EngineRateReader> open_engine_rate_reader(const std::filesystem::path& pa
     if (!wav.ok()) return ReaderResult::failure(std::move(wav.error));
     const float rate = static_cast<float>(wav.value->format.sample_rate);
     Resampler resampler(rate, kSampleRate);
-    const uint64_t expected = resampled_count(wav.value->format.frame_count(), resampler.ratio);
+    const uint64_t expected = resampled_count(wav.value->format.frame_count(), resampler.ratio());
     return ReaderResult::success(EngineRateReader{std::move(*wav.value), resampler, {}, expected});
 }
 
 bool read_engine_samples(EngineRateReader& reader, std::vector<float>& out) {
     // A very low file rate gives many outputs per frame, a high one many frames per output.
-    const double frames = std::ceil(static_cast<double>(kEngineReadBlock) * reader.resampler.ratio);
+    const double frames =
+        std::ceil(static_cast<double>(kEngineReadBlock) * reader.resampler.ratio());
     const size_t wanted = static_cast<size_t>(std::clamp(frames, 1.0, 1.0e6));
     reader.file_samples.clear();
     if (read_wav_frames(reader.wav, wanted, reader.file_samples) == 0) return false;

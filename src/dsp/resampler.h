@@ -10,17 +10,24 @@
 
 namespace velkor {
 
-struct Resampler {
-    double ratio = 1.0; // input rate / output rate
-    double phase = 0.0; // next output instant, in input samples after the previous input sample
-    std::array<Biquad, 4> sections{};
-    float last = 0.0f; // previous input sample after filtering
-
-    Resampler(float input_rate, float output_rate);
+class Resampler {
+public:
+    Resampler(float input_rate_hz, float output_rate_hz);
 
     // Consumes all of `input` and appends the outputs that fall due. The phase carries
     // over, so feeding a signal in blocks of any size gives the same output as one call.
     void process(std::span<const float> input, std::vector<float>& output);
+    // Starts again as new: the filter empty, the next output on the next input sample.
+    void reset();
+
+    // Input samples per output sample.
+    double ratio() const { return ratio_; }
+
+private:
+    double ratio_ = 1.0;
+    double phase_ = 0.0; // next output instant, in input samples after the previous input sample
+    std::array<Biquad, 4> sections_{};
+    float last_ = 0.0f; // previous input sample after filtering
 };
 
 } // namespace velkor

@@ -100,5 +100,19 @@ TEST(Resampler, BlockSizesDoNotChangeTheOutput) {
     }
 }
 
+// After a reset, the same input gives what a new resampler gives: nothing of the filter's
+// state or the phase carries over.
+TEST(Resampler, ResetStartsAsNew) {
+    const std::vector<float> first = tone(1000.0f, 48000.0f, 4801);
+    const std::vector<float> second = tone(700.0f, 48000.0f, 9600);
+    Resampler reused(48000.0f, kSampleRate);
+    std::vector<float> discarded;
+    reused.process(first, discarded);
+    reused.reset();
+    std::vector<float> after_reset;
+    reused.process(second, after_reset);
+    EXPECT_EQ(after_reset, run(48000.0f, second));
+}
+
 } // namespace
 } // namespace velkor
