@@ -155,11 +155,11 @@ inline std::vector<float> keyed_text(const std::string& text, float wpm, float t
 inline std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db,
                                        uint32_t seed = 1, float (*fade)(float seconds) = nullptr) {
     const float dot = 13230.0f / wpm;
-    std::vector<float> envelope(11025, 0.0f);
+    std::vector<float> envelope(kSampleRateHz, 0.0f);
     for (const Element& element : encode_text(text))
         envelope.insert(envelope.end(), static_cast<size_t>(std::lround(dot * element.units)),
                         element.key_down ? 1.0f : 0.0f);
-    envelope.insert(envelope.end(), 2 * 11025, 0.0f);
+    envelope.insert(envelope.end(), 2 * kSampleRateHz, 0.0f);
     // 5 ms edges: a moving average over 55 samples.
     std::vector<float> shaped(envelope.size(), 0.0f);
     float sum = 0.0f;
@@ -169,14 +169,14 @@ inline std::vector<float> keyed_signal(const std::string& text, float wpm, float
     }
     const float tone_power = 0.5f * 0.5f / 2.0f;
     const float noise_sigma =
-        std::sqrt(tone_power / std::pow(10.0f, snr_db / 10.0f) / (2500.0f / (11025.0f / 2.0f)));
+        std::sqrt(tone_power / std::pow(10.0f, snr_db / 10.0f) / (2500.0f / (kSampleRate / 2.0f)));
     std::mt19937 random(seed);
     std::normal_distribution<float> noise(0.0f, noise_sigma);
     std::vector<float> out(shaped.size());
     for (size_t i = 0; i < shaped.size(); ++i)
-        out[i] = 0.5f * shaped[i] * (fade ? fade(static_cast<float>(i) / 11025.0f) : 1.0f) *
+        out[i] = 0.5f * shaped[i] * (fade ? fade(static_cast<float>(i) / kSampleRate) : 1.0f) *
                      static_cast<float>(
-                         std::sin(2.0 * M_PI * 700.0f * static_cast<double>(i) / 11025.0f)) +
+                         std::sin(2.0 * M_PI * 700.0f * static_cast<double>(i) / kSampleRate)) +
                  (snr_db < 100.0f ? noise(random) : 0.0f);
     return out;
 }

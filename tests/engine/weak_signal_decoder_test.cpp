@@ -24,7 +24,7 @@ DecoderParams weak_params() {
 // passed when the last word comes out.
 std::vector<float> keyed_then_silent(const std::string& text, float wpm) {
     std::vector<float> signal = test::keyed_signal(text, wpm, 200.0f);
-    signal.insert(signal.end(), 2 * 11025, 0.0f);
+    signal.insert(signal.end(), 2 * kSampleRateHz, 0.0f);
     return signal;
 }
 
@@ -61,10 +61,10 @@ TEST(WeakSignalDecoder, SwitchingAwayAndBackPrintsNothingStale) {
     ChannelDecoder decoder(kTone, adaptive);
     EXPECT_FALSE(std::holds_alternative<WeakSignalDecoder>(decoder.decoder()));
     std::vector<float> cut = test::keyed_signal("CQ CQ DE IZ0XYZ", 20.0f, 200.0f);
-    cut.resize(cut.size() - 2 * 11025); // just after the last mark
+    cut.resize(cut.size() - 2 * kSampleRateHz); // just after the last mark
     decode(decoder, cut, weak_params());
     ASSERT_TRUE(std::holds_alternative<WeakSignalDecoder>(decoder.decoder()));
-    const std::vector<float> silence(4 * 11025, 0.0f);
+    const std::vector<float> silence(4 * kSampleRateHz, 0.0f);
     decode(decoder, silence, adaptive);
     EXPECT_EQ(decode(decoder, silence, weak_params()), "");
     EXPECT_EQ(decode(decoder, keyed_then_silent("TEST TEST", 20.0f), weak_params()), "TEST TEST ");
