@@ -11,6 +11,12 @@ void AdaptiveSlicer::set_element_samples(int32_t samples) {
         std::min(static_cast<float>(kStepSamples) / static_cast<float>(std::max(samples, 1)), 1.0f);
 }
 
+void AdaptiveSlicer::reset() {
+    const float evidence = evidence_per_step;
+    *this = AdaptiveSlicer{};
+    evidence_per_step = evidence;
+}
+
 float AdaptiveSlicer::envelope_before(size_t samples) const {
     return history[(history_index + kHistorySamples - samples) % kHistorySamples];
 }
@@ -19,7 +25,7 @@ float AdaptiveSlicer::envelope_before(size_t samples) const {
 // signal of height s, the log-likelihood ratio is nearly 2 s (r - t) / n^2.
 float AdaptiveSlicer::mark_log_ratio(float step_mean, float signal, float noise) const {
     const float slope = 2.0f * signal / (noise * noise);
-    return evidence_per_step * slope * (step_mean - threshold);
+    return evidence_per_step * slope * (step_mean - threshold_);
 }
 
 float threshold_share(float separation) {
@@ -36,14 +42,14 @@ void AdaptiveSlicer::track_nearby_peak(float envelope) {
     nearby_noise = *std::max_element(block_noise.begin(), block_noise.end());
     peak_block = (peak_block + 1) % kPeakBlocks;
     block_peaks[peak_block] = 0.0f;
-    block_noise[peak_block] = levels.noise_level();
+    block_noise[peak_block] = levels_.noise_level();
 }
 
 float AdaptiveSlicer::signal_in_fade(float learned, float noise) const {
     // Only a signal already learned, and keyed within the last second, can fade: before its
     // first mark, or after it has stopped, what stands out of the noise is someone else.
-    if (levels.mark_count == 0.0f) return learned;
-    if (levels.key_up_samples >= kFadeHoldSamples) return learned;
+    if (levels_.before_first_mark()) return learned;
+    if (levels_.key_up_samples() >= kFadeHoldSamples) return learned;
     const float window_noise = std::max(noise, nearby_noise);
     if (nearby_peak < kClearOfNoise * window_noise) return learned;
     // Deeper than a fade goes below the learned level: another station's skirt, not ours.
@@ -59,17 +65,17 @@ KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& param
     track_nearby_peak(current);
     if (++level_phase == static_cast<uint32_t>(LevelTracker::kSamplesPerUpdate)) {
         level_phase = 0;
-        const float faded = signal_in_fade(levels.signal_level(), levels.noise_level());
-        levels.process(current, key, std::log(std::max(faded, 1e-9f)));
+        const float faded = signal_in_fade(levels_.signal_level(), levels_.noise_level());
+        levels_.process(current, key_, std::log(std::max(faded, 1e-9f)));
     }
     history[history_index] = current;
     history_index = (history_index + 1) % kHistorySamples;
     const float envelope = envelope_before(kDelaySamples);
-    float noise = levels.noise_level();
+    float noise = levels_.noise_level();
     if (params.noise_limit) noise = std::max(noise, *params.noise_limit);
-    const float signal = std::max(signal_in_fade(levels.signal_level(), noise), noise);
+    const float signal = std::max(signal_in_fade(levels_.signal_level(), noise), noise);
     // Before the first mark there is no signal to weigh a crest of noise against.
-    const float floor = levels.mark_count == 0.0f ? kFirstNoiseFloorFactor : kNoiseFloorFactor;
+    const float floor = levels_.before_first_mark() ? kFirstNoiseFloorFactor : kNoiseFloorFactor;
     // The separation moves only when the levels or the nearby peak are updated: the share,
     // which costs a logarithm, is recomputed only then.
     const float separation = signal / noise;
@@ -77,30 +83,30 @@ KeyingDecision AdaptiveSlicer::process(float current, const DecoderParams& param
         share_separation = separation;
         share = threshold_share(separation);
     }
-    threshold = params.auto_threshold ? std::max(noise + share * (signal - noise), floor * noise)
-                                      : params.manual_threshold;
+    threshold_ = params.auto_threshold ? std::max(noise + share * (signal - noise), floor * noise)
+                                       : params.manual_threshold;
 
     step_sum += envelope;
     if (++step_phase == kStepSamples) {
         const float mean = static_cast<float>(step_sum / step_phase);
         // A closed squelch is certain key-up.
         const float ratio = squelch_open ? mark_log_ratio(mean, signal, noise) : -1e6f;
-        key = trellis.push(ratio);
+        key_ = trellis.push(ratio);
         step_phase = 0;
         step_sum = 0.0;
     }
     // The key comes out late by the trellis's lag: the level shown and learned from is the
     // one it was decided on.
     const float decided = envelope_before(kDecisionDelay);
-    if (key) {
+    if (key_) {
         mark_sum += decided;
         ++mark_samples;
     } else if (mark_samples > 0) {
-        levels.add_mark(static_cast<float>(mark_sum / mark_samples));
+        levels_.add_mark(static_cast<float>(mark_sum / mark_samples));
         mark_sum = 0.0;
         mark_samples = 0;
     }
-    return {decided, threshold, key};
+    return {decided, threshold_, key_};
 }
 
 } // namespace velkor

@@ -27,7 +27,8 @@ constexpr float kLowShareSeparation = 6.0f;   // signal over noise, amplitudes
 constexpr float kHalfShareSeparation = 24.0f; // from here on, halfway
 float threshold_share(float separation);
 
-struct AdaptiveSlicer {
+class AdaptiveSlicer {
+public:
     // The envelope is compared this late (0.18 s, a power of two for the ring: 186 ms), so
     // the levels have seen each mark's full height before its delayed start is judged. The
     // delay is fixed: changing it would judge some samples twice or never.
@@ -62,7 +63,19 @@ struct AdaptiveSlicer {
     // Longer than a word space at 12 WPM, shorter than the tail of a neighbour's keying.
     static constexpr float kFadeHoldSamples = kSampleRate; // a second
 
-    LevelTracker levels;
+    // The trellis's steps follow the matched filter: a fraction of its length.
+    void set_element_samples(int32_t samples);
+
+    KeyingDecision process(float envelope, const DecoderParams& params, bool squelch_open);
+    // Forgets the levels, the history and the key; the step length stays.
+    void reset();
+
+    const LevelTracker& levels() const { return levels_; }
+    bool key() const { return key_; }
+    float threshold() const { return threshold_; }
+
+private:
+    LevelTracker levels_;
     std::array<float, kPeakBlocks> block_peaks{};
     // The noise level as each block began: marks must stand clear of the highest of them, or
     // the old noise still in the window would pass for marks after the noise has dropped.
@@ -77,8 +90,8 @@ struct AdaptiveSlicer {
     float evidence_per_step = 1.0f;
     int32_t step_phase = 0;
     double step_sum = 0.0; // envelope summed over the current step
-    bool key = false;
-    float threshold = 0.0f;
+    bool key_ = false;
+    float threshold_ = 0.0f;
     float share_separation = -1.0f; // the separation `share` was computed for
     float share = 0.0f;
     uint32_t level_phase = 0; // samples since the levels last learned
@@ -87,12 +100,6 @@ struct AdaptiveSlicer {
     double mark_sum = 0.0;    // envelope summed over the current key-down
     uint32_t mark_samples = 0;
 
-    // The trellis's steps follow the matched filter: a fraction of its length.
-    void set_element_samples(int32_t samples);
-
-    KeyingDecision process(float envelope, const DecoderParams& params, bool squelch_open);
-
-private:
     void track_nearby_peak(float envelope);
     // The signal level the threshold is set from: the learned one, or the nearby marks'
     // height where a fade has taken them below it.

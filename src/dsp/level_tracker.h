@@ -9,7 +9,8 @@
 
 namespace velkor {
 
-struct LevelTracker {
+class LevelTracker {
+public:
     // The matched filter's envelope changes slowly: the levels learn from every fourth
     // sample, which keeps the logarithm off most samples.
     static constexpr float kSamplesPerUpdate = 4.0f;
@@ -60,16 +61,6 @@ struct LevelTracker {
     // after a crash, and the noise that comes back up would pass for a signal.
     static constexpr float kRestartWithinUpdates = 3.0f * kSampleRate / kSamplesPerUpdate;
 
-    float signal_log = 0.0f;
-    float noise_log = 0.0f;
-    // Until a class has taken as many values as its average spans, it is their plain mean,
-    // so the first levels are right from the start.
-    float mark_count = 0.0f;
-    float noise_count = 0.0f;
-    float key_up_samples = 0.0f;      // since the last key-down, counted up to the hold
-    float updates_below_noise = 0.0f; // in a row, before the first mark
-    float updates_seen = 0.0f;        // counted up to kRestartWithinUpdates
-
     // Every fourth sample: the noise class, and while the key is up the signal level's decay.
     // `faded_log` is the log of the marks' height nearby when they stand clear of the noise
     // but below the signal level (a fade): the noise class ends halfway up to them.
@@ -91,9 +82,9 @@ struct LevelTracker {
             noise_count = std::fmin(noise_count + 1.0f, 1.0f / kNoiseWeight);
             noise_log += (level - noise_log) / noise_count;
         }
-        key_up_samples =
-            key ? 0.0f : std::fmin(key_up_samples + kSamplesPerUpdate, kDecayHoldSamples);
-        if (key_up_samples >= kDecayHoldSamples) signal_log -= kSamplesPerUpdate * kSignalDecay;
+        key_up_samples_ =
+            key ? 0.0f : std::fmin(key_up_samples_ + kSamplesPerUpdate, kDecayHoldSamples);
+        if (key_up_samples_ >= kDecayHoldSamples) signal_log -= kSamplesPerUpdate * kSignalDecay;
         signal_log = std::fmax(signal_log, noise_log + kMinSeparation);
         refresh_levels();
     }
@@ -110,11 +101,28 @@ struct LevelTracker {
         refresh_levels();
     }
 
+    // Forgets both levels: the next envelope starts them again.
+    void reset() { *this = LevelTracker{}; }
+
     float signal_level() const { return signal_amplitude; }
     // Root mean square of the noise envelope.
     float noise_level() const { return noise_rms; }
+    // No mark has been learned yet: the levels stand on the noise alone.
+    bool before_first_mark() const { return mark_count == 0.0f; }
+    // Samples since the last key-down, counted up to the hold before the signal level decays.
+    float key_up_samples() const { return key_up_samples_; }
 
 private:
+    float signal_log = 0.0f;
+    float noise_log = 0.0f;
+    // Until a class has taken as many values as its average spans, it is their plain mean,
+    // so the first levels are right from the start.
+    float mark_count = 0.0f;
+    float noise_count = 0.0f;
+    float key_up_samples_ = 0.0f;     // since the last key-down, counted up to the hold
+    float updates_below_noise = 0.0f; // in a row, before the first mark
+    float updates_seen = 0.0f;        // counted up to kRestartWithinUpdates
+
     void restart_below(float level) {
         updates_below_noise =
             level < noise_log - kRestartBelowLog ? updates_below_noise + 1.0f : 0.0f;

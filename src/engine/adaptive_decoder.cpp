@@ -60,18 +60,18 @@ KeyingDecision AdaptiveDecoder::process(ComplexSample baseband, const DecoderPar
     const float envelope = matched_filter.process(tone_tracker.turn_back(baseband));
     // Only the full height of a mark: on its ramps, and in a clean signal's silence, the
     // phase of the sum is the rounding's.
-    const bool strong = envelope > ToneTracker::kClearOfNoise * slicer.levels.noise_level() &&
-                        envelope > ToneTracker::kShareOfSignal * slicer.levels.signal_level();
+    const bool strong = envelope > ToneTracker::kClearOfNoise * slicer.levels().noise_level() &&
+                        envelope > ToneTracker::kShareOfSignal * slicer.levels().signal_level();
     tone_tracker.follow(matched_filter.sum(), strong);
     // Until the window has filled once, its sum is not yet a level to learn from.
     if (warm_up < matched_filter.length()) {
         ++warm_up;
-        return {envelope, slicer.threshold, false};
+        return {envelope, slicer.threshold(), false};
     }
     const KeyingDecision decision = slicer.process(envelope, params, squelch_open);
     const bool was_down = timing.was_down;
     // Only the marks' level matters to the timing: the noise's is not worked out for gaps.
-    const float level = decision.key ? decision.level / slicer.levels.noise_level() : 0.0f;
+    const float level = decision.key ? decision.level / slicer.levels().noise_level() : 0.0f;
     timing.process(decision.key, text, level);
     if (was_down && !decision.key) follow_speed(); // a mark ended: the speed may have moved
     return decision;

@@ -40,8 +40,8 @@ struct AdaptiveDecoder {
     void reset();
 
     float wpm() const { return timing.wpm; }
-    bool key() const { return slicer.key; }
-    float threshold() const { return slicer.threshold; }
+    bool key() const { return slicer.key(); }
+    float threshold() const { return slicer.threshold(); }
     float silence_dots() const { return timing.silence_dots; }
     void continue_pause(float silence_dots) { timing.silence_dots = silence_dots; }
     void clear_speed_lock() { timing.speed_lock.reset(); }
