@@ -19,6 +19,8 @@ constexpr size_t kScreenshotPreRoll = 40 * kSampleRateHz; // demo traffic before
 constexpr size_t kPreRollChunk = 4096;
 constexpr uint32_t kScreenshotFrame = 120;
 constexpr auto kAutosavePeriod = std::chrono::seconds(30);
+// The band's channels are decoded on two threads: the window's frame stays short.
+constexpr size_t kIqSkimThreads = 2;
 
 bool screenshot_mode(const AppState& app) {
     return app.screenshot_path.has_value();
@@ -128,6 +130,20 @@ void open_wav_file(AppState& app, const std::string& path) {
     app.pacing.running = true;
 }
 
+void open_iq_file(AppState& app, const std::string& path) {
+    const std::string name = display_file_name(path);
+    BandSkimOptions options;
+    options.params = engine_settings_from(app.settings).params;
+    options.snr_db = app.settings.skim_snr_db;
+    Result<std::unique_ptr<IqReception>> reception =
+        open_iq_reception(path, options, kIqSkimThreads);
+    if (!reception.ok()) return set_status(app, name + ": " + error_text(app, reception.error));
+    app.source_label = "I/Q: " + name;
+    app.source = IqFileInput{std::move(*reception.value)};
+    app.pacing.restart(app.services.now());
+    app.pacing.running = true;
+}
+
 void start_demo(AppState& app) {
     app.source = GeneratorSource{make_demo_generator()};
     app.source_label.clear();
@@ -159,7 +175,25 @@ void start_practice(AppState& app) {
     app.pacing.restart(app.services.now());
 }
 
+namespace {
+
+// The I/Q recording's frame: its band skimmed; the main decoder hears nothing of it.
+void pump_iq(AppState& app, IqReception& reception) {
+    const Result<SourceRead> read = receive_iq(reception, app.pacing, app.services.now());
+    if (!read.ok())
+        set_status(app, read.error);
+    else if (read.value->ended)
+        set_status(app, tr(app, Text::EndOfFile));
+    else
+        return;
+    app.source = IdleSource{};
+    app.source_label.clear();
+}
+
+} // namespace
+
 void pump_source(AppState& app) {
+    if (IqReception* reception = iq_reception(app.source)) return pump_iq(app, *reception);
     app.frame_samples.clear();
     AudioSource* source = audio_source(app.source);
     if (source == nullptr) return;

@@ -60,7 +60,15 @@ struct SettingsRequests {
 };
 
 // What a file asked for in a dialog is for.
-enum class FileChoice { Recording, CaptureFile, SavedText, AdifExport, CsvExport, WavToDecode };
+enum class FileChoice {
+    Recording,
+    CaptureFile,
+    SavedText,
+    AdifExport,
+    CsvExport,
+    WavToDecode,
+    IqToSkim
+};
 
 // The one file dialog that may be open; the frame acts on its answer when it comes.
 struct OpenFileDialog {
@@ -170,6 +178,8 @@ const char* tr(const AppState& app, Text id);
 const char* tr(const AppState& app, const DecoderText& text);
 
 void open_wav_file(AppState& app, const std::string& path);
+// Skims an I/Q recording in real time: every signal of its band on a channel of its own.
+void open_iq_file(AppState& app, const std::string& path);
 void start_demo(AppState& app);
 void start_card(AppState& app);
 void start_practice(AppState& app);

@@ -18,6 +18,7 @@ void save_last_minute(AppState& app);
 void toggle_recording(AppState& app);
 void toggle_capture(AppState& app);
 void save_received_text(AppState& app);
+void choose_iq_file(AppState& app);
 void choose_wav_file(AppState& app);
 enum class LogFormat { Adif, Csv };
 void export_log(AppState& app, LogFormat format);

@@ -35,6 +35,8 @@ FileQuestion file_question(FileChoice choice) {
         return {Text::ExportAdifTitle, {"adi", {"adi"}}, Text::ProposedLogName};
     case FileChoice::CsvExport:
         return {Text::ExportCsvTitle, {"csv", {"csv"}}, Text::ProposedLogName};
+    case FileChoice::IqToSkim:
+        return {Text::OpenIqTitle, {"WAV", {"wav"}}, std::nullopt};
     case FileChoice::WavToDecode:
         break;
     }
@@ -93,6 +95,8 @@ void use_chosen_file(AppState& app, FileChoice choice, const std::filesystem::pa
         return export_log_to(app, LogFormat::Csv, path);
     case FileChoice::WavToDecode:
         return open_wav_file(app, path.string());
+    case FileChoice::IqToSkim:
+        return open_iq_file(app, path.string());
     }
 }
 
@@ -144,6 +148,10 @@ void export_log(AppState& app, LogFormat format) {
 
 void choose_wav_file(AppState& app) {
     ask_for_file(app, FileChoice::WavToDecode);
+}
+
+void choose_iq_file(AppState& app) {
+    ask_for_file(app, FileChoice::IqToSkim);
 }
 
 void open_data_folder(AppState& app) {

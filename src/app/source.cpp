@@ -17,4 +17,14 @@ AudioSource* audio_source(Source& source) {
         source);
 }
 
+IqReception* iq_reception(Source& source) {
+    auto* input = std::get_if<IqFileInput>(&source);
+    return input ? input->reception.get() : nullptr;
+}
+
+const IqReception* iq_reception(const Source& source) {
+    const auto* input = std::get_if<IqFileInput>(&source);
+    return input ? input->reception.get() : nullptr;
+}
+
 } // namespace velkor

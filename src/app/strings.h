@@ -27,6 +27,7 @@ enum class Text {
     ExportAdifTitle,
     ExportCsvTitle,
     DecodeWavTitle,
+    OpenIqTitle,
     FileDialogAlreadyOpen,
     // Names the save dialogs propose, without their extension
     ProposedLogName,
@@ -59,6 +60,7 @@ enum class Text {
     Exit,
     SourceMenu,
     SoundCardOrMicrophone,
+    OpenIqRecording,
     PracticeTypeAndListen,
     FileSpeed,
     FiltersMenu,
@@ -89,6 +91,7 @@ enum class Text {
     Sensitivity,
     SkimmerHint,
     NoSignalStrongEnough,
+    IqSkimmerHint,
     CallsignsHeard,
     ClearList,
     ClickToLogAndTune,

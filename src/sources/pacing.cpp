@@ -6,19 +6,23 @@
 
 namespace velkor {
 
-PacingStep pace(double elapsed_seconds, float speed, uint64_t samples_consumed) {
+PacingStep pace(double elapsed_seconds, float speed, uint64_t samples_consumed, double rate_hz) {
     const uint64_t target =
-        to_sample_count<uint64_t>(elapsed_seconds * kSampleRate * static_cast<double>(speed));
+        to_sample_count<uint64_t>(elapsed_seconds * rate_hz * static_cast<double>(speed));
     const uint64_t due = target > samples_consumed ? target - samples_consumed : 0;
-    if (due > kMaxBacklog) return {kCatchUpSamples, target - kCatchUpSamples};
+    // kMaxBacklog and kCatchUpSamples at the engine's rate, at any rate.
+    const auto max_backlog = to_sample_count<uint64_t>(rate_hz);
+    const auto catch_up = to_sample_count<uint64_t>(rate_hz / 4.0);
+    if (due > max_backlog) return {catch_up, target - catch_up};
     return {due, samples_consumed};
 }
 
-Result<SourceRead> take_due_samples(AudioSource& source, PacingClock& clock, SteadyTime now,
-                                    std::vector<float>& block) {
+template <class Sample>
+Result<SourceRead> take_due_samples(SampleSource<Sample>& source, PacingClock& clock,
+                                    SteadyTime now, std::vector<Sample>& block) {
     if (source.is_live()) return source.read(block, kAnySamples);
     const double elapsed = std::chrono::duration<double>(now - clock.clock_start).count();
-    const PacingStep step = pace(elapsed, clock.speed, clock.samples_consumed);
+    const PacingStep step = pace(elapsed, clock.speed, clock.samples_consumed, source.rate_hz());
     clock.samples_consumed = step.samples_consumed;
     // Read at least once even when nothing is due, so an empty file ends at its first frame.
     SourceRead taken;
@@ -33,5 +37,10 @@ Result<SourceRead> take_due_samples(AudioSource& source, PacingClock& clock, Ste
     clock.samples_consumed += taken.samples;
     return Result<SourceRead>::success(taken);
 }
+
+template Result<SourceRead> take_due_samples(AudioSource&, PacingClock&, SteadyTime,
+                                             std::vector<float>&);
+template Result<SourceRead> take_due_samples(IqSource&, PacingClock&, SteadyTime,
+                                             std::vector<IqSample>&);
 
 } // namespace velkor

@@ -20,8 +20,10 @@ struct PacingStep {
 };
 
 // More than a second behind (the window was blocked, say) drops the backlog and
-// delivers a quarter of a second, so the decoder is not flooded with stale audio.
-PacingStep pace(double elapsed_seconds, float speed, uint64_t samples_consumed);
+// delivers a quarter of a second, so the decoder is not flooded with stale audio. Counts are
+// of samples at `rate_hz`: the engine's for audio, the recording's own for I/Q.
+PacingStep pace(double elapsed_seconds, float speed, uint64_t samples_consumed,
+                double rate_hz = kSampleRate);
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -40,8 +42,9 @@ struct PacingClock {
 
 // Appends the samples due at `now` to `block`: what the clock says for files and generators
 // (fewer where a file ends), everything that arrived for a live source. `ended` once a file
-// gave its last sample.
-Result<SourceRead> take_due_samples(AudioSource& source, PacingClock& clock, SteadyTime now,
-                                    std::vector<float>& block);
+// gave its last sample. Audio and I/Q sources alike, each at its own rate.
+template <class Sample>
+Result<SourceRead> take_due_samples(SampleSource<Sample>& source, PacingClock& clock,
+                                    SteadyTime now, std::vector<Sample>& block);
 
 } // namespace velkor

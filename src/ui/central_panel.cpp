@@ -9,6 +9,7 @@
 #include "morse/callsign.h"
 #include "ui/panels.h"
 #include "ui/ui_state.h"
+#include "ui/views/band_view.h"
 #include "ui/views/views.h"
 #include "ui/views/waterfall_view.h"
 
@@ -65,6 +66,21 @@ void show_waterfall(AppState& app, UiState& ui, float height_limit) {
     if (actions.tx_marker_hz) app.tx_marker = actions.tx_marker_hz;
 }
 
+// An I/Q band's waterfall spans the whole band instead of the receiver's audio.
+void show_band(const IqReception& reception, const AppState& app, UiState& ui, float height) {
+    const BandHistory& history = reception.history;
+    std::vector<std::span<const float>> rows;
+    rows.reserve(history.rows_held());
+    for (size_t age = 0; age < history.rows_held(); ++age) rows.push_back(history.row(age));
+    const BandViewInput input{rows,
+                              history.row_count,
+                              history.low_hz,
+                              history.high_hz,
+                              reception.centre_hz,
+                              app.settings.palette};
+    show_band_view(input, ui.band_view, app.services.textures, ui.fonts, height);
+}
+
 // A click on the oscillogram sets the level the detector works against: the threshold itself
 // in manual mode, the floor of its noise estimate in automatic mode.
 void show_scope(AppState& app, UiState& ui) {
@@ -99,7 +115,11 @@ void show_central_panel(AppState& app, UiState& ui) {
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     float below = spacing + text_panel_minimum_height(app.settings.font_size_pt, ui.fonts);
     if (app.settings.show_osc) below += kOscillogramHeight + spacing;
-    show_waterfall(app, ui, ImGui::GetContentRegionAvail().y - below);
+    const float height = ImGui::GetContentRegionAvail().y - below;
+    if (const IqReception* reception = iq_reception(app.source))
+        show_band(*reception, app, ui, height);
+    else
+        show_waterfall(app, ui, height);
     if (app.settings.show_osc) show_scope(app, ui);
     show_received_text(app, ui);
 }

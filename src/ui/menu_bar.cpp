@@ -27,6 +27,7 @@ enum class MenuAction {
     Clear,
     Folder,
     Card,
+    Iq,
     Demo,
     Practice
 };
@@ -93,9 +94,11 @@ void file_menu(AppState& app, MenuResult& result) {
 void source_menu(AppState& app, MenuResult& result) {
     if (!ImGui::BeginMenu(tr(app, Text::SourceMenu))) return;
     button(tr(app, Text::SoundCardOrMicrophone), MenuAction::Card, result);
+    button(tr(app, Text::OpenIqRecording), MenuAction::Iq, result);
     button(tr(app, Text::DemoGenerator), MenuAction::Demo, result);
     button(tr(app, Text::PracticeTypeAndListen), MenuAction::Practice, result);
-    if (std::holds_alternative<WavFileSource>(app.source)) {
+    if (std::holds_alternative<WavFileSource>(app.source) ||
+        std::holds_alternative<IqFileInput>(app.source)) {
         ImGui::Separator();
         ImGui::TextDisabled("%s", tr(app, Text::FileSpeed));
         for (const uint32_t factor : kFileSpeeds) {
@@ -226,6 +229,8 @@ void perform(AppState& app, OpenWindows& windows, MenuAction action) {
         return open_data_folder(app);
     case MenuAction::Card:
         return start_card(app);
+    case MenuAction::Iq:
+        return choose_iq_file(app);
     case MenuAction::Demo:
         return start_demo(app);
     case MenuAction::Practice:

@@ -74,9 +74,10 @@ void channel_paragraph(std::string_view text, float wrap, const AppFonts& fonts)
 
 // A card drawn as a group over its own background: the toolkit's child windows cannot
 // size themselves to their content.
-bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const std::optional<RigDial>& dial,
+bool skimmer_card(const SkimmerChannel& channel, std::string_view decoded,
+                  std::optional<float> rx_freq, const std::optional<RigDial>& dial,
                   const AppFonts& fonts) {
-    const bool near = std::fabs(channel.decoder.frequency_hz() - rx_freq) < 20.0f;
+    const bool near = rx_freq && std::fabs(channel.decoder.frequency_hz() - *rx_freq) < 20.0f;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -101,7 +102,7 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const std::optio
         ImGui::SameLine();
         ImGui::TextColored(colour(0x4ADE80), "ON");
     }
-    channel_paragraph(utf8_last_characters(channel.text, 160), width - 16.0f, fonts);
+    channel_paragraph(utf8_last_characters(decoded, 160), width - 16.0f, fonts);
     ImGui::PopItemWidth();
     ImGui::EndGroup();
     const ImVec2 bottom_right(top_left.x + width, ImGui::GetItemRectMax().y + 8.0f);
@@ -116,7 +117,27 @@ bool skimmer_card(const SkimmerChannel& channel, float rx_freq, const std::optio
     return clicked;
 }
 
+// An I/Q band's channels, the busiest first, each at its radio frequency.
+void band_skimmer_list(const AppState& app, const IqReception& reception, const AppFonts& fonts) {
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x8C98AC));
+    ImGui::TextWrapped("%s", tr(app, Text::IqSkimmerHint));
+    ImGui::PopStyleColor();
+    ImGui::BeginChild("skimmer_cards");
+    const std::vector<const SkimmerChannel*> channels = busiest_channels(reception);
+    if (channels.empty())
+        ImGui::TextColored(colour(0x8C98AC), "%s", tr(app, Text::NoSignalStrongEnough));
+    // Channel frequencies are offsets from the band's centre, heard as on an upper sideband.
+    const std::optional<RigDial> dial =
+        reception.centre_hz ? std::optional(dial_in_mode(*reception.centre_hz, "USB", 0.0))
+                            : std::nullopt;
+    for (const SkimmerChannel* channel : channels)
+        skimmer_card(*channel, channel_text(reception, channel->id), std::nullopt, dial, fonts);
+    ImGui::EndChild();
+}
+
 void skimmer_tab(AppState& app, const AppFonts& fonts) {
+    if (const IqReception* reception = iq_reception(app.source))
+        return band_skimmer_list(app, *reception, fonts);
     Settings& s = app.settings;
     bool changed = ImGui::Checkbox(tr(app, Text::SkimmerTitle), &s.skimmer);
     ImGui::TextUnformatted(tr(app, Text::Sensitivity));
@@ -135,7 +156,7 @@ void skimmer_tab(AppState& app, const AppFonts& fonts) {
     std::optional<float> tune_to;
     const std::optional<RigDial> dial = rig_dial(app);
     for (const SkimmerChannel& channel : engine.skimmer_channels())
-        if (skimmer_card(channel, engine.rx_freq_hz(), dial, fonts))
+        if (skimmer_card(channel, channel.text, engine.rx_freq_hz(), dial, fonts))
             tune_to = channel.decoder.frequency_hz();
     ImGui::EndChild();
     if (tune_to) tune_to_signal(app, *tune_to);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/image.h"
+#include "ui/views/band_view.h"
 #include "ui/views/views.h"
 #include "ui/views/waterfall_view.h"
 #include "ui/widgets/fonts.h"
@@ -57,6 +58,7 @@ struct UiState {
     CentralArea central_area;
     std::vector<KeyPress> queued_presses;
     WaterfallState waterfall;
+    BandViewState band_view; // the waterfall of an I/Q band
     OscillogramState oscillogram;
     TextPanelState text_panel;
     SidePanelState side;

@@ -38,6 +38,27 @@ TEST(Pacing, OneStep) {
     }
 }
 
+// An I/Q recording is paced at its own rate, its backlog a second and a quarter of it too.
+TEST(Pacing, AtARecordingsOwnRate) {
+    struct Case {
+        const char* name;
+        double elapsed;
+        uint64_t consumed;
+        uint64_t due, consumed_after;
+    };
+    const Case cases[] = {
+        {"a frame", 0.03, 0, 5760, 0},
+        {"one second of backlog is kept", 1.0, 0, 192000, 0},
+        {"blocked three seconds", 3.0, 0, 48000, 576000 - 48000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PacingStep step = pace(c.elapsed, 1.0f, c.consumed, 192000.0);
+        EXPECT_EQ(step.due, c.due);
+        EXPECT_EQ(step.samples_consumed, c.consumed_after);
+    }
+}
+
 uint64_t delivered_in_one_second(float speed, double frame_seconds) {
     uint64_t consumed = 0, delivered = 0;
     const int frames = static_cast<int>(std::lround(1.0 / frame_seconds));

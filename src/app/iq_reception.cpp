@@ -1,0 +1,145 @@
+// Receiving an I/Q recording in the window: pacing, skimming in slices and the band's rows.
+#include "app/iq_reception.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/spectrum_analyzer.h"
+
+namespace velkor {
+
+namespace {
+
+// A history row every tenth of a second of input, as the audio waterfall's pace.
+constexpr double kRowSeconds = 0.1;
+// The characters a channel's card shows at most.
+constexpr size_t kKeptCharacters = 400;
+
+uint64_t frames_per_row(const IqReception& reception) {
+    return static_cast<uint64_t>(std::llround(reception.source.rate_hz() * kRowSeconds));
+}
+
+// The skim's averaged power, one column the strongest FFT bin it covers. Its bins run from
+// 0 Hz up to half the rate, then from minus half the rate back up to 0 Hz.
+void lay_down_row(IqReception& reception) {
+    BandHistory& history = reception.history;
+    const std::span<const float> power = reception.skim.power;
+    const size_t bins = power.size();
+    float* row =
+        history.db.data() + (history.row_count % BandHistory::kRows) * BandHistory::kColumns;
+    for (size_t column = 0; column < BandHistory::kColumns; ++column) {
+        const size_t first = column * bins / BandHistory::kColumns;
+        const size_t end = std::max(first + 1, (column + 1) * bins / BandHistory::kColumns);
+        float most = 0.0f;
+        for (size_t k = first; k < end; ++k) most = std::max(most, power[(k + bins / 2) % bins]);
+        row[column] = amplitude_db(std::sqrt(most));
+    }
+    ++history.row_count;
+}
+
+void keep_text(IqReception& reception, uint64_t channel_id, const std::string& text) {
+    ChannelText& kept = reception.texts[channel_id];
+    kept.text += text;
+    kept.characters += text.size();
+    if (kept.text.size() > 2 * kKeptCharacters)
+        kept.text.erase(0, kept.text.size() - kKeptCharacters);
+}
+
+void forget_gone_channels(IqReception& reception) {
+    std::erase_if(reception.texts, [&](const auto& entry) {
+        return std::none_of(
+            reception.band.channels.begin(), reception.band.channels.end(),
+            [&](const SkimmerChannel& channel) { return channel.id == entry.first; });
+    });
+}
+
+// The frame's input in slices of a history row each, so the rows keep the input's pace
+// whatever the frame rate.
+void skim_block(IqReception& reception) {
+    std::span<const IqSample> input = reception.block;
+    while (!input.empty()) {
+        const size_t take =
+            static_cast<size_t>(std::min<uint64_t>(input.size(), reception.frames_to_row));
+        skim_iq(reception.skim, input.first(take));
+        input = input.subspan(take);
+        reception.frames_to_row -= take;
+        if (reception.frames_to_row == 0) {
+            lay_down_row(reception);
+            reception.frames_to_row = frames_per_row(reception);
+        }
+    }
+}
+
+} // namespace
+
+std::span<const float> BandHistory::row(size_t age) const {
+    const uint64_t slot = (row_count - 1 - age) % kRows;
+    return std::span<const float>(db).subspan(static_cast<size_t>(slot) * kColumns, kColumns);
+}
+
+IqReception::IqReception(IqWavFileSource file, const BandSkimOptions& options,
+                         std::optional<double> centre, size_t threads)
+    : source(std::move(file)), skim(band, static_cast<float>(source.rate_hz()), threads),
+      centre_hz(centre) {
+    band.options = options;
+    band.on_text = [this](const SkimmerChannel& channel, const std::string& text) {
+        keep_text(*this, channel.id, text);
+    };
+    const float half_rate = static_cast<float>(0.5 * source.rate_hz());
+    history.low_hz = -half_rate;
+    history.high_hz = half_rate;
+    frames_to_row = frames_per_row(*this);
+    block.reserve(kIqReadFrames);
+}
+
+Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::path& path,
+                                                       const BandSkimOptions& options,
+                                                       size_t threads) {
+    using Opened = Result<std::unique_ptr<IqReception>>;
+    Result<IqWavFileSource> file = open_iq_wav_file_source(path, false);
+    if (!file.ok()) return Opened::failure(file.error);
+    // Below the decoders' rate there is no band to skim, only audio.
+    const double rate_hz = file.value->rate_hz();
+    if (rate_hz < kSampleRateHz)
+        return Opened::failure(
+            Error{ErrorKind::UnsupportedWav,
+                  "I/Q, " + std::to_string(static_cast<uint64_t>(rate_hz)) + " Hz"});
+    const CenterFrequency centre =
+        choose_center_frequency(std::nullopt, file.value->stream(), path);
+    std::optional<double> centre_hz;
+    if (centre.source != CenterSource::Unknown) centre_hz = centre.hz;
+    return Opened::success(
+        std::make_unique<IqReception>(std::move(*file.value), options, centre_hz, threads));
+}
+
+Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, SteadyTime now) {
+    reception.block.clear();
+    const Result<SourceRead> read = take_due_samples(reception.source, clock, now, reception.block);
+    skim_block(reception);
+    if (read.ok() && read.value->ended) finish_iq_skim(reception.skim);
+    forget_gone_channels(reception);
+    return read;
+}
+
+std::vector<const SkimmerChannel*> busiest_channels(const IqReception& reception) {
+    std::vector<const SkimmerChannel*> channels;
+    channels.reserve(reception.band.channels.size());
+    for (const SkimmerChannel& channel : reception.band.channels) channels.push_back(&channel);
+    const auto characters = [&](const SkimmerChannel* channel) {
+        const auto kept = reception.texts.find(channel->id);
+        return kept == reception.texts.end() ? uint64_t{0} : kept->second.characters;
+    };
+    std::stable_sort(channels.begin(), channels.end(),
+                     [&](const SkimmerChannel* a, const SkimmerChannel* b) {
+                         return characters(a) > characters(b);
+                     });
+    return channels;
+}
+
+std::string_view channel_text(const IqReception& reception, uint64_t channel_id) {
+    const auto kept = reception.texts.find(channel_id);
+    if (kept == reception.texts.end()) return ""; // never a null pointer: drawn as it is
+    return kept->second.text;
+}
+
+} // namespace velkor

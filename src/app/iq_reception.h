@@ -1,0 +1,75 @@
+// An I/Q recording received in the window: read at its own rate by the wall clock, skimmed
+// whole (a channel and a decoder for every signal of the band), with the band's recent
+// spectrum kept as rows for the waterfall.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/result.h"
+#include "engine/band_skim.h"
+#include "engine/iq_skim.h"
+#include "sources/iq_wav_file_source.h"
+#include "sources/pacing.h"
+
+namespace velkor {
+
+// The band's spectrum over its last seconds, in dB, a fixed number of columns across the
+// whole band (its lowest frequency first), newest row last.
+struct BandHistory {
+    static constexpr size_t kColumns = 2048;
+    static constexpr size_t kRows = 240;
+    std::vector<float> db = std::vector<float>(kRows * kColumns, -140.0f);
+    uint64_t row_count = 0; // rows laid down since the start
+    float low_hz = 0.0f;    // offsets from the centre of the band's edges
+    float high_hz = 0.0f;
+
+    size_t rows_held() const { return static_cast<size_t>(std::min<uint64_t>(row_count, kRows)); }
+    // Age 0 is the newest row.
+    std::span<const float> row(size_t age) const;
+};
+
+// What a channel decoded while the window watched it.
+struct ChannelText {
+    std::string text;        // its last characters
+    uint64_t characters = 0; // decoded in all
+};
+
+struct IqReception {
+    IqReception(IqWavFileSource file, const BandSkimOptions& options,
+                std::optional<double> centre_hz, size_t threads);
+    IqReception(const IqReception&) = delete;
+    IqReception& operator=(const IqReception&) = delete;
+
+    IqWavFileSource source;
+    BandSkim band;
+    IqSkim skim;
+    std::optional<double> centre_hz; // where the recording does not say, offsets are shown
+    BandHistory history;
+    std::unordered_map<uint64_t, ChannelText> texts; // by skimmer channel id
+    uint64_t frames_to_row = 0;  // input frames still to take before the next history row
+    std::vector<IqSample> block; // this frame's input, reused
+};
+
+// Opens an I/Q recording for the window; the centre comes from the file or its name.
+Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::path& path,
+                                                       const BandSkimOptions& options,
+                                                       size_t threads);
+
+// Takes the input due by `clock` and skims it. At the recording's end the last characters
+// come out and `ended` is set.
+Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, SteadyTime now);
+
+// The band's channels, those that decoded most first.
+std::vector<const SkimmerChannel*> busiest_channels(const IqReception& reception);
+
+// A channel's decoded text, empty while it has none.
+std::string_view channel_text(const IqReception& reception, uint64_t channel_id);
+
+} // namespace velkor

@@ -1,0 +1,152 @@
+// The real window with an I/Q recording opened from the Source menu: read back by OCR, the
+// waterfall's scale shows the band's radio frequencies, the wheel zooms it and a drag pans it,
+// and the skimmer list shows the band's stations at their radio frequencies while it plays.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ocr_words.h"
+#include "program_window.h"
+#include "test_support.h"
+#include "x_capture.h"
+#include "x_session.h"
+
+namespace velkor {
+namespace {
+
+using namespace test;
+
+constexpr int kMenuBarHeight = 22;
+
+// A dialog that answers at once with `path`, first on the PATH.
+std::vector<std::string> with_dialog_answering(const XSession& session,
+                                               std::vector<std::string> env, const fs::path& path) {
+    const fs::path bin = session.root() / "bin";
+    fs::create_directories(bin);
+    const fs::path script = bin / "zenity";
+    std::ofstream(script) << "#!/bin/sh\necho '" << path.string() << "'\n";
+    chmod(script.c_str(), 0755);
+    for (std::string& entry : env)
+        if (entry.starts_with("PATH=")) entry = "PATH=" + bin.string() + ":" + entry.substr(5);
+    return env;
+}
+
+// The scale's labels: whole kHz numbers read on the scale strip under the menu bar.
+std::vector<double> scale_labels(const std::vector<OcrWord>& words, int scale_top) {
+    std::vector<double> labels;
+    for (const OcrWord& word : words) {
+        if (word.top < scale_top || word.top > scale_top + 24) continue;
+        char* end = nullptr;
+        const double value = std::strtod(word.text.c_str(), &end);
+        if (end != word.text.c_str() && *end == '\0' && value > 6000.0 && value < 8000.0)
+            labels.push_back(value);
+    }
+    return labels;
+}
+
+TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
+    ProgramWindow run;
+    ASSERT_TRUE(run.session.start_desktop());
+    const fs::path settings_file = run.session.root() / "data" / "VELKOR" / "settings.json";
+    fs::create_directories(settings_file.parent_path());
+    std::ofstream(settings_file) << "{\n  \"lang_en\": true,\n  \"start_source\": 1\n}\n";
+    // Eight stations over 48 kHz around 7030 kHz, the centre in the file's name; long enough
+    // to be still playing while the test looks.
+    const fs::path band = run.session.root() / "band_7030kHz.wav";
+    const CommandResult made =
+        run_command({VELKOR_SIMULATE_IQ_PATH, "--stations", "8", "--rate", "48000", "--seconds",
+                     "120", "--seed", "7", band.string()},
+                    run.session.env(), run.session.root(), 120s);
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    // No frame counter: its figures would cover the menu bar.
+    ASSERT_TRUE(run.start({}, with_dialog_answering(run.session, run.session.env(), band)));
+    ASSERT_EQ(
+        run.session.run({"xdotool", "windowsize", "--sync", run.window, "1200", "800"}).status, 0);
+    ASSERT_EQ(run.session.run({"xdotool", "windowactivate", "--sync", run.window}).status, 0);
+    std::this_thread::sleep_for(1s);
+    std::string display;
+    for (const std::string& entry : run.session.env())
+        if (entry.rfind("DISPLAY=", 0) == 0) display = entry.substr(8);
+    const auto act = [&](std::vector<std::string> command) {
+        ASSERT_EQ(run.session.run(command).status, 0) << command[1] << "\n" << run.log();
+        std::this_thread::sleep_for(500ms);
+    };
+    const auto move_to = [&](int x, int y) {
+        act({"xdotool", "mousemove", "--window", run.window, std::to_string(x), std::to_string(y)});
+    };
+    int shot = 0;
+    const auto look = [&] {
+        const std::optional<RgbaImage> image = capture_x_window(display, run.window);
+        EXPECT_TRUE(image);
+        if (!image) return std::vector<OcrWord>{};
+        return read_words(run.session, *image, "iq-" + std::to_string(shot++));
+    };
+
+    std::vector<OcrWord> words = look();
+    const std::optional<OcrWord> source_menu = find_word(words, "Source", 0, kMenuBarHeight);
+    ASSERT_TRUE(source_menu) << all_text(words);
+    move_to(source_menu->centre_x(), source_menu->centre_y());
+    act({"xdotool", "click", "1"});
+    words = look();
+    const std::optional<OcrWord> open_iq = find_word(words, "I/Q", kMenuBarHeight);
+    ASSERT_TRUE(open_iq) << "no I/Q entry in the Source menu: " << all_text(words);
+    move_to(open_iq->centre_x(), open_iq->centre_y());
+    act({"xdotool", "click", "1"});
+
+    // The channels need a few seconds of the band to appear and decode.
+    move_to(600, 790); // on the status line, where no tooltip covers anything
+    std::this_thread::sleep_for(8s);
+    words = look();
+    const std::string shown = all_text(words);
+    EXPECT_NE(shown.find("band_7030kHz.wav"), std::string::npos) << shown;
+    // The scale spans the band: 7006 to 7054 kHz in steps of 10 kHz.
+    const std::optional<OcrWord> whole_span = find_word(words, "48.0");
+    ASSERT_TRUE(whole_span) << "no span label for the whole band: " << shown;
+    const int scale_top = whole_span->top - 26;
+    const std::vector<double> whole = scale_labels(words, scale_top);
+    EXPECT_EQ(whole, (std::vector<double>{7010, 7020, 7030, 7040, 7050})) << shown;
+    // The strongest stations at their radio frequencies, to the 10 Hz the skim gives.
+    for (const char* station : {"7027.3", "7048.4", "7022.0"}) {
+        bool found = false;
+        for (const OcrWord& word : words) found |= word.text.starts_with(station);
+        EXPECT_TRUE(found) << "no channel at " << station << " kHz in: " << shown;
+    }
+
+    // Four wheel steps in at the band's centre leave 48 / 1.25^4 = 19.7 kHz in view.
+    const int centre_x = whole_span->left; // the span label sits at the right edge
+    const int middle_x = (centre_x + 8) / 2;
+    move_to(middle_x, whole_span->top + 60);
+    for (int step = 0; step < 4; ++step) act({"xdotool", "click", "4"});
+    words = look();
+    const std::vector<double> zoomed = scale_labels(words, scale_top);
+    ASSERT_GE(zoomed.size(), 2u) << all_text(words);
+    // Twenty kHz in view, labelled every 5 kHz.
+    EXPECT_EQ(zoomed[1] - zoomed[0], 5.0) << all_text(words);
+    EXPECT_LT(zoomed.back() - zoomed.front(), 20.0) << all_text(words);
+
+    // Dragging to the left brings higher frequencies into view.
+    act({"xdotool", "mousedown", "1"});
+    move_to(middle_x - 300, whole_span->top + 60);
+    act({"xdotool", "mouseup", "1"});
+    words = look();
+    const std::vector<double> panned = scale_labels(words, scale_top);
+    ASSERT_FALSE(panned.empty()) << all_text(words);
+    EXPECT_GT(panned.front(), zoomed.front()) << all_text(words);
+
+    const CommandResult close = run.session.run({"wmctrl", "-i", "-c", run.window});
+    ASSERT_EQ(close.status, 0) << close.output;
+    EXPECT_EQ(run.program->wait_for_exit(60s), 0) << run.log();
+}
+
+} // namespace
+} // namespace velkor
