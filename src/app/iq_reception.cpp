@@ -98,12 +98,8 @@ Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::pa
     using Opened = Result<std::unique_ptr<IqReception>>;
     Result<IqWavFileSource> file = open_iq_wav_file_source(path, false);
     if (!file.ok()) return Opened::failure(file.error);
-    // Below the decoders' rate there is no band to skim, only audio.
-    const double rate_hz = file.value->rate_hz();
-    if (rate_hz < kSampleRateHz)
-        return Opened::failure(
-            Error{ErrorKind::UnsupportedWav,
-                  "I/Q, " + std::to_string(static_cast<uint64_t>(rate_hz)) + " Hz"});
+    if (const ErrorText unfit = unfit_iq_rate(file.value->rate_hz()))
+        return Opened::failure(*unfit);
     const CenterFrequency centre =
         choose_center_frequency(std::nullopt, file.value->stream(), path);
     std::optional<double> centre_hz;

@@ -313,13 +313,16 @@ void finish_iq_skim(IqSkim& skim) {
     end_all_stretches(skim.band);
 }
 
+ErrorText unfit_iq_rate(double rate_hz) {
+    if (rate_hz >= kSampleRateHz) return std::nullopt;
+    return Error{ErrorKind::UnsupportedWav,
+                 "I/Q, " + std::to_string(static_cast<uint64_t>(rate_hz)) + " Hz"};
+}
+
 ErrorText skim_iq_source(BandSkim& band, IqSource& source, const std::function<void()>& on_start,
                          const std::function<void(size_t)>& on_read, size_t threads) {
-    // Below the decoders' rate there is no band to skim, only audio.
     const double rate_hz = source.rate_hz();
-    if (rate_hz < kSampleRateHz)
-        return Error{ErrorKind::UnsupportedWav,
-                     "I/Q, " + std::to_string(static_cast<uint64_t>(rate_hz)) + " Hz"};
+    if (const ErrorText unfit = unfit_iq_rate(rate_hz)) return unfit;
     if (on_start) on_start();
     IqSkim skim(band, static_cast<float>(rate_hz), threads);
     const ErrorText error = read_to_end(source, [&](std::span<const IqSample> block) {

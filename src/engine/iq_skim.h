@@ -76,6 +76,10 @@ void skim_iq(IqSkim& skim, std::span<const IqSample> input);
 // Runs silence after the recording so the last characters come out, then ends every stretch.
 void finish_iq_skim(IqSkim& skim);
 
+// Why a band at `rate_hz` cannot be skimmed: below the decoders' rate there is no band, only
+// audio. None when it can.
+ErrorText unfit_iq_rate(double rate_hz);
+
 // Skims a whole I/Q recording, read from the source to its end. `on_start` is called once
 // the source's rate is found fit for skimming, `on_read` with the samples of every block read.
 ErrorText skim_iq_source(BandSkim& band, IqSource& source,
