@@ -28,6 +28,8 @@ constexpr float kLearnRate = 0.35f;
 constexpr float kMinDashRatio = 2.0f;
 constexpr float kMaxDashRatio = 4.0f;
 constexpr size_t kMinMarksForSplit = 4;
+// A mark this many times the element gap before it is a dash (dots measure about one gap).
+constexpr float kDashOverElementGap = 2.5f;
 // Pauses longer than this many dots teach nothing about the spacing.
 constexpr float kLongPauseDots = 40.0f;
 // Marks shorter than this share of a dot, right after a word space, are clicks.
@@ -173,7 +175,9 @@ void AdaptiveTiming::read_start(std::string& text) {
     learner.start_read = true;
     std::string discarded; // short enough to stay in the string itself: cleared per sample
     for (size_t i = 0; i < start_run_count; ++i) {
-        for (int32_t n = 0; n < start_runs[i].length; ++n) {
+        const KeyRun& run = start_runs[i];
+        if (run.key) learner.last_mark_level = run.level_sum / static_cast<float>(run.length);
+        for (int32_t n = 0; n < run.length; ++n) {
             learner.decode_sample(start_runs[i].key, discarded);
             discarded.clear();
         }
@@ -295,9 +299,11 @@ void AdaptiveTiming::end_mark(std::string& text) {
     // speed the gaps on either side of it are then measured in the speed they were sent at.
     presence.note_mark(last_mark_level, text);
     const float unit_before = dot_samples();
-    learn_mark(length);
-    // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
-    const bool dash = length * length > dot_center * dash_center;
+    // The gap before a mark inside a character is one unit: a dash stands three times as long.
+    // Only clear of the noise: there noise breaks gaps into short pieces beside any dot.
+    const bool after_element_gap =
+        any_mark && !char_done && last_mark_level >= KeyingPresence::kClearSignal;
+    const bool dash = learn_mark(length, after_element_gap ? static_cast<float>(space_len) : 0.0f);
     const float local_unit = 0.5f * (unit_before + (dash ? length / 3.0f : length));
     if (any_mark) learn_space(space_len, local_unit);
     any_mark = true;
@@ -420,7 +426,7 @@ void AdaptiveTiming::learn_space(int32_t space, float unit) {
 // The classes of the recent marks give the centres when they are about 1:3 apart, which
 // also carries a jump in speed over at once. While the recent marks are all of one kind,
 // the new mark moves the nearer centre only.
-void AdaptiveTiming::learn_mark(float length) {
+bool AdaptiveTiming::learn_mark(float length, float element_gap_before) {
     marks[mark_next] = length;
     mark_next = (mark_next + 1) % kMarkHistory;
     mark_count = std::min(mark_count + 1, kMarkHistory);
@@ -433,11 +439,20 @@ void AdaptiveTiming::learn_mark(float length) {
     else if (classes.low_count >= kMinSteadyDots)
         steady_dots = steady_class(classes.low_shortest, classes.low_longest,
                                    static_cast<float>(key_step_samples));
+    // Nearer class on a log scale: the boundary is the geometric mean of the two centres.
+    // Until the marks have once split into two classes, a mark far longer than the element
+    // gap before it is a dash whatever the classes say: a start of dashes only ("O", "M")
+    // faster than the starting speed would otherwise pass for dots, and the window grown to
+    // them would merge the elements after.
+    const bool before_classes = element_gap_before > 0.0f && !classes_split;
+    const bool as_dash = length * length > dot_center * dash_center ||
+                         (before_classes && length > kDashOverElementGap * element_gap_before);
+    classes_split = classes_split || split;
     if (split) {
         dot_center = classes.low;
         dash_center = classes.high;
         marks_since_dash = marks_since_dot = 0;
-    } else if (length * length > dot_center * dash_center) {
+    } else if (as_dash) {
         dash_center += kLearnRate * (length - dash_center);
         dot_center =
             std::clamp(dot_center, dash_center / kMaxDashRatio, dash_center / kMinDashRatio);
@@ -455,6 +470,7 @@ void AdaptiveTiming::learn_mark(float length) {
     if (marks_since_dash >= kMarkHistory) dash_center = 3.0f * dot_center;
     if (marks_since_dot >= kMarkHistory) dot_center = dash_center / 3.0f;
     keep_within_lock();
+    return split ? length * length > dot_center * dash_center : as_dash;
 }
 
 void AdaptiveTiming::keep_within_lock() {

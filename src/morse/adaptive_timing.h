@@ -113,7 +113,8 @@ struct AdaptiveTiming : CharacterBuilder {
     size_t mark_next = 0;
     size_t marks_since_dot = 0; // marks in a row that fell into the dash class
     size_t marks_since_dash = 0;
-    bool steady_dots = false; // the recent dots as steady as a machine keys them
+    bool steady_dots = false;   // the recent dots as steady as a machine keys them
+    bool classes_split = false; // the marks have fallen into a dot and a dash class once
 
     bool any_mark = false; // a key-up before the first mark follows nothing
     // The key changes only on steps of this many samples (the slicer's), so lengths are
@@ -161,7 +162,9 @@ private:
     void note_early_gap(float length, float unit);
     void note_steady_gap(float length, float unit);
     void take_gap_history(const AdaptiveTiming& from);
-    void learn_mark(float length);
+    // Learns a mark's class; `element_gap_before` is the element gap before it (0 where it
+    // starts a character). Returns whether it is a dash.
+    bool learn_mark(float length, float element_gap_before);
     void keep_within_lock();
 };
 

@@ -57,9 +57,12 @@ std::string decode(const std::vector<bool>& keys, AdaptiveTiming& timing,
 }
 
 // The first word too: its characters wait for the marks after them before they are read.
+// "OM" starts with dashes only, which at 40 WPM are shorter than the starting dot and dash
+// classes' boundary.
 TEST(AdaptiveTiming, DecodesSpeedsFarFromTheStartingEstimate) {
     for (const float wpm : {12.0f, 20.0f, 29.0f, 35.0f, 40.0f}) {
-        for (const std::string sent : {"TEST DE IK2ABC 599 5NN K", "TU OH1OQ QRT QRZ?"}) {
+        for (const std::string sent :
+             {"TEST DE IK2ABC 599 5NN K", "TU OH1OQ QRT QRZ?", "OM5YEJ 5NN 1330 TU"}) {
             std::vector<bool> keys;
             key_text(sent, {wpm}, keys);
             AdaptiveTiming timing;
