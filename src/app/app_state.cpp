@@ -177,15 +177,24 @@ void start_practice(AppState& app) {
 
 namespace {
 
+// The oscillogram keeps a point of every slice's decisions.
+std::function<void(size_t)> trace_recorder(AppState& app) {
+    return [&app](size_t) { app.scope_trace.record(app.engine->main_decisions()); };
+}
+
 // The I/Q recording's frame: its band skimmed; the main decoder hears nothing of it.
 void pump_iq(AppState& app, IqReception& reception) {
     const Result<SourceRead> read = receive_iq(reception, app.pacing, app.services.now());
-    if (!read.ok())
+    feed_in_slices(*app.engine, reception.main_audio, trace_recorder(app));
+    if (!read.ok()) {
         set_status(app, read.error);
-    else if (read.value->ended)
+    } else if (read.value->ended) {
+        // The main decoder's last character and word come out too.
+        if (reception.main) run_trailing_silence(*app.engine, trace_recorder(app));
         set_status(app, tr(app, Text::EndOfFile));
-    else
+    } else {
         return;
+    }
     app.source = IdleSource{};
     app.source_label.clear();
 }
@@ -200,9 +209,7 @@ void pump_source(AppState& app) {
     const Result<SourceRead> read =
         take_due_samples(*source, app.pacing, app.services.now(), app.frame_samples);
     // The oscillogram keeps a point of every slice's decisions.
-    const auto record_trace = [&app](size_t) {
-        app.scope_trace.record(app.engine->main_decisions());
-    };
+    const std::function<void(size_t)> record_trace = trace_recorder(app);
     feed_in_slices(*app.engine, app.frame_samples, record_trace);
     if (!read.ok()) {
         // A source that broke gives nothing more: its reason stays in the status line.

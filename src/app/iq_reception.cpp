@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "dsp/spectrum_analyzer.h"
 
@@ -53,14 +54,31 @@ void forget_gone_channels(IqReception& reception) {
     });
 }
 
+// The main channel's output of the block just run, mixed up to its pitch.
+void take_main_audio(IqReception& reception) {
+    MainChannel& main = *reception.main;
+    const double step = main.pitch_hz / reception.skim.channelizer.output_rate_hz();
+    for (const IqSample& sample : reception.skim.channelizer.output(main.channel)) {
+        const double angle = 2.0 * std::numbers::pi * main.phase;
+        reception.main_audio.push_back(
+            static_cast<float>(sample.real() * std::cos(angle) - sample.imag() * std::sin(angle)));
+        main.phase += step;
+        main.phase -= std::floor(main.phase);
+    }
+}
+
 // The frame's input in slices of a history row each, so the rows keep the input's pace
-// whatever the frame rate.
+// whatever the frame rate, and of a channelizer block at most, so the main channel's output
+// of every block is taken.
 void skim_block(IqReception& reception) {
     std::span<const IqSample> input = reception.block;
+    reception.main_audio.clear();
+    const size_t block = reception.skim.channelizer.block_samples();
     while (!input.empty()) {
-        const size_t take =
-            static_cast<size_t>(std::min<uint64_t>(input.size(), reception.frames_to_row));
+        const size_t take = std::min({input.size(), static_cast<size_t>(reception.frames_to_row),
+                                      block - reception.skim.pending.size()});
         skim_iq(reception.skim, input.first(take));
+        if (reception.main && reception.skim.pending.empty()) take_main_audio(reception);
         input = input.subspan(take);
         reception.frames_to_row -= take;
         if (reception.frames_to_row == 0) {
@@ -90,6 +108,7 @@ IqReception::IqReception(IqWavFileSource file, const BandSkimOptions& options,
     history.high_hz = half_rate;
     frames_to_row = frames_per_row(*this);
     block.reserve(kIqReadFrames);
+    main_audio.reserve(kIqReadFrames);
 }
 
 Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::path& path,
@@ -115,6 +134,24 @@ Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, Steady
     if (read.ok() && read.value->ended) finish_iq_skim(reception.skim);
     forget_gone_channels(reception);
     return read;
+}
+
+void listen_at(IqReception& reception, float offset_hz, float within_hz, float pitch_hz) {
+    float nearest = within_hz;
+    for (const SkimmerChannel& channel : reception.band.channels) {
+        const float distance = std::fabs(channel.decoder.frequency_hz() - offset_hz);
+        if (distance < nearest) {
+            nearest = distance;
+            offset_hz = channel.decoder.frequency_hz();
+        }
+    }
+    WidebandChannelizer& channelizer = reception.skim.channelizer;
+    if (reception.main)
+        channelizer.set_offset_hz(reception.main->channel, offset_hz);
+    else
+        reception.main = MainChannel{channelizer.add_channel(offset_hz), offset_hz, pitch_hz, 0.0};
+    reception.main->offset_hz = offset_hz;
+    reception.main->pitch_hz = pitch_hz;
 }
 
 std::vector<const SkimmerChannel*> busiest_channels(const IqReception& reception) {

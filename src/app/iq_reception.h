@@ -41,6 +41,15 @@ struct ChannelText {
     uint64_t characters = 0; // decoded in all
 };
 
+// The channel the main decoder hears: its own channel of the skim's channelizer, mixed up
+// from baseband to the main decoder's frequency as receiver audio would be.
+struct MainChannel {
+    WidebandChannelizer::ChannelId channel = 0;
+    float offset_hz = 0.0f; // from the band's centre
+    float pitch_hz = 0.0f;  // where the main decoder hears it
+    double phase = 0.0;     // of the mixer, in turns
+};
+
 struct IqReception {
     IqReception(IqWavFileSource file, const BandSkimOptions& options,
                 std::optional<double> centre_hz, size_t threads);
@@ -55,6 +64,8 @@ struct IqReception {
     std::unordered_map<uint64_t, ChannelText> texts; // by skimmer channel id
     uint64_t frames_to_row = 0;  // input frames still to take before the next history row
     std::vector<IqSample> block; // this frame's input, reused
+    std::optional<MainChannel> main;
+    std::vector<float> main_audio; // this frame's audio of the main channel, reused
 };
 
 // Opens an I/Q recording for the window; the centre comes from the file or its name.
@@ -65,6 +76,10 @@ Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::pa
 // Takes the input due by `clock` and skims it. At the recording's end the last characters
 // come out and `ended` is set.
 Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, SteadyTime now);
+
+// Puts the main channel on the signal nearest `offset_hz` (a skimmer channel within
+// `within_hz`, else the frequency itself), heard at `pitch_hz`.
+void listen_at(IqReception& reception, float offset_hz, float within_hz, float pitch_hz);
 
 // The band's channels, those that decoded most first.
 std::vector<const SkimmerChannel*> busiest_channels(const IqReception& reception);

@@ -67,18 +67,25 @@ void show_waterfall(AppState& app, UiState& ui, float height_limit) {
 }
 
 // An I/Q band's waterfall spans the whole band instead of the receiver's audio.
-void show_band(const IqReception& reception, const AppState& app, UiState& ui, float height) {
+// A click on a signal puts the main decoder on it, heard at its receive frequency.
+void show_band(IqReception& reception, AppState& app, UiState& ui, float height) {
     const BandHistory& history = reception.history;
     std::vector<std::span<const float>> rows;
     rows.reserve(history.rows_held());
     for (size_t age = 0; age < history.rows_held(); ++age) rows.push_back(history.row(age));
+    std::optional<float> main_hz;
+    if (reception.main) main_hz = reception.main->offset_hz;
     const BandViewInput input{rows,
                               history.row_count,
                               history.low_hz,
                               history.high_hz,
                               reception.centre_hz,
-                              app.settings.palette};
-    show_band_view(input, ui.band_view, app.services.textures, ui.fonts, height);
+                              app.settings.palette,
+                              main_hz};
+    const BandViewActions actions =
+        show_band_view(input, ui.band_view, app.services.textures, ui.fonts, height);
+    if (actions.pick_hz)
+        listen_at(reception, *actions.pick_hz, actions.pick_within_hz, app.engine->rx_freq_hz());
 }
 
 // A click on the oscillogram sets the level the detector works against: the threshold itself
@@ -116,7 +123,7 @@ void show_central_panel(AppState& app, UiState& ui) {
     float below = spacing + text_panel_minimum_height(app.settings.font_size_pt, ui.fonts);
     if (app.settings.show_osc) below += kOscillogramHeight + spacing;
     const float height = ImGui::GetContentRegionAvail().y - below;
-    if (const IqReception* reception = iq_reception(app.source))
+    if (IqReception* reception = iq_reception(app.source))
         show_band(*reception, app, ui, height);
     else
         show_waterfall(app, ui, height);

@@ -74,10 +74,9 @@ void channel_paragraph(std::string_view text, float wrap, const AppFonts& fonts)
 
 // A card drawn as a group over its own background: the toolkit's child windows cannot
 // size themselves to their content.
-bool skimmer_card(const SkimmerChannel& channel, std::string_view decoded,
-                  std::optional<float> rx_freq, const std::optional<RigDial>& dial,
-                  const AppFonts& fonts) {
-    const bool near = rx_freq && std::fabs(channel.decoder.frequency_hz() - *rx_freq) < 20.0f;
+bool skimmer_card(const SkimmerChannel& channel, std::string_view decoded, float rx_freq,
+                  const std::optional<RigDial>& dial, const AppFonts& fonts) {
+    const bool near = std::fabs(channel.decoder.frequency_hz() - rx_freq) < 20.0f;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -118,7 +117,8 @@ bool skimmer_card(const SkimmerChannel& channel, std::string_view decoded,
 }
 
 // An I/Q band's channels, the busiest first, each at its radio frequency.
-void band_skimmer_list(const AppState& app, const IqReception& reception, const AppFonts& fonts) {
+// A click on a card puts the main decoder on its channel.
+void band_skimmer_list(AppState& app, IqReception& reception, const AppFonts& fonts) {
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x8C98AC));
     ImGui::TextWrapped("%s", tr(app, Text::IqSkimmerHint));
     ImGui::PopStyleColor();
@@ -130,13 +130,18 @@ void band_skimmer_list(const AppState& app, const IqReception& reception, const 
     const std::optional<RigDial> dial =
         reception.centre_hz ? std::optional(dial_in_mode(*reception.centre_hz, "USB", 0.0))
                             : std::nullopt;
+    // The main channel's card is marked; none while the main decoder hears no channel.
+    const float main_hz = reception.main ? reception.main->offset_hz : std::nanf("");
+    std::optional<float> listen_to;
     for (const SkimmerChannel* channel : channels)
-        skimmer_card(*channel, channel_text(reception, channel->id), std::nullopt, dial, fonts);
+        if (skimmer_card(*channel, channel_text(reception, channel->id), main_hz, dial, fonts))
+            listen_to = channel->decoder.frequency_hz();
     ImGui::EndChild();
+    if (listen_to) listen_at(reception, *listen_to, 0.0f, app.engine->rx_freq_hz());
 }
 
 void skimmer_tab(AppState& app, const AppFonts& fonts) {
-    if (const IqReception* reception = iq_reception(app.source))
+    if (IqReception* reception = iq_reception(app.source))
         return band_skimmer_list(app, *reception, fonts);
     Settings& s = app.settings;
     bool changed = ImGui::Checkbox(tr(app, Text::SkimmerTitle), &s.skimmer);

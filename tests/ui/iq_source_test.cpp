@@ -81,6 +81,44 @@ TEST_F(IqSourceTest, SkimsTheBandInRealTimeAndListsItsStationsAtTheirRadioFreque
     EXPECT_EQ(status(), "Fine del file");
 }
 
+// Opens the band from the Source menu, as a user does.
+void open_band(CommandTest& test, const std::string& band) {
+    test.dialogs->choose(band);
+    ASSERT_TRUE(open_menu(*test.headless, "Sorgente"));
+    test.headless->frame();
+    ASSERT_TRUE(click_text(*test.headless, "Apri registrazione I/Q…", "##Menu_00"));
+    test.headless->frame();
+    ASSERT_NE(iq_reception(test.app().source), nullptr) << test.status();
+}
+
+TEST_F(IqSourceTest, AClickOnASignalPutsTheMainDecoderOnItAtItsPitch) {
+    const std::string band = simulated_band(data, 40);
+    AppState& app = start_normal_run();
+    app.settings.show_side = false; // only the waterfall names the main channel's frequency
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    for (int i = 0; i < 130; ++i) headless->frame(); // the channels appear
+    // The station 2640 Hz below the centre, found on the scale: 7020 and 7030 kHz are 10 kHz
+    // apart; the click lands a little below the scale.
+    const std::optional<ImRect> at_7020 = find_text("7020");
+    const std::optional<ImRect> at_7030 = find_text("7030");
+    ASSERT_TRUE(at_7020 && at_7030) << screen_dump();
+    const float pixels_per_hz = (at_7030->GetCenter().x - at_7020->GetCenter().x) / 10000.0f;
+    const float pitch_hz = app.engine->rx_freq_hz();
+    headless->click(
+        ImVec2(at_7030->GetCenter().x - 2640.0f * pixels_per_hz, at_7030->Max.y + 60.0f));
+    headless->frame();
+    const IqReception& reception = *iq_reception(app.source);
+    ASSERT_TRUE(reception.main);
+    EXPECT_NEAR(reception.main->offset_hz, -2640.0f, 20.0f);
+    EXPECT_EQ(app.engine->rx_freq_hz(), pitch_hz);
+
+    // The main decoder hears the station's words, the oscillogram its keying.
+    for (int i = 0; i < 1000; ++i) headless->frame();
+    EXPECT_NE(app.engine->text().find("DL6YXK 599 599"), std::string::npos) << app.engine->text();
+    EXPECT_TRUE(shows("7027.36")) << "the main channel's marker is not labelled";
+    EXPECT_FALSE(app.scope_trace.points().empty());
+}
+
 TEST_F(IqSourceTest, AFileThatIsNotAnIqRecordingSaysWhyAndLeavesTheSourceAsItWas) {
     AppState& app = start_normal_run();
     const std::string text_file = (data / "notes_7030kHz.wav").string();

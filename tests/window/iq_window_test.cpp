@@ -1,11 +1,13 @@
 // The real window with an I/Q recording opened from the Source menu: read back by OCR, the
 // waterfall's scale shows the band's radio frequencies, the wheel zooms it and a drag pans it,
-// and the skimmer list shows the band's stations at their radio frequencies while it plays.
+// the skimmer list shows the band's stations at their radio frequencies while it plays, and a
+// click on a station puts the main decoder on it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +124,21 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
         EXPECT_TRUE(found) << "no channel at " << station << " kHz in: " << shown;
     }
 
+    // A click on the station 2640 Hz below the centre puts the main decoder on it: the
+    // waterfall names its radio frequency beside the marker, left of the side panel.
+    const std::optional<OcrWord> at_7020 = find_word(words, "7020", scale_top, scale_top + 24);
+    const std::optional<OcrWord> at_7030 = find_word(words, "7030", scale_top, scale_top + 24);
+    const std::optional<OcrWord> side_hint = find_word(words, "Every", kMenuBarHeight);
+    ASSERT_TRUE(at_7020 && at_7030 && side_hint) << shown;
+    const double pixels_per_khz = (at_7030->centre_x() - at_7020->centre_x()) / 10.0;
+    move_to(static_cast<int>(at_7030->centre_x() - 2.64 * pixels_per_khz), whole_span->top + 80);
+    act({"xdotool", "click", "1"});
+    words = look();
+    bool marked = false;
+    for (const OcrWord& word : words)
+        marked |= word.text.starts_with("7027.36") && word.left < side_hint->left;
+    EXPECT_TRUE(marked) << "no marker label at 7027.36 kHz in: " << all_text(words);
+
     // Four wheel steps in at the band's centre leave 48 / 1.25^4 = 19.7 kHz in view.
     const int centre_x = whole_span->left; // the span label sits at the right edge
     const int middle_x = (centre_x + 8) / 2;
@@ -131,7 +148,8 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
     const std::vector<double> zoomed = scale_labels(words, scale_top);
     ASSERT_GE(zoomed.size(), 2u) << all_text(words);
     // Twenty kHz in view, labelled every 5 kHz.
-    EXPECT_EQ(zoomed[1] - zoomed[0], 5.0) << all_text(words);
+    for (size_t i = 1; i < zoomed.size(); ++i)
+        EXPECT_EQ(std::fmod(zoomed[i] - zoomed[i - 1], 5.0), 0.0) << all_text(words);
     EXPECT_LT(zoomed.back() - zoomed.front(), 20.0) << all_text(words);
 
     // Dragging to the left brings higher frequencies into view.

@@ -21,6 +21,8 @@ constexpr float kScaleHeight = 22.0f;
 constexpr size_t kRowsShown = 240;
 constexpr float kMinimumSpanHz = 400.0f;
 constexpr float kWheelZoom = 1.25f;
+// A click this many pixels beside a signal's line still picks it.
+constexpr float kPickPixels = 6.0f;
 // The colours span this much above the band's noise, which sits a little above black.
 constexpr float kRangeDb = 45.0f;
 constexpr float kFloorMarginDb = 5.0f;
@@ -119,8 +121,9 @@ void band_scale_label(char* out, size_t size, float offset_hz, std::optional<dou
         std::snprintf(out, size, "%+.*f", decimals, static_cast<double>(offset_hz) / 1e3);
 }
 
-void show_band_view(const BandViewInput& input, BandViewState& state,
-                    const TextureUploads& textures, const AppFonts& fonts, float height) {
+BandViewActions show_band_view(const BandViewInput& input, BandViewState& state,
+                               const TextureUploads& textures, const AppFonts& fonts,
+                               float height) {
     if (state.right_hz <= state.left_hz || state.left_hz < input.low_hz ||
         state.right_hz > input.high_hz) {
         state.left_hz = input.low_hz;
@@ -140,7 +143,15 @@ void show_band_view(const BandViewInput& input, BandViewState& state,
         state.left_hz = zoomed.left_hz;
         state.right_hz = zoomed.right_hz;
     }
-    if (ImGui::IsItemActive() && io.MouseDelta.x != 0.0f) {
+    BandViewActions actions;
+    if (ImGui::IsItemActivated()) state.dragged = false;
+    if (ImGui::IsItemActive() && std::fabs(ImGui::GetMouseDragDelta(0).x) > 3.0f)
+        state.dragged = true;
+    if (ImGui::IsItemDeactivated() && !state.dragged && ImGui::IsItemHovered()) {
+        actions.pick_hz = state.left_hz + (io.MousePos.x - top_left.x) * hz_per_pixel;
+        actions.pick_within_hz = kPickPixels * hz_per_pixel;
+    }
+    if (ImGui::IsItemActive() && state.dragged && io.MouseDelta.x != 0.0f) {
         const BandRange panned =
             pan_band_range({state.left_hz, state.right_hz}, -io.MouseDelta.x * hz_per_pixel,
                            input.low_hz, input.high_hz);
@@ -169,12 +180,27 @@ void show_band_view(const BandViewInput& input, BandViewState& state,
     list->AddImage(reinterpret_cast<ImTextureID>(state.texture), image_top,
                    ImVec2(image_top.x + static_cast<float>(picture_width),
                           image_top.y + static_cast<float>(picture_height)));
+    if (input.main_hz && *input.main_hz >= state.left_hz && *input.main_hz <= state.right_hz) {
+        const float x = top_left.x + (*input.main_hz - state.left_hz) / hz_per_pixel;
+        list->AddLine(ImVec2(x, image_top.y), ImVec2(x, top_left.y + height), rgb(0xFBBF24), 1.0f);
+        // Its radio frequency beside it, to the 10 Hz the channels are found to.
+        char label[32];
+        band_scale_label(label, sizeof label, *input.main_hz, input.centre_hz, 10.0f);
+        const ImVec2 size = text_size(fonts.ui, 11.0f, label);
+        const float left =
+            scale_label_left(x + 4.0f + size.x / 2.0f, size.x, top_left.x, top_left.x + width);
+        list->AddRectFilled(ImVec2(left - 2.0f, image_top.y + 20.0f),
+                            ImVec2(left + size.x + 2.0f, image_top.y + 22.0f + size.y),
+                            rgb(0x101622));
+        draw_text(list, fonts.ui, 11.0f, ImVec2(left, image_top.y + 21.0f), rgb(0xFBBF24), label);
+    }
     char zoom_label[32];
     std::snprintf(zoom_label, sizeof zoom_label, "%.1f kHz",
                   static_cast<double>(state.right_hz - state.left_hz) / 1e3);
     const ImVec2 size = text_size(fonts.ui, 11.0f, zoom_label);
     draw_text(list, fonts.ui, 11.0f, ImVec2(top_left.x + width - size.x - 8.0f, image_top.y + 4.0f),
               rgb(0xE2E8F0), zoom_label);
+    return actions;
 }
 
 } // namespace velkor

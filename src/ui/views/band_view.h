@@ -25,6 +25,7 @@ struct BandViewState {
     // Offsets from the band's centre of the view's edges; equal while the whole band shows.
     float left_hz = 0.0f;
     float right_hz = 0.0f;
+    bool dragged = false; // since the button went down: a drag pans, it picks nothing
 };
 
 struct BandViewInput {
@@ -36,6 +37,13 @@ struct BandViewInput {
     float high_hz = 0.0f;
     std::optional<double> centre_hz; // the scale shows offsets where it is unknown
     uint64_t palette = 0;
+    std::optional<float> main_hz; // the main decoder's channel, as an offset
+};
+
+// What the user did to the view this frame.
+struct BandViewActions {
+    std::optional<float> pick_hz; // a click (not a drag) on a signal, as an offset
+    float pick_within_hz = 0.0f;  // a few pixels' worth: a signal this near was meant
 };
 
 // The part of the band in view after a zoom by `factor` (above 1 zooms in) around `at_hz`,
@@ -53,7 +61,7 @@ BandRange pan_band_range(BandRange range, float hz, float low_hz, float high_hz)
 void band_scale_label(char* out, size_t size, float offset_hz, std::optional<double> centre_hz,
                       float step_hz);
 
-void show_band_view(const BandViewInput& input, BandViewState& state,
-                    const TextureUploads& textures, const AppFonts& fonts, float height);
+BandViewActions show_band_view(const BandViewInput& input, BandViewState& state,
+                               const TextureUploads& textures, const AppFonts& fonts, float height);
 
 } // namespace velkor
