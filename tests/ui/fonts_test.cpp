@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/widgets.h"
 
 namespace velkor {
 namespace {
@@ -42,6 +43,27 @@ TEST_P(FontsAtScale, EverySizeDrawnIsBakedOneTexelToAPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FontsAtScale, ::testing::Values(1.0f, 2.0f));
+
+// A default string_view has no data at all: the toolkit would read a null end as "up to the
+// terminating zero" and run strlen on a null pointer.
+TEST(TextWithoutCharacters, MeasuresAndDrawsAsNothing) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(320.0f, 200.0f);
+    const AppFonts fonts = load_fonts(1.0f, 20);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const int vertices_before = list->VtxBuffer.Size;
+    EXPECT_EQ(text_size(fonts.ui, 13.0f, std::string_view{}).x, 0.0f);
+    draw_text(list, fonts.ui, 13.0f, ImVec2(10.0f, 10.0f), IM_COL32_WHITE, std::string_view{});
+    EXPECT_EQ(list->VtxBuffer.Size, vertices_before);
+    ImGui::EndFrame();
+    ImGui::DestroyContext();
+}
 
 TEST(MonoTextSize, RoundsTheChosenSizeToWholePixels) {
     EXPECT_EQ(mono_text_size(20.0f), 20);

@@ -11,11 +11,14 @@ namespace velkor {
 
 void draw_text(ImDrawList* list, ImFont* font, float size, ImVec2 position, ImU32 colour,
                std::string_view text) {
+    // An empty view may have no data at all, and a null end means "up to the zero" there.
+    if (text.empty()) return;
     list->AddText(font_at(font, size), size, position, colour, text.data(),
                   text.data() + text.size());
 }
 
 ImVec2 text_size(ImFont* font, float size, std::string_view text) {
+    if (text.empty()) return ImVec2(0.0f, size); // what the toolkit gives an empty line
     return font_at(font, size)
         ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
