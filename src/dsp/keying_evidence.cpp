@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/sample_rate.h"
+
 namespace velkor {
 
 namespace {
@@ -96,12 +98,19 @@ void KeyingEvidence::follow_tone() {
     const bool strong = signal_power_ > kToneClearOfNoise * noise_in_use_;
     if (strong && std::norm(step_sum_) > clear && std::norm(previous_step_) > clear) {
         const double turn = std::arg(step_sum_ * std::conj(previous_step_));
-        offset_per_step_ =
-            std::clamp(offset_per_step_ + kToneShare * turn, -kMostTurnPerStep, kMostTurnPerStep);
-        turn_per_sample_ = std::polar(1.0, -offset_per_step_ / kStepSamples);
+        set_tone_offset(offset_per_step_ + kToneShare * turn);
     }
     rotation_ /= std::abs(rotation_); // kept on the unit circle against rounding
     previous_step_ = step_sum_;
+}
+
+void KeyingEvidence::retuned_by(float shift_hz) {
+    set_tone_offset(offset_per_step_ - 2.0 * M_PI * shift_hz * kStepSamples / kSampleRate);
+}
+
+void KeyingEvidence::set_tone_offset(double turn_per_step) {
+    offset_per_step_ = std::clamp(turn_per_step, -kMostTurnPerStep, kMostTurnPerStep);
+    turn_per_sample_ = std::polar(1.0, -offset_per_step_ / kStepSamples);
 }
 
 void KeyingEvidence::set_unit_steps(float unit_steps, int32_t coherent_steps) {

@@ -32,6 +32,9 @@ public:
     // longest stretch summed coherently inside a mark (the phase of a fluttering signal
     // turns within a dash).
     void set_unit_steps(float unit_steps, int32_t coherent_steps);
+    // The baseband's tone moved by -shift_hz (the channel was retuned): the followed offset
+    // moves with it.
+    void retuned_by(float shift_hz);
 
     // Log-likelihood ratio of "steps [end - length, end) are one mark" over "noise alone",
     // with the local amplitude and noise at `end`. `end` must lie at least kAheadSteps
@@ -51,6 +54,7 @@ private:
     void learn_noise();
     void update_block();
     void follow_tone();
+    void set_tone_offset(double turn_per_step);
 
     std::array<std::complex<double>, kRingSteps> prefix_{}; // sum of steps before index
     std::complex<double> total_{};

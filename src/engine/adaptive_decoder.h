@@ -45,6 +45,8 @@ struct AdaptiveDecoder {
     float silence_dots() const { return timing.silence_dots; }
     void continue_pause(float silence_dots) { timing.silence_dots = silence_dots; }
     void clear_speed_lock() { timing.speed_lock.reset(); }
+    // Its tone tracker sums the envelope without the phase, so a retune costs it little.
+    void retuned_by(float) {}
 
 private:
     AdaptiveDecoder();

@@ -32,6 +32,13 @@ void ChannelDecoder::apply_params(const DecoderParams& params) {
     std::visit([&](auto& decoder) { decoder.apply_params(params); }, decoder_);
 }
 
+void ChannelDecoder::set_frequency_hz(float frequency_hz) {
+    const float shift_hz = frequency_hz - mixer.frequency_hz();
+    mixer.set_frequency_hz(frequency_hz);
+    if (shift_hz != 0.0f)
+        std::visit([&](auto& decoder) { decoder.retuned_by(shift_hz); }, decoder_);
+}
+
 void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, float silence_dots) {
     mixer = Mixer(frequency_hz);
     design_filters(params.bandwidth_hz);

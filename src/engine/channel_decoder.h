@@ -36,7 +36,8 @@ struct ChannelDecoder {
     // complex tone of amplitude a should come as a / 2, as the mixer makes of a sine.
     ChannelOutput process(ComplexSample mixed, const DecoderParams& params, std::string& text);
 
-    void set_frequency_hz(float frequency_hz) { mixer.set_frequency_hz(frequency_hz); }
+    // The decoder hears of the shift, to move what it follows of the tone with it.
+    void set_frequency_hz(float frequency_hz);
     float frequency_hz() const { return mixer.frequency_hz(); }
     // The bandwidth the low-pass filters were last designed for.
     float bandwidth_hz() const { return bandwidth_hz_; }

@@ -52,6 +52,9 @@ public:
     float silence_dots() const;
     void continue_pause(float silence_dots) { carried_pause_dots_ = silence_dots; }
     void clear_speed_lock() {}
+    // The marks are summed coherently: the tone tracker is moved by the retune at once
+    // instead of learning it again (with the AFC on, it would otherwise chase each step).
+    void retuned_by(float shift_hz) { evidence_.retuned_by(shift_hz); }
 
 private:
     void run_step(std::string& text);

@@ -70,5 +70,21 @@ TEST(WeakSignalDecoder, SwitchingAwayAndBackPrintsNothingStale) {
     EXPECT_EQ(decode(decoder, keyed_then_silent("TEST TEST", 20.0f), weak_params()), "TEST TEST ");
 }
 
+// The AFC steps the channel to and fro across a tone, about a bin of the spectrum: the
+// tone moves inside the channel at each step, by the step, and the text still comes out.
+TEST(WeakSignalDecoder, CopiesThroughRetunesOfTheChannel) {
+    const std::string sent = "CQ CQ DE IZ0XYZ IZ0XYZ K";
+    const std::vector<float> signal = keyed_then_silent(sent, 20.0f);
+    ChannelDecoder decoder(kTone, weak_params());
+    std::string text;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        if (i % (kSampleRateHz / 2) == 0)
+            decoder.set_frequency_hz((i / (kSampleRateHz / 2)) % 2 == 0 ? kTone - 3.0f
+                                                                        : kTone + 3.0f);
+        decoder.process(signal[i], weak_params(), text);
+    }
+    EXPECT_EQ(text, sent + " ");
+}
+
 } // namespace
 } // namespace velkor
