@@ -3,12 +3,16 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "spectrum_test_access.h"
 
 namespace velkor {
 
 struct EngineTestAccess {
     static std::string& text(Engine& engine) { return engine.text_; }
     static SpectrumAnalyzer& spectrum(Engine& engine) { return engine.spectrum_; }
+    static SpectrumAnalyzer::Magnitudes& peak_hold(Engine& engine) {
+        return SpectrumTestAccess::peak_hold(engine.spectrum_);
+    }
     static ChannelDecoder& main_decoder(Engine& engine) { return engine.main_decoder_; }
     static std::vector<SkimmerChannel>& skimmer_channels(Engine& engine) {
         return engine.skimmer_channels_;

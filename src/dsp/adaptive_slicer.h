@@ -39,8 +39,10 @@ public:
     static constexpr float kNoiseFloorFactor = 1.6f;
     static constexpr float kFirstNoiseFloorFactor = 2.3f;
     // The trellis's steps: a tenth of a dot at 40 WPM, finer at slower speeds; fixed, so its
-    // lag is a fixed delay (0.19 s; the key comes out 0.37 s after the envelope went in).
-    static constexpr int32_t kStepSamples = 32;
+    // lag is a fixed delay (0.19 s; the key comes out 0.37 s after the envelope went in). The
+    // tenth of a 30 ms dot is rounded down to a power of two (32 samples).
+    static constexpr int32_t kStepSamples =
+        static_cast<int32_t>(std::bit_floor(kSampleRateHz * 3 / 1000));
     static constexpr size_t kDecisionDelay =
         kDelaySamples + (KeyTrellis::kLagSteps + 1) * kStepSamples;
     // Envelopes kept: the look-ahead delay, then the trellis's lag, in a power-of-two ring.
@@ -50,7 +52,7 @@ public:
     // side of it, kept as maxima of blocks. In a fade the marks sink below the learned signal
     // level faster than whole marks can teach it; while they stand clear of the noise, the
     // threshold is set from their height instead.
-    static constexpr size_t kPeakBlockSamples = 256;
+    static constexpr size_t kPeakBlockSamples = kDelaySamples / 8; // 23 ms, 256 samples
     static constexpr size_t kPeakBlocks = 2 * kDelaySamples / kPeakBlockSamples;
     // Noise alone seldom reaches 3 times its root mean square within the window.
     static constexpr float kClearOfNoise = 3.0f;

@@ -50,7 +50,8 @@ constexpr double kToneClearOfNoise = 30.0;
 constexpr double kToneShareOfSignal = 0.5;
 constexpr double kToneShare = 0.02;
 // Half the widest channel (70 Hz) as a turn per step.
-constexpr double kMostTurnPerStep = 2.0 * M_PI * 70.0 * KeyingEvidence::kStepSamples / 11025.0;
+constexpr double kMostTurnPerStep =
+    2.0 * M_PI * 70.0 * KeyingEvidence::kStepSamples / static_cast<double>(kSampleRateHz);
 
 } // namespace
 

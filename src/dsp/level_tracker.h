@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/sample_rate.h"
 
@@ -27,9 +28,11 @@ public:
     static constexpr float kFirstAttackMargin = 0.35f;
     // Even a silent input has some noise: the threshold stays above rounding residues.
     static constexpr float kLowestNoise = 1e-5f;
-    // Weight of the noise class per update (2500 samples' memory): the matched filter's
-    // noise changes slowly.
-    static constexpr float kNoiseWeight = kSamplesPerUpdate / 2500.0f;
+    // Weight of the noise class per update (0.2268 s of memory, 2500 samples): the matched
+    // filter's noise changes slowly.
+    static constexpr uint32_t kNoiseMemorySamples = kSampleRateHz * 2268 / 10000;
+    static constexpr float kNoiseWeight =
+        kSamplesPerUpdate / static_cast<float>(kNoiseMemorySamples);
     // After two seconds of key-up the signal level sinks by 2 dB a second (in natural log
     // units per sample), so a signal that faded or stopped cannot hold the threshold above
     // a weaker one that follows. Shorter gaps leave it alone: a level that sagged between

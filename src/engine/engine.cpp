@@ -172,7 +172,7 @@ void Engine::tune_to_bin(int bin) {
 void Engine::afc_step() {
     const BinWindow window =
         afc_window(rx_freq_hz_, afc_center_hz_, settings_.afc_local_hz, settings_.afc_global_hz);
-    if (auto bin = strongest_bin(spectrum_.peak_hold, window, bin_of_frequency(rx_freq_hz_)))
+    if (auto bin = strongest_bin(spectrum_.peak_hold(), window, bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
 }
 
@@ -189,7 +189,7 @@ void Engine::pause_jump() {
     if (pause_jump_done_) return;
     const BinWindow window =
         pause_jump_window(rx_freq_hz_, afc_center_hz_, settings_.afc_global_hz);
-    if (auto bin = strongest_bin(spectrum_.peak_hold, window, bin_of_frequency(rx_freq_hz_)))
+    if (auto bin = strongest_bin(spectrum_.peak_hold(), window, bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
     pause_jump_done_ = true;
 }
@@ -218,7 +218,8 @@ void Engine::set_rx_freq(float hz, bool also_center) {
 }
 
 void Engine::go_to_strongest() {
-    if (auto bin = strongest_bin(spectrum_.peak_hold, whole_band(), bin_of_frequency(rx_freq_hz_)))
+    if (auto bin =
+            strongest_bin(spectrum_.peak_hold(), whole_band(), bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
     afc_center_hz_ = rx_freq_hz_;
 }
@@ -226,7 +227,7 @@ void Engine::go_to_strongest() {
 void Engine::snap_to_peak(float window_hz) {
     const BinWindow window =
         afc_window(rx_freq_hz_, afc_center_hz_, window_hz, settings_.afc_global_hz);
-    if (auto bin = strongest_bin(spectrum_.peak_hold, window, bin_of_frequency(rx_freq_hz_)))
+    if (auto bin = strongest_bin(spectrum_.peak_hold(), window, bin_of_frequency(rx_freq_hz_)))
         tune_to_bin(*bin);
 }
 

@@ -10,7 +10,7 @@ namespace velkor {
 void StrongestFrequency::push(std::span<const float> samples) {
     for (const float x : samples) {
         if (!analyzer.push(x)) continue;
-        for (int k = kFirstBin; k <= kLastBin; ++k) sums[k] += analyzer.smoothed[k];
+        for (int k = kFirstBin; k <= kLastBin; ++k) sums[k] += analyzer.smoothed()[k];
     }
 }
 

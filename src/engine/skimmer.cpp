@@ -221,7 +221,7 @@ void rewind_channel(SkimmerChannel& channel, std::span<const ComplexSample> rece
 SkimmerScan spectrum_scan(const SpectrumAnalyzer& spectrum, float skim_snr_db,
                           uint64_t analysis_counter) {
     SkimmerScan scan;
-    scan.peak_hold = spectrum.peak_hold;
+    scan.peak_hold = spectrum.peak_hold();
     scan.noise_floor_db = spectrum.noise_floor_db();
     scan.skim_snr_db = skim_snr_db;
     scan.analysis_counter = analysis_counter;

@@ -61,7 +61,7 @@ constexpr uint64_t kAnalysisSamples = kRowsPerAnalysis * SpectrumAnalyzer::kHop;
 
 // Runs a sample into the spectrum; true when an analysis step is due after it.
 inline bool push_for_analysis(SpectrumAnalyzer& spectrum, float sample) {
-    return spectrum.push(sample) && spectrum.row_count % kRowsPerAnalysis == 0;
+    return spectrum.push(sample) && spectrum.rows_made() % kRowsPerAnalysis == 0;
 }
 
 // A skimmer update over an audio spectrum at an analysis step; the band and the limits are

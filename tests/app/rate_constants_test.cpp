@@ -1,12 +1,14 @@
 // The figures derived from the processing rate, pinned to their published values.
 #include <gtest/gtest.h>
 
-#include "sources/pacing.h"
 #include "base/sample_rate.h"
+#include "dsp/adaptive_slicer.h"
 #include "dsp/burst_filter.h"
+#include "dsp/level_tracker.h"
 #include "dsp/spectrum_analyzer.h"
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
+#include "sources/pacing.h"
 
 namespace velkor {
 namespace {
@@ -26,6 +28,10 @@ TEST(RateConstants, EveryDerivedFigureKeepsItsValue) {
     EXPECT_EQ(kMinTuneHz, 172.26563f);
     EXPECT_EQ(kMaxTuneHz, 3003.8818f);
     EXPECT_EQ(kFullSpanHz, 2831.6162f);
+    EXPECT_EQ(LevelTracker::kNoiseMemorySamples, 2500u);
+    EXPECT_EQ(LevelTracker::kNoiseWeight, 4.0f / 2500.0f);
+    EXPECT_EQ(AdaptiveSlicer::kStepSamples, 32);
+    EXPECT_EQ(AdaptiveSlicer::kPeakBlockSamples, 256u);
 }
 
 } // namespace

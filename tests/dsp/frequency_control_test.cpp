@@ -93,7 +93,7 @@ protected:
     EngineTuning() : engine(DecoderParams{}, 700.0f) {
         settings.skimmer = false;
         engine.apply_settings(settings);
-        EngineTestAccess::spectrum(engine).peak_hold = flat_spectrum();
+        EngineTestAccess::peak_hold(engine) = flat_spectrum();
     }
 
     void apply() { engine.apply_settings(settings); }
@@ -114,9 +114,8 @@ protected:
     // A skirt rising towards `bin`, the way a signal stands out of the peak-hold spectrum.
     void put_signal(int bin, float level = 0.5f) {
         for (int k = kFirstBin; k <= kLastBin; ++k)
-            EngineTestAccess::spectrum(engine).peak_hold[k] =
-                std::max(EngineTestAccess::spectrum(engine).peak_hold[k],
-                         level / (1.0f + std::abs(k - bin)));
+            EngineTestAccess::peak_hold(engine)[k] = std::max(
+                EngineTestAccess::peak_hold(engine)[k], level / (1.0f + std::abs(k - bin)));
     }
 
     EngineSettings settings;
@@ -165,8 +164,8 @@ TEST_F(EngineTuning, SquelchJudgesTheFrequencyAfcHasJustChosen) {
     settings.squelch_on = true;
     settings.squelch_db = -40.0f;
     apply();
-    EngineTestAccess::spectrum(engine).peak_hold[kRxBin] = 0.001f;   // -60 dB
-    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 5] = 0.1f; // -20 dB
+    EngineTestAccess::peak_hold(engine)[kRxBin] = 0.001f;   // -60 dB
+    EngineTestAccess::peak_hold(engine)[kRxBin + 5] = 0.1f; // -20 dB
     EngineTestAccess::main_decoder(engine).set_squelch_open(false);
     run_analysis_steps(1);
     expect_tuned_to_bin(kRxBin + 5);
@@ -183,8 +182,8 @@ TEST_F(EngineTuning, AfcOffLeavesTheFrequencyAlone) {
 TEST_F(EngineTuning, PauseJumpOncePerPause) {
     settings.autogtm = true;
     apply();
-    EngineTestAccess::spectrum(engine).peak_hold[150] = 0.2f;
-    EngineTestAccess::spectrum(engine).peak_hold[170] = 0.9f; // beyond afc_global of the centre
+    EngineTestAccess::peak_hold(engine)[150] = 0.2f;
+    EngineTestAccess::peak_hold(engine)[170] = 0.9f; // beyond afc_global of the centre
     run_analysis_steps(1);
     EXPECT_EQ(rx_bin(), kRxBin); // 3584 samples: not yet 8 dots
     run_analysis_steps(1);
@@ -192,7 +191,7 @@ TEST_F(EngineTuning, PauseJumpOncePerPause) {
     EXPECT_TRUE(EngineTestAccess::pause_jump_done(engine));
     EXPECT_EQ(engine.afc_center_hz(), 700.0f);
 
-    EngineTestAccess::spectrum(engine).peak_hold[140] = 0.5f;
+    EngineTestAccess::peak_hold(engine)[140] = 0.5f;
     run_analysis_steps(3);
     EXPECT_EQ(rx_bin(), 150); // one jump per pause
 
@@ -208,7 +207,7 @@ TEST_F(EngineTuning, PauseJumpOncePerPause) {
 
     // A key-down ends the pause; the next jump comes 8 dots into the following one.
     decoder_as<ClassicDecoder>(EngineTestAccess::main_decoder(engine)).continue_pause(0.0f);
-    EngineTestAccess::spectrum(engine).peak_hold[145] = 0.8f;
+    EngineTestAccess::peak_hold(engine)[145] = 0.8f;
     run_analysis_steps(1);
     EXPECT_EQ(rx_bin(), 140);
     EXPECT_FALSE(EngineTestAccess::pause_jump_done(engine));
@@ -249,8 +248,8 @@ TEST_F(EngineTuning, AfcAtClickSnapsWithinAtLeastTwentyHertz) {
         SCOPED_TRACE(testing::Message() << c.afc_local << " " << c.peak_offset);
         settings.afc_local_hz = c.afc_local;
         apply();
-        EngineTestAccess::spectrum(engine).peak_hold = flat_spectrum();
-        EngineTestAccess::spectrum(engine).peak_hold[kRxBin + c.peak_offset] = 0.5f;
+        EngineTestAccess::peak_hold(engine) = flat_spectrum();
+        EngineTestAccess::peak_hold(engine)[kRxBin + c.peak_offset] = 0.5f;
         engine.tune_by_click(700.0f, true);
         expect_tuned_to_bin(kRxBin + c.tuned_offset);
         EXPECT_EQ(engine.afc_center_hz(), engine.rx_freq_hz());
@@ -259,8 +258,8 @@ TEST_F(EngineTuning, AfcAtClickSnapsWithinAtLeastTwentyHertz) {
 
 TEST_F(EngineTuning, SnapToPeakStaysNearTheCentre) {
     engine.set_rx_freq(frequency_of_bin(kRxBin + 26), false);
-    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 31] = 0.5f;
-    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 27] = 0.1f;
+    EngineTestAccess::peak_hold(engine)[kRxBin + 31] = 0.5f;
+    EngineTestAccess::peak_hold(engine)[kRxBin + 27] = 0.1f;
     engine.snap_to_peak(40.0f); // ±7 bins, but only 28 bins from the centre at 700 Hz
     expect_tuned_to_bin(kRxBin + 27);
     EXPECT_EQ(engine.afc_center_hz(), 700.0f);

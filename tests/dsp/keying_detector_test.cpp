@@ -242,8 +242,8 @@ TEST(EngineSquelch, OpensOnlyAboveTheLevelAtTheReceiveBin) {
         settings.squelch_db = -40.0f;
         engine.apply_settings(settings);
         EngineTestAccess::main_decoder(engine).set_squelch_open(!c.open);
-        EngineTestAccess::spectrum(engine).peak_hold[130] = c.level;
-        EngineTestAccess::spectrum(engine).peak_hold[131] = 1.0f; // a neighbour does not count
+        EngineTestAccess::peak_hold(engine)[130] = c.level;
+        EngineTestAccess::peak_hold(engine)[131] = 1.0f; // a neighbour does not count
         const std::vector<float> silence(2048, 0.0f);
         engine.process_block(silence);
         engine.process_block(std::span<const float>(silence).first(3 * 512));

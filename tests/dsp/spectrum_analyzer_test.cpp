@@ -1,6 +1,7 @@
 // The spectrum analyser: bins and decibels, row timing, smoothing, peak hold and the noise floor.
 #include "base/sample_rate.h"
 #include "dsp/spectrum_analyzer.h"
+#include "spectrum_test_access.h"
 
 #include <cmath>
 #include <limits>
@@ -89,17 +90,27 @@ TEST(SpectrumAnalyzer, FirstRowAtSample2048ThenEvery512) {
     SpectrumAnalyzer spectrum;
     uint64_t phase = 0;
     EXPECT_EQ(push_tone(spectrum, 700.0f, 0.5f, 2047, phase), 0);
-    EXPECT_EQ(spectrum.row_count, 0u);
+    EXPECT_EQ(spectrum.rows_made(), 0u);
     EXPECT_EQ(spectrum.rows_held(), 0u);
-    EXPECT_EQ(spectrum.smoothed[kBin700Hz], 0.0f);
-    EXPECT_EQ(spectrum.peak_hold[kBin700Hz], 0.0f);
+    EXPECT_EQ(spectrum.smoothed()[kBin700Hz], 0.0f);
+    EXPECT_EQ(spectrum.peak_hold()[kBin700Hz], 0.0f);
     EXPECT_FLOAT_EQ(spectrum.noise_floor_db(), -140.0f);
 
     EXPECT_EQ(push_tone(spectrum, 700.0f, 0.5f, 1, phase), 1);
-    EXPECT_EQ(spectrum.row_count, 1u);
+    EXPECT_EQ(spectrum.rows_made(), 1u);
     EXPECT_EQ(push_tone(spectrum, 700.0f, 0.5f, 511, phase), 0);
     EXPECT_EQ(push_tone(spectrum, 700.0f, 0.5f, 1, phase), 1);
-    EXPECT_EQ(spectrum.row_count, 2u);
+    EXPECT_EQ(spectrum.rows_made(), 2u);
+
+    // After a reset the analyser starts over: nothing held, the next row again 2048 samples on.
+    spectrum.reset();
+    EXPECT_EQ(spectrum.rows_made(), 0u);
+    EXPECT_EQ(spectrum.rows_held(), 0u);
+    EXPECT_EQ(spectrum.smoothed()[kBin700Hz], 0.0f);
+    EXPECT_EQ(spectrum.peak_hold()[kBin700Hz], 0.0f);
+    EXPECT_EQ(push_tone(spectrum, 700.0f, 0.5f, 2047, phase), 0);
+    EXPECT_EQ(push_tone(spectrum, 700.0f, 0.5f, 1, phase), 1);
+    EXPECT_EQ(spectrum.rows_made(), 1u);
 }
 
 TEST(SpectrumAnalyzer, ToneMagnitudeSmoothingAndPeakHold) {
@@ -111,21 +122,21 @@ TEST(SpectrumAnalyzer, ToneMagnitudeSmoothingAndPeakHold) {
     const float first_db = row_value_at_bin(spectrum, 0, kBin700Hz);
     EXPECT_NEAR(first_db, -6.02f, 0.1f);
     const float first_magnitude = std::pow(10.0f, first_db / 20.0f);
-    EXPECT_NEAR(spectrum.smoothed[kBin700Hz], kSmoothing * first_magnitude, 1e-5f);
-    EXPECT_FLOAT_EQ(spectrum.peak_hold[kBin700Hz], spectrum.smoothed[kBin700Hz]);
+    EXPECT_NEAR(spectrum.smoothed()[kBin700Hz], kSmoothing * first_magnitude, 1e-5f);
+    EXPECT_FLOAT_EQ(spectrum.peak_hold()[kBin700Hz], spectrum.smoothed()[kBin700Hz]);
 
-    float previous = spectrum.smoothed[kBin700Hz];
+    float previous = spectrum.smoothed()[kBin700Hz];
     for (int transform = 2; transform <= 40; ++transform) {
         SCOPED_TRACE(transform);
         ASSERT_EQ(push_tone(spectrum, 700.0f, 0.5f, 512, phase), 1);
         const float magnitude = std::pow(10.0f, row_value_at_bin(spectrum, 0, kBin700Hz) / 20.0f);
         const float expected = previous + (magnitude - previous) * kSmoothing;
-        EXPECT_NEAR(spectrum.smoothed[kBin700Hz], expected, 2e-5f);
-        EXPECT_FLOAT_EQ(spectrum.peak_hold[kBin700Hz], spectrum.smoothed[kBin700Hz]);
-        previous = spectrum.smoothed[kBin700Hz];
+        EXPECT_NEAR(spectrum.smoothed()[kBin700Hz], expected, 2e-5f);
+        EXPECT_FLOAT_EQ(spectrum.peak_hold()[kBin700Hz], spectrum.smoothed()[kBin700Hz]);
+        previous = spectrum.smoothed()[kBin700Hz];
     }
-    EXPECT_NEAR(spectrum.peak_hold[kBin700Hz], 0.5f, 0.01f);
-    EXPECT_LE(spectrum.peak_hold[kBin700Hz], 0.5f * 1.01f);
+    EXPECT_NEAR(spectrum.peak_hold()[kBin700Hz], 0.5f, 0.01f);
+    EXPECT_LE(spectrum.peak_hold()[kBin700Hz], 0.5f * 1.01f);
 }
 
 TEST(SpectrumAnalyzer, AfterTheSignalStopsPeakHoldDecaysSlowerThanSmoothed) {
@@ -134,20 +145,20 @@ TEST(SpectrumAnalyzer, AfterTheSignalStopsPeakHoldDecaysSlowerThanSmoothed) {
     push_tone(spectrum, 700.0f, 0.5f, 2048 + 40 * 512, phase);
     // Four transforms until the window holds only silence.
     push_silence(spectrum, 4 * 512);
-    const float peak_db_at_stop = amplitude_db(spectrum.peak_hold[kBin700Hz]);
+    const float peak_db_at_stop = amplitude_db(spectrum.peak_hold()[kBin700Hz]);
     for (int transform = 0; transform < 22; ++transform) {
         SCOPED_TRACE(transform);
-        const float smoothed = spectrum.smoothed[kBin700Hz];
-        const float peak = spectrum.peak_hold[kBin700Hz];
+        const float smoothed = spectrum.smoothed()[kBin700Hz];
+        const float peak = spectrum.peak_hold()[kBin700Hz];
         ASSERT_EQ(push_silence(spectrum, 512), 1);
-        EXPECT_FLOAT_EQ(spectrum.smoothed[kBin700Hz], smoothed * (1.0f - kSmoothing));
-        EXPECT_FLOAT_EQ(spectrum.peak_hold[kBin700Hz], peak * kPeakDecay);
+        EXPECT_FLOAT_EQ(spectrum.smoothed()[kBin700Hz], smoothed * (1.0f - kSmoothing));
+        EXPECT_FLOAT_EQ(spectrum.peak_hold()[kBin700Hz], peak * kPeakDecay);
         EXPECT_FLOAT_EQ(row_value_at_bin(spectrum, 0, kBin700Hz), -140.0f);
     }
     // Measured over the 22 transforms (22 × 512 samples): about 2.4 dB per second.
     const float seconds = 22.0f * 512.0f / kSampleRate;
     const float db_per_second =
-        (amplitude_db(spectrum.peak_hold[kBin700Hz]) - peak_db_at_stop) / seconds;
+        (amplitude_db(spectrum.peak_hold()[kBin700Hz]) - peak_db_at_stop) / seconds;
     EXPECT_NEAR(db_per_second, -2.4f, 0.01f);
 }
 
@@ -164,11 +175,11 @@ TEST(SpectrumAnalyzer, BinsOutsideTheBandStayZero) {
     }
     for (int k = 0; k < 1024; ++k) {
         if (k >= kFirstBin && k <= kLastBin) {
-            EXPECT_GT(spectrum.smoothed[k], 0.0f) << k;
+            EXPECT_GT(spectrum.smoothed()[k], 0.0f) << k;
             continue;
         }
-        EXPECT_EQ(spectrum.smoothed[k], 0.0f) << k;
-        EXPECT_EQ(spectrum.peak_hold[k], 0.0f) << k;
+        EXPECT_EQ(spectrum.smoothed()[k], 0.0f) << k;
+        EXPECT_EQ(spectrum.peak_hold()[k], 0.0f) << k;
     }
 }
 
@@ -183,7 +194,7 @@ TEST(SpectrumAnalyzer, KeepsTheNewest600RowsNewestFirst) {
         ASSERT_EQ(push_tone(spectrum, 700.0f, amplitude, count, phase), 1);
         produced.push_back(row_value_at_bin(spectrum, 0, kBin700Hz));
     }
-    EXPECT_EQ(spectrum.row_count, 603u);
+    EXPECT_EQ(spectrum.rows_made(), 603u);
     ASSERT_EQ(spectrum.rows_held(), 600u);
     for (size_t age = 0; age < 600; ++age) {
         SCOPED_TRACE(age);
@@ -194,22 +205,24 @@ TEST(SpectrumAnalyzer, KeepsTheNewest600RowsNewestFirst) {
 
 TEST(SpectrumAnalyzer, NoiseFloorIsTheMedianOfTheBand) {
     SpectrumAnalyzer spectrum;
+    SpectrumAnalyzer::Magnitudes& smoothed = SpectrumTestAccess::smoothed(spectrum);
     // Values 1..527 (×1e-4) in a scrambled order; outside the band something huge.
     for (int i = 0; i < kUsedBins; ++i) {
         const int value = (i * 101) % kUsedBins + 1;
-        spectrum.smoothed[kFirstBin + i] = 1e-4f * static_cast<float>(value);
+        smoothed[kFirstBin + i] = 1e-4f * static_cast<float>(value);
     }
-    for (int k = 0; k < kFirstBin; ++k) spectrum.smoothed[k] = 1.0f;
-    for (int k = kLastBin + 1; k < 1024; ++k) spectrum.smoothed[k] = 1.0f;
+    for (int k = 0; k < kFirstBin; ++k) smoothed[k] = 1.0f;
+    for (int k = kLastBin + 1; k < 1024; ++k) smoothed[k] = 1.0f;
     EXPECT_FLOAT_EQ(spectrum.noise_floor_db(), amplitude_db(264e-4f));
 }
 
 TEST(SpectrumAnalyzer, LevelAtAFrequencyReadsItsPeakHoldBin) {
     SpectrumAnalyzer spectrum;
-    spectrum.peak_hold[130] = 0.1f;
-    spectrum.peak_hold[131] = 0.5f;
-    spectrum.peak_hold[32] = 0.01f;
-    spectrum.peak_hold[558] = 1.0f;
+    SpectrumAnalyzer::Magnitudes& peak_hold = SpectrumTestAccess::peak_hold(spectrum);
+    peak_hold[130] = 0.1f;
+    peak_hold[131] = 0.5f;
+    peak_hold[32] = 0.01f;
+    peak_hold[558] = 1.0f;
     EXPECT_NEAR(spectrum.level_db_at(700.0f), -20.0f, 1e-4f);
     EXPECT_NEAR(spectrum.level_db_at(703.0f), -6.0206f, 1e-4f);
     EXPECT_NEAR(spectrum.level_db_at(50.0f), -40.0f, 1e-4f);

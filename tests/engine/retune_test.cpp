@@ -123,7 +123,7 @@ TEST(TrailingSilence, ReachesOnlyTheDecoders) {
     ASSERT_FALSE(engine.start_recording(dir / "r.wav"));
     feed(engine, station);
     const size_t history = EngineTestAccess::history_count(engine);
-    const uint64_t rows = engine.spectrum().row_count;
+    const uint64_t rows = engine.spectrum().rows_made();
     const uint64_t steps = engine.analysis_steps();
     const size_t monitor_blocks = monitor.size();
     const std::vector<uint64_t> channels = [&] {
@@ -138,7 +138,7 @@ TEST(TrailingSilence, ReachesOnlyTheDecoders) {
     EXPECT_TRUE(engine.heard().contains("IZ0XYZ"));
     EXPECT_EQ(engine.samples_written(), station.size());
     EXPECT_EQ(EngineTestAccess::history_count(engine), history);
-    EXPECT_EQ(engine.spectrum().row_count, rows);
+    EXPECT_EQ(engine.spectrum().rows_made(), rows);
     EXPECT_EQ(engine.analysis_steps(), steps);
     EXPECT_EQ(monitor.size(), monitor_blocks);
     ASSERT_EQ(engine.skimmer_channels().size(), channels.size());

@@ -299,8 +299,8 @@ TEST(EngineSkimmer, SwitchingOffDropsAllChannelsAndIdsAreNeverReused) {
         const uint64_t target = engine.analysis_steps() + 1;
         while (engine.analysis_steps() < target) engine.process_block(silence);
     };
-    EngineTestAccess::spectrum(engine).peak_hold[kRxBin + 20] = amplitude_of_db(-60);
-    EngineTestAccess::spectrum(engine).peak_hold[kRxBin - 20] = amplitude_of_db(-70);
+    EngineTestAccess::peak_hold(engine)[kRxBin + 20] = amplitude_of_db(-60);
+    EngineTestAccess::peak_hold(engine)[kRxBin - 20] = amplitude_of_db(-70);
     run_step();
     ASSERT_EQ(engine.skimmer_channels().size(), 2u);
 

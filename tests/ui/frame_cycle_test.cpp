@@ -87,7 +87,7 @@ TEST_F(FrameCycleTest, EndOfFileSilenceReachesOnlyTheDecoders) {
     EXPECT_EQ(app.engine->text(), "VVV CQ DE DL1ABC 5NN K ");
     EXPECT_EQ(app.engine->samples_written(), length);
     EXPECT_EQ(app.engine->last_seconds(60.0f).size(), length);
-    EXPECT_EQ(app.engine->spectrum().row_count, (length - 2048) / 512 + 1);
+    EXPECT_EQ(app.engine->spectrum().rows_made(), (length - 2048) / 512 + 1);
     for (const SkimmerChannel& channel : app.engine->skimmer_channels())
         EXPECT_LT(channel.snr_db, 90.0f) << channel.decoder.frequency_hz();
 }

@@ -102,16 +102,16 @@ TEST_F(ViewsTest, WaterfallSendsOnlyNewRowsAndMatchesAFullRedraw) {
     ASSERT_EQ(full_uploads, 1);
 
     // A tone that climbs from frame to frame, so every row differs from its neighbours.
-    const uint64_t first_row = app.engine->spectrum().row_count;
+    const uint64_t first_row = app.engine->spectrum().rows_made();
     feed_tone(headless, 100, 400.0f, 20.0f);
     const SpectrumAnalyzer& spectrum = app.engine->spectrum();
     const int height = waterfall.picture.height;
     EXPECT_EQ(full_uploads, 1);
     // The picture is a little taller than the rows it shows: some rows take two pixel rows.
     ASSERT_GT(height, kWaterfallRows);
-    ASSERT_EQ(rows_sent.size(),
-              pixel_rows_before(spectrum.row_count, height) - pixel_rows_before(first_row, height));
-    ASSERT_GT(rows_sent.size(), spectrum.row_count - first_row);
+    ASSERT_EQ(rows_sent.size(), pixel_rows_before(spectrum.rows_made(), height) -
+                                    pixel_rows_before(first_row, height));
+    ASSERT_GT(rows_sent.size(), spectrum.rows_made() - first_row);
     ASSERT_GT(rows_sent.size(), static_cast<size_t>(height));
     // Each new pixel row goes one above the previous one, wrapping from the top to the bottom.
     for (size_t i = 1; i < rows_sent.size(); ++i)
@@ -144,9 +144,9 @@ TEST_F(ViewsTest, WaterfallToneLandsInTheColumnOfItsFrequency) {
         EXPECT_FLOAT_EQ(picture.right_hz, range.right);
         ASSERT_EQ(waterfall.image.width, picture.width);
         // The newest row: the middle of its brightest pixels (a strong tone saturates a few).
-        const int slot =
-            waterfall_slot(pixel_rows_before(app.engine->spectrum().row_count, picture.height) - 1,
-                           picture.height);
+        const int slot = waterfall_slot(
+            pixel_rows_before(app.engine->spectrum().rows_made(), picture.height) - 1,
+            picture.height);
         const uint8_t* row = waterfall.image.pixels.data() +
                              static_cast<size_t>(slot) * static_cast<size_t>(picture.width) * 4;
         int first = 0, last = 0, best = -1;

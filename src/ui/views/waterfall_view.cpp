@@ -139,7 +139,7 @@ void paint_spectrum_row(const SpectrumAnalyzer& spectrum, uint64_t number, float
     if (first == end) return;
     // A spectrum row taller than one pixel row is painted once and copied.
     const int first_slot = waterfall_slot(first, image.height);
-    paint_row(spectrum.row(spectrum.row_count - 1 - number), min_db, range_db, palette, taps,
+    paint_row(spectrum.row(spectrum.rows_made() - 1 - number), min_db, range_db, palette, taps,
               image_row(image, first_slot));
     painted(first_slot);
     for (uint64_t pixel_row = first + 1; pixel_row < end; ++pixel_row) {
@@ -160,7 +160,7 @@ void paint_waterfall(const SpectrumAnalyzer& spectrum, float min_db, float range
     auto* pixels = reinterpret_cast<uint32_t*>(image.pixels.data());
     std::fill(pixels, pixels + count, kBackground);
     const uint64_t held = std::min<uint64_t>(spectrum.rows_held(), kWaterfallRows);
-    for (uint64_t number = spectrum.row_count - held; number < spectrum.row_count; ++number)
+    for (uint64_t number = spectrum.rows_made() - held; number < spectrum.rows_made(); ++number)
         paint_spectrum_row(spectrum, number, min_db, range_db, palette, columns, image, [](int) {});
 }
 
@@ -181,7 +181,7 @@ WaterfallPicture waterfall_picture(const Block& block) {
 void update_waterfall_texture(WaterfallState& state, const SpectrumAnalyzer& spectrum,
                               const WaterfallColours& colours, const TextureUploads& textures,
                               const WaterfallPicture& picture) {
-    const uint64_t rows = spectrum.row_count;
+    const uint64_t rows = spectrum.rows_made();
     const std::optional<uint64_t> drawn = state.rows_drawn;
     const bool same_picture =
         state.texture != 0 && state.picture == picture && state.colours == colours;
@@ -272,9 +272,9 @@ void draw_spectrum(ImDrawList* list, const Block& block, const WaterfallInput& i
         if (hz < block.range.left - kBinWidth || hz > block.range.right + kBinWidth) continue;
         const float x = block.x_of(hz);
         smoothed.emplace_back(
-            x, spectrum_y(block, amplitude_db(spectrum.smoothed[bin]), input.settings));
+            x, spectrum_y(block, amplitude_db(spectrum.smoothed()[bin]), input.settings));
         peaks.emplace_back(
-            x, spectrum_y(block, amplitude_db(spectrum.peak_hold[bin]), input.settings));
+            x, spectrum_y(block, amplitude_db(spectrum.peak_hold()[bin]), input.settings));
     }
     draw_band_bars(list, block, smoothed);
     list->AddPolyline(peaks.data(), static_cast<int>(peaks.size()), IM_COL32(250, 204, 21, 110), 0,
