@@ -11,6 +11,7 @@
 #include "app/error_text.h"
 #include "audio/generator.h"
 #include "audio/wav_reader.h"
+#include "base/sample_rate.h"
 #include "engine/band_skim.h"
 #include "engine/engine.h"
 #include "engine/offline_decode.h"
@@ -25,14 +26,15 @@ namespace {
 constexpr size_t kSeconds = 10;
 
 void report_realtime(benchmark::State& state, double engine_samples_per_iteration) {
-    state.counters["x_realtime"] = benchmark::Counter(
-        engine_samples_per_iteration * static_cast<double>(state.iterations()) / 11025.0,
-        benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(engine_samples_per_iteration * static_cast<double>(state.iterations()) /
+                               static_cast<double>(kSampleRateHz),
+                           benchmark::Counter::kIsRate);
 }
 
 std::vector<float> band_audio(Generator generator) {
     std::vector<float> audio;
-    render(generator, kSeconds * 11025, 11025.0f, audio);
+    render(generator, kSeconds * kSampleRateHz, kSampleRate, audio);
     return audio;
 }
 
@@ -76,7 +78,7 @@ void five_skimmers(benchmark::State& state, DecoderKind decoder) {
     EngineSettings settings = engine.settings();
     settings.params = params_for(decoder);
     engine.apply_settings(settings);
-    engine.process_block(std::span<const float>(audio).first(4 * 11025)); // channels appear
+    engine.process_block(std::span<const float>(audio).first(4 * kSampleRateHz)); // channels appear
     if (engine.skimmer_channels().size() != kMaxSkimmerChannels) {
         state.SkipWithError("the skimmer did not open five channels");
         return;
@@ -186,7 +188,7 @@ const std::filesystem::path& ten_minute_band() {
     return file.path;
 }
 
-constexpr double kTenMinutes = 600.0 * 11025.0;
+constexpr double kTenMinutes = 600.0 * kSampleRateHz;
 
 // What velkor-cli decode does without options: a first pass for the strongest frequency,
 // then the file again through the engine, the skimmer channels off.
