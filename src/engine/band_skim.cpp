@@ -23,11 +23,12 @@ OpenStretch* stretch_of(BandSkim& skim, uint64_t channel_id) {
     return nullptr;
 }
 
-void record_spot(BandSkim& skim, std::string_view call, SkimLine& line) {
+void record_spot(BandSkim& skim, std::string_view call, std::string_view words_before,
+                 SkimLine& line) {
     std::optional<SpotType> type;
     if (skim.judge)
-        type = skim.judge({call, words_before_last(line.text, kCallContextWords), skim.sample_index,
-                           line.frequency_hz, line.wpm, line.snr_db});
+        type = skim.judge(
+            {call, words_before, skim.sample_index, line.frequency_hz, line.wpm, line.snr_db});
     HeardCall heard;
     heard.call = call;
     heard.frequency_hz = line.frequency_hz;
@@ -62,8 +63,11 @@ void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std:
     if (!skim.recording_ended) line.snr_db = channel.snr_db;
     stretch->last_text_sample = skim.sample_index;
     if (text.find(' ') == std::string::npos) return;
-    const std::string_view word = trim_word(last_word(line.text));
-    if (is_callsign(word)) record_spot(skim, word, line);
+    const CallInWord found = call_in_word(last_word(line.text));
+    if (found.times == 0) return;
+    const std::string words_before =
+        words_before_call(words_before_last(line.text, kCallContextWords), found);
+    for (uint32_t i = 0; i < found.times; ++i) record_spot(skim, found.call, words_before, line);
 }
 
 namespace {

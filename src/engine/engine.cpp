@@ -283,8 +283,10 @@ void Engine::record_word(std::string_view word, float freq_hz, float wpm, uint64
     const std::string_view trimmed = trim_word(word);
     if (trimmed.empty()) return;
     words_.emplace_back(trimmed);
-    if (!is_callsign(trimmed)) return;
-    heard_.note({trimmed, freq_hz, wpm, secs, samples_taken_, hearer, words_before});
+    const CallInWord found = call_in_word(trimmed);
+    const std::string context = words_before_call(words_before, found);
+    for (uint32_t i = 0; i < found.times; ++i)
+        heard_.note({found.call, freq_hz, wpm, secs, samples_taken_, hearer, context});
 }
 
 float Engine::snr_db_at(float hz) const {

@@ -96,6 +96,72 @@ bool is_callsign(std::string_view text) {
     return last_digit != 0 && last_digit != piece.size() - 1;
 }
 
+namespace {
+
+// A report starting with a digit ("5NN", "599"), then up to four digits of a serial.
+bool is_report_and_serial(std::string_view text) {
+    constexpr size_t kLongestSerial = 4;
+    if (text.size() < 3 || text.size() > 3 + kLongestSerial || !is_ascii_digit(text[0]))
+        return false;
+    return is_report(text.substr(0, 3)) &&
+           std::all_of(text.begin() + 3, text.end(), is_ascii_digit);
+}
+
+std::string_view without_report(std::string_view word) {
+    for (size_t at = 1; at < word.size(); ++at)
+        if (is_report_and_serial(word.substr(at))) return word.substr(0, at);
+    return word;
+}
+
+std::string_view glue_before(std::string_view word) {
+    for (const std::string_view glue : {"DE", "TU", "R", "CQ", "TEST"})
+        if (word.size() > glue.size() &&
+            std::equal(glue.begin(), glue.end(), word.begin(),
+                       [](char g, char c) { return g == ascii_upper(c); }))
+            return word.substr(0, glue.size());
+    return {};
+}
+
+// A call sent twice with no space between: no call is one repeated.
+CallInWord twice_in(std::string_view rest, std::string_view word_before) {
+    const std::string_view half = rest.substr(0, rest.size() / 2);
+    if (rest.size() % 2 == 0 && rest.substr(half.size()) == half && is_callsign(half))
+        return {half, word_before, 2};
+    return {};
+}
+
+// A word that is a call on its own stays whole ("RA0QX" is no "R" before "A0QX"), unless it
+// holds a call twice.
+CallInWord call_in_run(std::string_view run) {
+    const std::string_view glue = glue_before(run);
+    const std::string_view after_glue = run.substr(glue.size());
+    if (CallInWord twice = twice_in(run, {}); twice.times > 0) return twice;
+    if (!glue.empty())
+        if (CallInWord twice = twice_in(after_glue, glue); twice.times > 0) return twice;
+    if (is_callsign(run)) return {run, {}, 1};
+    if (!glue.empty() && is_callsign(after_glue)) return {after_glue, glue, 1};
+    return {};
+}
+
+} // namespace
+
+CallInWord call_in_word(std::string_view text) {
+    const std::string_view word = trim_word(text);
+    const std::string_view before_report = without_report(word);
+    // A call that merely ends like a report ("K5NN") is read whole.
+    if (before_report.size() < word.size())
+        if (CallInWord call = call_in_run(before_report); call.times > 0) return call;
+    return call_in_run(word);
+}
+
+std::string words_before_call(std::string_view words_before, const CallInWord& call) {
+    std::string words(words_before);
+    if (call.word_before.empty()) return words;
+    if (!words.empty()) words += ' ';
+    words += call.word_before;
+    return words;
+}
+
 bool is_report(std::string_view text) {
     if (text.size() != 3) return false; // upper-casing ASCII never changes the length
     const auto is_report_char = [](char c) {

@@ -22,6 +22,19 @@ std::string_view trim_word(std::string_view text);
 
 bool is_callsign(std::string_view text);
 bool is_report(std::string_view text);
+
+// The call in a word that a lost word space ran together with the words around it: a call
+// sent twice ("K1ABCK1ABC"), after "DE", "TU", "R", "CQ" or "TEST" ("DEK1ABC"), or before a
+// report and serial ("K1ABC5NN123"). `times` is how often the word holds it (0: no call);
+// `word_before` is the word run in before it, which tells what its station was doing.
+struct CallInWord {
+    std::string_view call;
+    std::string_view word_before;
+    uint32_t times = 0;
+};
+CallInWord call_in_word(std::string_view word);
+// The words before a call with the one run into it appended: what its station was doing.
+std::string words_before_call(std::string_view words_before, const CallInWord& call);
 // Upper-cases and turns the cut digits back into digits: "5NN" -> "599".
 std::string normalize_report(std::string_view text);
 

@@ -44,6 +44,41 @@ TEST(Callsign, RecognisesCallsigns) {
     }
 }
 
+TEST(Callsign, CallRunTogetherWithTheWordsAroundIt) {
+    struct Case {
+        const char* word;
+        const char* call; // "" for none
+        const char* word_before;
+        uint32_t times;
+    };
+    const Case cases[] = {
+        {"QQ0QQQ", "QQ0QQQ", "", 1},
+        {"QQ0QQQ5NN123", "QQ0QQQ", "", 1}, // the runner's "QQ0QQQ 5NN 123"
+        {"QQ0QQQ/P5NN1234", "QQ0QQQ/P", "", 1},
+        {"QQ0QQQ599", "QQ0QQQ", "", 1},
+        {"QQ0QQQQQ0QQQ", "QQ0QQQ", "", 2}, // a caller sending its call twice
+        {"QQ0Q/MQQ0Q/M", "QQ0Q/M", "", 2},
+        {"DEQQ0QQQQQ0QQQ", "QQ0QQQ", "DE", 2}, // whole, it has the shape of a call
+        {"CQQ1QQ/PQ1QQ/P", "Q1QQ/P", "CQ", 2},
+        {"TESTQQ0QQQ/QRP", "QQ0QQQ/QRP", "TEST", 1},
+        {"DEQ1QQ/P", "DEQ1QQ/P", "", 1}, // shaped like a call: whole
+        {"TU5NN1222", "", "", 0},
+        {"QQ0QQQ5NN12345", "", "", 0}, // a serial of five digits: not a contest's
+        {"RQ0QQ", "RQ0QQ", "", 1},     // a call that starts like "R" is left whole
+        {"K5NN", "K5NN", "", 1},       // and one that ends like a report
+        {"QQ0QQQ5NN.", "QQ0QQQ", "", 1},
+        {"5NN", "", "", 0},
+        {"", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const CallInWord found = call_in_word(c.word);
+        EXPECT_EQ(found.call, c.call);
+        EXPECT_EQ(found.word_before, c.word_before);
+        EXPECT_EQ(found.times, c.times);
+    }
+}
+
 TEST(Callsign, TrimKeepsLettersDigitsAndSlashAtTheEnds) {
     struct Case {
         const char* text;
@@ -158,6 +193,16 @@ TEST_F(RecordWord, EveryWordIsQueuedCallsignsAreHeard) {
 
     EXPECT_EQ(engine.take_words(), (std::vector<std::string>{"CQ", "QQ0QQQ", "5NN"}));
     EXPECT_TRUE(EngineTestAccess::words(engine).empty());
+}
+
+TEST_F(RecordWord, ACallRunTogetherWithItsReportOrItselfIsHeard) {
+    engine.record_word("QQ0QQQ5NN123", 700.0f, 20.0f, 100);
+    engine.record_word("Q1QQQ1QQ", 900.0f, 20.0f, 101);
+    EXPECT_EQ(EngineTestAccess::words(engine),
+              (std::vector<std::string>{"QQ0QQQ5NN123", "Q1QQQ1QQ"}));
+    ASSERT_EQ(engine.heard().size(), 2u);
+    EXPECT_EQ(engine.heard().at("QQ0QQQ").count, 1u);
+    EXPECT_EQ(engine.heard().at("Q1QQ").count, 2u); // sent twice
 }
 
 TEST_F(RecordWord, RepeatedHearingsUpdateButKeepFirstSeenAndKnownSpeed) {
