@@ -110,6 +110,9 @@ void set_status(AppState& app, const Error& error) {
 void sync_settings(AppState& app) {
     ++app.settings_syncs;
     if (app.engine->apply_settings(engine_settings_from(app.settings))) open_output_if_needed(app);
+    // A band's skim takes its sensitivity at its next analysis step.
+    if (IqReception* reception = iq_reception(app.source))
+        reception->band.options.snr_db = app.settings.skim_snr_db;
 }
 
 void open_output_if_needed(AppState& app) {
@@ -138,6 +141,7 @@ void open_iq_file(AppState& app, const std::string& path) {
     Result<std::unique_ptr<IqReception>> reception =
         open_iq_reception(path, options, kIqSkimThreads);
     if (!reception.ok()) return set_status(app, name + ": " + error_text(app, reception.error));
+    check_calls_by_spot_rules(**reception.value, app.spot_feed.calls);
     app.source_label = "I/Q: " + name;
     app.source = IqFileInput{std::move(*reception.value)};
     app.pacing.restart(app.services.now());

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "dsp/spectrum_analyzer.h"
+#include "station/recording_spots.h"
 
 namespace velkor {
 
@@ -136,7 +137,7 @@ Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, Steady
     return read;
 }
 
-void listen_at(IqReception& reception, float offset_hz, float within_hz, float pitch_hz) {
+float listen_at(IqReception& reception, float offset_hz, float within_hz, float pitch_hz) {
     float nearest = within_hz;
     for (const SkimmerChannel& channel : reception.band.channels) {
         const float distance = std::fabs(channel.decoder.frequency_hz() - offset_hz);
@@ -152,6 +153,36 @@ void listen_at(IqReception& reception, float offset_hz, float within_hz, float p
         reception.main = MainChannel{channelizer.add_channel(offset_hz), offset_hz, pitch_hz, 0.0};
     reception.main->offset_hz = offset_hz;
     reception.main->pitch_hz = pitch_hz;
+    return offset_hz;
+}
+
+std::optional<RigDial> band_dial(const IqReception& reception) {
+    if (!reception.centre_hz) return std::nullopt;
+    return dial_in_mode(*reception.centre_hz, "USB", 0.0);
+}
+
+void check_calls_by_spot_rules(IqReception& reception, const std::optional<CallList>& calls) {
+    reception.band.judge = [&reception, &calls](const SkimHearing& hearing) {
+        // Every call the rules trust is marked, not only the CQs a logger may want.
+        const SpotRules rules{calls ? &*calls : nullptr, false};
+        const Judgement judgement =
+            judge_hearing(reception.call_check, rules,
+                          recorded_hearing(band_dial(reception), hearing), hearing.words_before);
+        return judgement.checked ? std::optional(judgement.type) : std::nullopt;
+    };
+}
+
+std::vector<BandMapCall> band_map_calls(const IqReception& reception) {
+    constexpr uint64_t kShownSamples = kCheckWindowSeconds * kSampleRateHz;
+    const uint64_t now = reception.band.sample_index;
+    std::vector<BandMapCall> calls;
+    for (const HeardStation& station : reception.band.spots)
+        if (now - std::min(now, station.last_sample) <= kShownSamples)
+            calls.push_back({&station, station.type.has_value()});
+    std::stable_sort(calls.begin(), calls.end(), [](const BandMapCall& a, const BandMapCall& b) {
+        return a.station->last_sample > b.station->last_sample;
+    });
+    return calls;
 }
 
 std::vector<const SkimmerChannel*> busiest_channels(const IqReception& reception) {

@@ -17,6 +17,8 @@
 #include "engine/iq_skim.h"
 #include "sources/iq_wav_file_source.h"
 #include "sources/pacing.h"
+#include "station/rf_frequency.h"
+#include "station/spot_rules.h"
 
 namespace velkor {
 
@@ -66,6 +68,7 @@ struct IqReception {
     std::vector<IqSample> block; // this frame's input, reused
     std::optional<MainChannel> main;
     std::vector<float> main_audio; // this frame's audio of the main channel, reused
+    CallCheck call_check;          // the spot rules' memory of the band's hearings
 };
 
 // Opens an I/Q recording for the window; the centre comes from the file or its name.
@@ -78,8 +81,26 @@ Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::pa
 Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, SteadyTime now);
 
 // Puts the main channel on the signal nearest `offset_hz` (a skimmer channel within
-// `within_hz`, else the frequency itself), heard at `pitch_hz`.
-void listen_at(IqReception& reception, float offset_hz, float within_hz, float pitch_hz);
+// `within_hz`, else the frequency itself), heard at `pitch_hz`; returns where it went.
+float listen_at(IqReception& reception, float offset_hz, float within_hz, float pitch_hz);
+
+// The band's offsets as a radio's dial would give them: a signal above the centre heard as
+// on an upper sideband. None while the centre is unknown.
+std::optional<RigDial> band_dial(const IqReception& reception);
+
+// Judges every call the band hears by the spot rules, against the known calls `calls` holds
+// at that moment (none while it is empty): a row of the band's calls gets its type once the
+// rules trust the call. `calls` outlives the reception.
+void check_calls_by_spot_rules(IqReception& reception, const std::optional<CallList>& calls);
+
+// A call heard on the band lately, for the band map.
+struct BandMapCall {
+    const HeardStation* station = nullptr; // a row of the band's calls
+    bool checked = false;
+};
+
+// The calls heard in the band over the last ten minutes of input, the most recent first.
+std::vector<BandMapCall> band_map_calls(const IqReception& reception);
 
 // The band's channels, those that decoded most first.
 std::vector<const SkimmerChannel*> busiest_channels(const IqReception& reception);

@@ -59,19 +59,57 @@ std::optional<RigDial> rig_dial(const AppState& app) {
     return connected_dial(app.rig, app.settings.cw_pitch_hz);
 }
 
-void tune_to_signal(AppState& app, float audio_hz, std::optional<double> rf_hz) {
+namespace {
+
+// The tone a station tuned with the radio is heard at: the radio's pitch in CW, else the
+// operator's.
+float tuned_tone_hz(const AppState& app, const RigDial& dial) {
+    return static_cast<float>(dial.pitch_hz > 0.0 ? dial.pitch_hz : app.settings.cw_pitch_hz);
+}
+
+// In an I/Q band the main channel moves to the signal; the radio, when one is connected, to
+// the signal's place on the band, so that both hear it at the same tone.
+void tune_in_band(AppState& app, IqReception& reception, float offset_hz, float within_hz) {
+    const std::optional<RigDial> dial = app.rig_link ? rig_dial(app) : std::nullopt;
+    const float pitch_hz = dial ? tuned_tone_hz(app, *dial) : app.engine->rx_freq_hz();
+    const float signal_hz = listen_at(reception, offset_hz, within_hz, pitch_hz);
+    if (!dial) return;
+    if (const std::optional<RigDial> band = band_dial(reception))
+        app.rig_link->tune(dial_for_tone(*dial, rf_frequency_hz(*band, signal_hz), pitch_hz));
+    app.engine->set_rx_freq(pitch_hz, true);
+}
+
+// The band's row of a call, the most recently heard.
+const HeardStation* last_heard_in_band(const IqReception& reception, std::string_view call) {
+    const HeardStation* last = nullptr;
+    for (const HeardStation& station : reception.band.spots)
+        if (station.call == call && (!last || station.last_sample > last->last_sample))
+            last = &station;
+    return last;
+}
+
+} // namespace
+
+void tune_to_signal(AppState& app, float hz, std::optional<double> rf_hz, float within_hz) {
+    if (IqReception* reception = iq_reception(app.source))
+        return tune_in_band(app, *reception, hz, within_hz);
     const std::optional<RigDial> dial = rig_dial(app);
     if (!dial || !app.rig_link) {
-        app.engine->set_rx_freq(audio_hz, true);
+        app.engine->set_rx_freq(hz, true);
         return;
     }
-    const double tone_hz = dial->pitch_hz > 0.0 ? dial->pitch_hz : app.settings.cw_pitch_hz;
-    app.rig_link->tune(
-        dial_for_tone(*dial, rf_hz.value_or(rf_frequency_hz(*dial, audio_hz)), tone_hz));
-    app.engine->set_rx_freq(static_cast<float>(tone_hz), true);
+    const float tone_hz = tuned_tone_hz(app, *dial);
+    app.rig_link->tune(dial_for_tone(*dial, rf_hz.value_or(rf_frequency_hz(*dial, hz)), tone_hz));
+    app.engine->set_rx_freq(tone_hz, true);
 }
 
 void tune_to_heard(AppState& app, const HeardStation& station) {
+    // In a band the main decoder heard the call at its pitch: the band's channels say where.
+    if (const IqReception* reception = iq_reception(app.source)) {
+        if (const HeardStation* heard = last_heard_in_band(*reception, station.call))
+            tune_to_signal(app, heard->frequency_hz);
+        return;
+    }
     // Where the station was when heard: the dial may have moved since.
     const auto noted = app.heard_radio_frequencies.find(station.call);
     tune_to_signal(app, station.frequency_hz,
@@ -84,6 +122,14 @@ std::string receive_frequency_text(float audio_hz, const std::optional<RigDial>&
     char text[24];
     std::snprintf(text, sizeof text, "%.0f Hz", static_cast<double>(audio_hz));
     return text;
+}
+
+std::string shown_receive_frequency(const AppState& app) {
+    if (const IqReception* reception = iq_reception(app.source)) {
+        if (!reception->main) return "--";
+        return receive_frequency_text(reception->main->offset_hz, band_dial(*reception));
+    }
+    return receive_frequency_text(app.engine->rx_freq_hz(), rig_dial(app));
 }
 
 std::string rig_status_text(const AppState& app) {

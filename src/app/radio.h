@@ -20,13 +20,17 @@ void follow_rig(AppState& app);
 // The dial while the radio is connected.
 std::optional<RigDial> rig_dial(const AppState& app);
 
-// Tunes to a signal heard at `audio_hz` (on the band at `rf_hz` when that was noted; else
-// where the tone is on the band now). With the radio connected its dial moves, in the same
-// mode, so that the station is heard at the CW pitch (outside the CW modes at the operator's
-// pitch), and the decoder goes to that tone; the frame does not wait for the radio, and a
-// refusal reaches the status line later (follow_rig). Without the radio the decoder goes to
-// the tone. A click on a heard call or on a skimmer card does this.
-void tune_to_signal(AppState& app, float audio_hz, std::optional<double> rf_hz = std::nullopt);
+// Tunes to a signal heard at `hz`: a tone of the receiver's audio (on the band at `rf_hz` when
+// that was noted; else where the tone is on the band now), or, while an I/Q band plays, an
+// offset from its centre (a channel within `within_hz` of it meant). With the radio connected
+// its dial moves, in the same mode, so that the station is heard at the CW pitch (outside the
+// CW modes at the operator's pitch), and the decoder goes to that tone; the frame does not wait
+// for the radio, and a refusal reaches the status line later (follow_rig). Without the radio
+// the decoder goes to the tone, or in the band to the signal at the pitch it hears now. Every
+// click on a signal does this: on a heard call, a skimmer card, the band's waterfall or its
+// band map.
+void tune_to_signal(AppState& app, float hz, std::optional<double> rf_hz = std::nullopt,
+                    float within_hz = 0.0f);
 
 // tune_to_signal at a callsign heard, where on the band it was heard.
 void tune_to_heard(AppState& app, const HeardStation& station);
@@ -34,6 +38,10 @@ void tune_to_heard(AppState& app, const HeardStation& station);
 // A tone's frequency as the views show it: on the band in kHz with a radio ("14025.700 kHz"),
 // else in the audio ("700 Hz").
 std::string receive_frequency_text(float audio_hz, const std::optional<RigDial>& dial);
+
+// The receive frequency as the indicators and the status line show it: while an I/Q band plays
+// the main channel's radio frequency ("--" while it has none), else receive_frequency_text.
+std::string shown_receive_frequency(const AppState& app);
 
 // The status line's words about the radio; empty while it is off.
 std::string rig_status_text(const AppState& app);

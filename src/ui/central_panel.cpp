@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/radio.h"
 #include "morse/callsign.h"
 #include "ui/panels.h"
 #include "ui/ui_state.h"
@@ -66,8 +67,8 @@ void show_waterfall(AppState& app, UiState& ui, float height_limit) {
     if (actions.tx_marker_hz) app.tx_marker = actions.tx_marker_hz;
 }
 
-// An I/Q band's waterfall spans the whole band instead of the receiver's audio.
-// A click on a signal puts the main decoder on it, heard at its receive frequency.
+// An I/Q band's waterfall spans the whole band instead of the receiver's audio, with the calls
+// heard over it. A click on a signal or a call puts the main decoder on it.
 void show_band(IqReception& reception, AppState& app, UiState& ui, float height) {
     const BandHistory& history = reception.history;
     std::vector<std::span<const float>> rows;
@@ -75,17 +76,23 @@ void show_band(IqReception& reception, AppState& app, UiState& ui, float height)
     for (size_t age = 0; age < history.rows_held(); ++age) rows.push_back(history.row(age));
     std::optional<float> main_hz;
     if (reception.main) main_hz = reception.main->offset_hz;
+    const std::vector<BandMapCall> heard = band_map_calls(reception);
+    std::vector<BandCall> calls;
+    calls.reserve(heard.size());
+    for (const BandMapCall& call : heard)
+        calls.push_back({call.station->call, call.station->frequency_hz, call.checked});
     const BandViewInput input{rows,
                               history.row_count,
                               history.low_hz,
                               history.high_hz,
                               reception.centre_hz,
                               app.settings.palette,
-                              main_hz};
+                              main_hz,
+                              calls};
     const BandViewActions actions =
         show_band_view(input, ui.band_view, app.services.textures, ui.fonts, height);
     if (actions.pick_hz)
-        listen_at(reception, *actions.pick_hz, actions.pick_within_hz, app.engine->rx_freq_hz());
+        tune_to_signal(app, *actions.pick_hz, std::nullopt, actions.pick_within_hz);
 }
 
 // A click on the oscillogram sets the level the detector works against: the threshold itself

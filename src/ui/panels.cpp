@@ -68,8 +68,8 @@ void show_panels(AppState& app, UiState& ui) {
 
     if (begin_panel("toolbar", {ImVec2(0.0f, menu), ImVec2(display.x, 0.0f)}, ImVec2(10.0f, 6.0f),
                     rgb(kPanelBackground, 0), true)) {
-        show_indicator_row(*app.engine, rig_dial(app), ui.logo.value_or(0), app.settings.lang_en,
-                           ui.fonts);
+        show_indicator_row(*app.engine, shown_receive_frequency(app), ui.logo.value_or(0),
+                           app.settings.lang_en, ui.fonts);
         show_control_row(app);
     }
     heights.toolbar = end_panel();

@@ -21,8 +21,9 @@ void pick_word(AppState& app, UiState& ui, std::string_view word, std::string_vi
 // Returns the menu bar's height.
 float show_menu_bar(AppState& app, OpenWindows& windows);
 void show_control_row(AppState& app);
-// The logo, then what the engine reports (speed, frequency, key, input level) and the UTC time.
-void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial, TextureId logo,
+// The logo, then what the engine reports (speed, key, input level), the receive frequency as
+// shown_receive_frequency gives it, and the UTC time.
+void show_indicator_row(const Engine& engine, std::string_view receive_frequency, TextureId logo,
                         bool english, const AppFonts& fonts);
 void show_status_bar(AppState& app, OpenWindows& windows);
 void show_side_panel(AppState& app, UiState& ui);

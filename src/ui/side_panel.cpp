@@ -116,9 +116,19 @@ bool skimmer_card(const SkimmerChannel& channel, std::string_view decoded, float
     return clicked;
 }
 
+// The skimmer's sensitivity: how far above the noise a signal must stand to get a channel.
+// It applies in the same frame, to the audio skimmer and to an I/Q band alike.
+bool sensitivity_slider(AppState& app) {
+    ImGui::TextUnformatted(tr(app, Text::Sensitivity));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(-1.0f);
+    return ImGui::SliderFloat("##skim_snr", &app.settings.skim_snr_db, 6.0f, 30.0f, "%.0f dB");
+}
+
 // An I/Q band's channels, the busiest first, each at its radio frequency.
 // A click on a card puts the main decoder on its channel.
 void band_skimmer_list(AppState& app, IqReception& reception, const AppFonts& fonts) {
+    if (sensitivity_slider(app)) sync_settings(app);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x8C98AC));
     ImGui::TextWrapped("%s", tr(app, Text::IqSkimmerHint));
     ImGui::PopStyleColor();
@@ -126,10 +136,7 @@ void band_skimmer_list(AppState& app, IqReception& reception, const AppFonts& fo
     const std::vector<const SkimmerChannel*> channels = busiest_channels(reception);
     if (channels.empty())
         ImGui::TextColored(colour(0x8C98AC), "%s", tr(app, Text::NoSignalStrongEnough));
-    // Channel frequencies are offsets from the band's centre, heard as on an upper sideband.
-    const std::optional<RigDial> dial =
-        reception.centre_hz ? std::optional(dial_in_mode(*reception.centre_hz, "USB", 0.0))
-                            : std::nullopt;
+    const std::optional<RigDial> dial = band_dial(reception);
     // The main channel's card is marked; none while the main decoder hears no channel.
     const float main_hz = reception.main ? reception.main->offset_hz : std::nanf("");
     std::optional<float> listen_to;
@@ -137,18 +144,14 @@ void band_skimmer_list(AppState& app, IqReception& reception, const AppFonts& fo
         if (skimmer_card(*channel, channel_text(reception, channel->id), main_hz, dial, fonts))
             listen_to = channel->decoder.frequency_hz();
     ImGui::EndChild();
-    if (listen_to) listen_at(reception, *listen_to, 0.0f, app.engine->rx_freq_hz());
+    if (listen_to) tune_to_signal(app, *listen_to);
 }
 
 void skimmer_tab(AppState& app, const AppFonts& fonts) {
     if (IqReception* reception = iq_reception(app.source))
         return band_skimmer_list(app, *reception, fonts);
-    Settings& s = app.settings;
-    bool changed = ImGui::Checkbox(tr(app, Text::SkimmerTitle), &s.skimmer);
-    ImGui::TextUnformatted(tr(app, Text::Sensitivity));
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(-1.0f);
-    changed |= ImGui::SliderFloat("##skim_snr", &s.skim_snr_db, 6.0f, 30.0f, "%.0f dB");
+    bool changed = ImGui::Checkbox(tr(app, Text::SkimmerTitle), &app.settings.skimmer);
+    changed |= sensitivity_slider(app);
     if (changed) sync_settings(app);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x8C98AC));
     ImGui::TextWrapped("%s", tr(app, Text::SkimmerHint));

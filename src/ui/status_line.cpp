@@ -76,7 +76,7 @@ void show_status_message(AppState& app, OpenWindows& windows) {
 
 } // namespace
 
-void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial, TextureId logo,
+void show_indicator_row(const Engine& engine, std::string_view receive_frequency, TextureId logo,
                         bool english, const AppFonts& fonts) {
     if (logo != 0) {
         ImGui::Image(reinterpret_cast<ImTextureID>(logo), ImVec2(46.0f, 46.0f));
@@ -93,8 +93,8 @@ void show_indicator_row(const Engine& engine, const std::optional<RigDial>& dial
         std::snprintf(wpm_text, sizeof wpm_text, "%.0f", static_cast<double>(wpm));
         std::snprintf(lpm_text, sizeof lpm_text, "%.0f", static_cast<double>(5.0f * wpm));
     }
-    const std::string receive_frequency = receive_frequency_text(engine.rx_freq_hz(), dial);
-    std::snprintf(freq_text, sizeof freq_text, "%s", receive_frequency.c_str());
+    std::snprintf(freq_text, sizeof freq_text, "%.*s", static_cast<int>(receive_frequency.size()),
+                  receive_frequency.data());
     std::snprintf(level_text, sizeof level_text, "%.0f dB",
                   static_cast<double>(engine.input_level_db()));
     const uint64_t day_seconds = utc_seconds_now() % 86400;
@@ -120,7 +120,7 @@ void show_status_bar(AppState& app, OpenWindows& windows) {
     separated(text);
     std::snprintf(text, sizeof text, "Burst: %u LPM", settings.burst_lpm);
     separated(text);
-    separated(receive_frequency_text(engine.rx_freq_hz(), rig_dial(app)).c_str());
+    separated(shown_receive_frequency(app).c_str());
     const std::string radio = rig_status_text(app);
     if (!radio.empty())
         separated(radio.c_str(), app.rig.state == RigState::Lost ? rgb(0xF87171) : rgb(0xDCDCDC));

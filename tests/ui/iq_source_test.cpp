@@ -1,6 +1,9 @@
 // An I/Q recording opened from the Source menu, driven headless by the wall clock: the band
 // is skimmed as it plays, the waterfall's scale reads radio kHz, the skimmer list holds the
 // band's stations at their radio frequencies, busiest first, and the file's end goes idle.
+// The band map stands the calls heard at their frequencies; a click on one tunes the main
+// decoder (and a connected radio) there, the status line names the channel's radio frequency,
+// and the sensitivity takes effect while the band plays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +13,8 @@
 #include "app/app_state.h"
 #include "app/radio.h"
 #include "platform/file_io.h"
+#include "station/frequency_text.h"
+#include "station/rig_daemon.h"
 #include "ui/command_fixture.h"
 
 namespace velkor {
@@ -117,6 +122,150 @@ TEST_F(IqSourceTest, AClickOnASignalPutsTheMainDecoderOnItAtItsPitch) {
     EXPECT_NE(app.engine->text().find("DL6YXK 599 599"), std::string::npos) << app.engine->text();
     EXPECT_TRUE(shows("7027.36")) << "the main channel's marker is not labelled";
     EXPECT_FALSE(app.scope_trace.points().empty());
+}
+
+// Where the band view draws a radio frequency, from the scale's 7020 and 7030 kHz labels.
+struct ScaleReading {
+    float x_7030 = 0.0f;
+    float pixels_per_hz = 0.0f;
+    float x_of(double rf_hz) const {
+        return x_7030 + static_cast<float>(rf_hz - 7030e3) * pixels_per_hz;
+    }
+};
+
+std::optional<ScaleReading> read_scale() {
+    const std::optional<ImRect> at_7020 = find_text("7020", "central");
+    const std::optional<ImRect> at_7030 = find_text("7030", "central");
+    if (!at_7020 || !at_7030) return std::nullopt;
+    return ScaleReading{at_7030->GetCenter().x,
+                        (at_7030->GetCenter().x - at_7020->GetCenter().x) / 10000.0f};
+}
+
+// Where the skim spots the band's calls, from its own spot lines: three stations calling CQ
+// are checked after two hearings each, by 17 s into the recording.
+struct MappedCall {
+    const char* call;
+    double rf_hz;
+};
+constexpr MappedCall kMappedCalls[] = {
+    {"RA6XN", 7048.48e3}, {"KB6WR", 7022.08e3}, {"OK0UW/M", 7027.36e3}};
+
+TEST_F(IqSourceTest, TheBandMapStandsEachCallAtItsFrequencyAndAClickOnOneListensThere) {
+    const std::string band = simulated_band(data, 40);
+    AppState& app = start_normal_run();
+    app.settings.show_side = false;
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    // No channel chosen yet: the status line names no frequency, least of all an audio one.
+    const std::string audio_pitch = receive_frequency_text(app.engine->rx_freq_hz(), std::nullopt);
+    EXPECT_FALSE(shows(audio_pitch, "status")) << screen_dump("status");
+    EXPECT_TRUE(shows("--", "status")) << screen_dump("status");
+
+    for (int i = 0; i < 700; ++i) headless->frame(); // 21 s of the band
+    const std::optional<ScaleReading> scale = read_scale();
+    ASSERT_TRUE(scale) << screen_dump("central");
+    const std::optional<ImRect> scale_label = find_text("7030", "central");
+    for (const MappedCall& mapped : kMappedCalls) {
+        SCOPED_TRACE(mapped.call);
+        const std::optional<ImRect> label = find_text(mapped.call, "central");
+        ASSERT_TRUE(label) << screen_dump("central");
+        EXPECT_NEAR(label->GetCenter().x, scale->x_of(mapped.rf_hz), 3.0f);
+        EXPECT_LT(label->Max.y, scale_label->Min.y) << "the band map stands over the scale";
+    }
+
+    // A click on a call puts the main decoder on its station: 7920 Hz below the centre.
+    ASSERT_TRUE(click_text(*headless, "KB6WR", "central"));
+    headless->frame();
+    const IqReception& reception = *iq_reception(app.source);
+    ASSERT_TRUE(reception.main);
+    EXPECT_NEAR(reception.main->offset_hz, -7920.0f, 20.0f);
+    // The status line and the indicator name its radio frequency, not the audio pitch.
+    const std::string radio_frequency = khz_text(7030e3 + reception.main->offset_hz, 3) + " kHz";
+    EXPECT_TRUE(radio_frequency.starts_with("7022.0")) << radio_frequency;
+    EXPECT_TRUE(shows(radio_frequency, "status")) << screen_dump("status");
+    EXPECT_TRUE(shows(radio_frequency, "toolbar")) << screen_dump("toolbar");
+    EXPECT_FALSE(shows(audio_pitch, "status")) << screen_dump("status");
+    // What the station sends from then on comes out of the main decoder.
+    for (int i = 0; i < 500; ++i) headless->frame();
+    EXPECT_NE(app.engine->text().find("DE EA8/OK9BM"), std::string::npos) << app.engine->text();
+
+    // The main decoder's callsigns heard lead back to the band's channel of the call, wherever
+    // the main channel went since.
+    ASSERT_TRUE(app.engine->heard().contains("EA8/OK9BM")) << app.engine->text();
+    ASSERT_TRUE(click_text(*headless, "RA6XN", "central"));
+    ASSERT_GT(std::fabs(reception.main->offset_hz + 7920.0f), 1000.0f);
+    app.settings.show_side = true;
+    headless->ui.side.tab = SideTab::Heard;
+    headless->frame();
+    headless->frame(); // the table fits its columns in its first frame
+    ASSERT_TRUE(click_text(*headless, "EA8/OK9BM", "heard_table")) << screen_dump("side");
+    EXPECT_NEAR(reception.main->offset_hz, -7920.0f, 20.0f);
+}
+
+// The sensitivity slider of the Skimmer tab: raised to 30 dB while the band plays, the
+// weaker stations lose their channels within seconds and no new one is born below it.
+TEST_F(IqSourceTest, TheSensitivityTakesEffectWhileTheBandPlays) {
+    const std::string band = simulated_band(data, 40);
+    AppState& app = start_normal_run();
+    app.settings.show_side = true;
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    for (int i = 0; i < 330; ++i) headless->frame(); // 10 s
+    const IqReception& reception = *iq_reception(app.source);
+    const auto weakest_db = [&] {
+        float weakest = 1000.0f;
+        for (const SkimmerChannel& channel : reception.band.channels)
+            weakest = std::min(weakest, channel.snr_db);
+        return weakest;
+    };
+    ASSERT_LT(weakest_db(), 28.0f) << "no weak station to lose";
+    const size_t channels_before = reception.band.channels.size();
+
+    // A click at the slider's right end sets its highest value.
+    const std::optional<ImRect> slider = find_text("14 dB", "side");
+    const ImGuiWindow* side = window_named_like("side");
+    ASSERT_TRUE(slider && side) << screen_dump("side");
+    headless->click(ImVec2(side->WorkRect.Max.x - 2.0f, slider->GetCenter().y));
+    EXPECT_FLOAT_EQ(app.settings.skim_snr_db, 30.0f);
+    for (int i = 0; i < 400; ++i) headless->frame(); // 12 s: the weak channels expire
+    EXPECT_LT(reception.band.channels.size(), channels_before);
+    EXPECT_GE(weakest_db(), 30.0f);
+}
+
+// With a radio connected a click on a call of the band map tunes it to the station's radio
+// frequency in CW, where the station is heard at the pitch, as the main decoder hears it.
+TEST_F(IqSourceTest, AClickOnABandMapCallTunesAConnectedRadioThere) {
+    if (!rig_daemon_installed()) GTEST_SKIP() << "rigctld/rigctl not installed";
+    const std::string band = simulated_band(data, 40);
+    RigDaemon daemon(free_loopback_port());
+    ASSERT_TRUE(daemon.running() && daemon.set_radio(14'025'000.0, "CW 500"));
+    AppState& app = start_normal_run();
+    app.settings.show_side = false;
+    app.settings.cw_pitch_hz = 650; // the dummy radio reports no pitch of its own
+    app.settings.rig = true;
+    app.settings.rig_host = "127.0.0.1";
+    app.settings.rig_port = daemon.port();
+    apply_rig_settings(app);
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    for (int i = 0; i < 700; ++i) headless->frame(); // 21 s of the band
+    ASSERT_TRUE(wait_until(
+        [&] {
+            headless->frame();
+            return app.rig.state == RigState::Connected;
+        },
+        5.0));
+
+    ASSERT_TRUE(click_text(*headless, "RA6XN", "central")) << screen_dump("central");
+    headless->frame();
+    const IqReception& reception = *iq_reception(app.source);
+    ASSERT_TRUE(reception.main);
+    EXPECT_NEAR(reception.main->offset_hz, 18480.0f, 20.0f);
+    const double station_hz = 7030e3 + reception.main->offset_hz;
+    EXPECT_TRUE(
+        wait_until([&] { return std::abs(daemon.dial().value_or(0.0) - station_hz) <= 1.0; }, 3.0))
+        << daemon.dial().value_or(0.0) << " for " << station_hz;
+    EXPECT_FLOAT_EQ(app.engine->rx_freq_hz(), 650.0f);
+    EXPECT_FLOAT_EQ(reception.main->pitch_hz, 650.0f);
+    // The status line keeps the band's frequency of the channel, whatever the radio's dial.
+    EXPECT_TRUE(shows(khz_text(station_hz, 3) + " kHz", "status")) << screen_dump("status");
 }
 
 TEST_F(IqSourceTest, AFileThatIsNotAnIqRecordingSaysWhyAndLeavesTheSourceAsItWas) {

@@ -1,7 +1,9 @@
-// The band's waterfall: painted whole into its texture when a row comes or the view moves.
+// The band's waterfall: painted whole into its texture when a row comes or the view moves;
+// above its scale the band map of the calls heard.
 #include "ui/views/band_view.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +28,13 @@ constexpr float kPickPixels = 6.0f;
 // The colours span this much above the band's noise, which sits a little above black.
 constexpr float kRangeDb = 45.0f;
 constexpr float kFloorMarginDb = 5.0f;
+// The band map: lanes of call labels over the scale, a small gap between labels in a lane.
+constexpr float kCallFontSize = 12.0f;
+constexpr float kLaneHeight = 15.0f;
+constexpr float kTickHeight = 3.0f;
+constexpr float kBandMapHeight = kBandMapLanes * kLaneHeight + kTickHeight + 1.0f;
+constexpr float kLabelPadding = 3.0f; // each side of a label's text
+constexpr float kLabelGap = 4.0f;
 
 float median_db(std::span<const float> row) {
     std::vector<float> values(row.begin(), row.end());
@@ -95,7 +104,75 @@ void draw_scale(ImDrawList* list, ImVec2 top_left, float width, const BandViewIn
     }
 }
 
+// Where a label is drawn on the band map, whose top left corner is `map_top_left`: its lane
+// counted up from the ticks along the map's bottom.
+ImRect label_rect(ImVec2 map_top_left, const PlacedCall& label) {
+    const float top = map_top_left.y + kBandMapHeight - kTickHeight -
+                      static_cast<float>(label.lane + 1) * kLaneHeight;
+    const float left = map_top_left.x + label.left;
+    return {left, top, left + label.width, top + kLaneHeight - 1.0f};
+}
+
+// The band map's lanes, lane 0 at the bottom next to the scale; each call with a tick at its
+// exact frequency on the scale's top edge.
+void draw_band_map(ImDrawList* list, ImVec2 top_left, float width, const BandViewInput& input,
+                   std::span<const PlacedCall> placed, const BandViewState& state,
+                   const AppFonts& fonts) {
+    const float bottom = top_left.y + kBandMapHeight;
+    list->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), rgb(0x0B1019));
+    const float span = state.right_hz - state.left_hz;
+    for (const PlacedCall& label : placed) {
+        const BandCall& call = input.calls[label.index];
+        const ImU32 colour = call.checked ? rgb(0xFBBF24) : rgb(0x8C98AC);
+        const float x = top_left.x + (call.offset_hz - state.left_hz) / span * width;
+        list->AddLine(ImVec2(x, bottom - kTickHeight), ImVec2(x, bottom), colour, 1.0f);
+        const ImRect box = label_rect(top_left, label);
+        list->AddRectFilled(box.Min, box.Max, rgb(0x181F2D), 3.0f);
+        draw_text(list, fonts.ui, kCallFontSize,
+                  ImVec2(box.Min.x + kLabelPadding, box.Min.y + 1.0f), colour, call.call);
+    }
+}
+
+// The call whose label is under the pointer, if any.
+const BandCall* call_under(ImVec2 pointer, ImVec2 map_top_left, const BandViewInput& input,
+                           std::span<const PlacedCall> placed) {
+    for (const PlacedCall& label : placed)
+        if (label_rect(map_top_left, label).Contains(pointer)) return &input.calls[label.index];
+    return nullptr;
+}
+
 } // namespace
+
+std::vector<PlacedCall> place_band_calls(std::span<const BandCall> calls, BandRange view,
+                                         float width,
+                                         const std::function<float(std::string_view)>& text_width) {
+    // Checked calls claim their places first; among equals the input's order (the most
+    // recent first) decides.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].offset_hz >= view.left_hz && calls[i].offset_hz <= view.right_hz)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return calls[a].checked > calls[b].checked; });
+    const float span = view.right_hz - view.left_hz;
+    std::vector<PlacedCall> placed;
+    for (const size_t i : order) {
+        const float label_width = text_width(calls[i].call) + 2.0f * kLabelPadding;
+        const float x = (calls[i].offset_hz - view.left_hz) / span * width;
+        const float left =
+            std::clamp(x - label_width / 2.0f, 0.0f, std::max(width - label_width, 0.0f));
+        for (int lane = 0; lane < kBandMapLanes; ++lane) {
+            const bool free = std::ranges::none_of(placed, [&](const PlacedCall& other) {
+                return other.lane == lane && left < other.left + other.width + kLabelGap &&
+                       other.left < left + label_width + kLabelGap;
+            });
+            if (!free) continue;
+            placed.push_back({i, left, label_width, lane});
+            break;
+        }
+    }
+    return placed;
+}
 
 BandRange zoom_band_range(BandRange range, float factor, float at_hz, float low_hz, float high_hz) {
     const float span =
@@ -129,34 +206,43 @@ BandViewActions show_band_view(const BandViewInput& input, BandViewState& state,
         state.left_hz = input.low_hz;
         state.right_hz = input.high_hz;
     }
-    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    const ImVec2 map_top_left = ImGui::GetCursorScreenPos();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 64.0f);
-    height = std::max(height, kScaleHeight + 40.0f);
+    height = std::max(height, kBandMapHeight + kScaleHeight + 40.0f);
     ImGui::InvisibleButton("band_view", ImVec2(width, height));
+    // Below the band map the scale and the picture, which keep the height left.
+    const ImVec2 top_left(map_top_left.x, map_top_left.y + kBandMapHeight);
+    height -= kBandMapHeight;
     const ImGuiIO& io = ImGui::GetIO();
-    const float hz_per_pixel = (state.right_hz - state.left_hz) / width;
+    const auto hz_per_pixel = [&] { return (state.right_hz - state.left_hz) / width; };
     if (ImGui::IsItemHovered() && io.MouseWheel != 0.0f) {
-        const float at = state.left_hz + (io.MousePos.x - top_left.x) * hz_per_pixel;
+        const float at = state.left_hz + (io.MousePos.x - top_left.x) * hz_per_pixel();
         const BandRange zoomed =
             zoom_band_range({state.left_hz, state.right_hz}, std::pow(kWheelZoom, io.MouseWheel),
                             at, input.low_hz, input.high_hz);
         state.left_hz = zoomed.left_hz;
         state.right_hz = zoomed.right_hz;
     }
-    BandViewActions actions;
     if (ImGui::IsItemActivated()) state.dragged = false;
     if (ImGui::IsItemActive() && std::fabs(ImGui::GetMouseDragDelta(0).x) > 3.0f)
         state.dragged = true;
-    if (ImGui::IsItemDeactivated() && !state.dragged && ImGui::IsItemHovered()) {
-        actions.pick_hz = state.left_hz + (io.MousePos.x - top_left.x) * hz_per_pixel;
-        actions.pick_within_hz = kPickPixels * hz_per_pixel;
-    }
     if (ImGui::IsItemActive() && state.dragged && io.MouseDelta.x != 0.0f) {
         const BandRange panned =
-            pan_band_range({state.left_hz, state.right_hz}, -io.MouseDelta.x * hz_per_pixel,
+            pan_band_range({state.left_hz, state.right_hz}, -io.MouseDelta.x * hz_per_pixel(),
                            input.low_hz, input.high_hz);
         state.left_hz = panned.left_hz;
         state.right_hz = panned.right_hz;
+    }
+    const std::vector<PlacedCall> placed = place_band_calls(
+        input.calls, {state.left_hz, state.right_hz}, width,
+        [&](std::string_view call) { return text_size(fonts.ui, kCallFontSize, call).x; });
+    // A click on a call's label picks the signal at its frequency, as a click on its line.
+    BandViewActions actions;
+    if (ImGui::IsItemDeactivated() && !state.dragged && ImGui::IsItemHovered()) {
+        const BandCall* call = call_under(io.MousePos, map_top_left, input, placed);
+        actions.pick_hz =
+            call ? call->offset_hz : state.left_hz + (io.MousePos.x - top_left.x) * hz_per_pixel();
+        actions.pick_within_hz = kPickPixels * hz_per_pixel();
     }
     const int picture_width = static_cast<int>(width);
     const int picture_height = static_cast<int>(height - kScaleHeight);
@@ -173,6 +259,7 @@ BandViewActions show_band_view(const BandViewInput& input, BandViewState& state,
         state.palette = input.palette;
     }
     ImDrawList* list = ImGui::GetWindowDrawList();
+    draw_band_map(list, map_top_left, width, input, placed, state, fonts);
     list->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + kScaleHeight),
                         rgb(0x101622));
     draw_scale(list, top_left, width, input, state, fonts);
@@ -181,7 +268,7 @@ BandViewActions show_band_view(const BandViewInput& input, BandViewState& state,
                    ImVec2(image_top.x + static_cast<float>(picture_width),
                           image_top.y + static_cast<float>(picture_height)));
     if (input.main_hz && *input.main_hz >= state.left_hz && *input.main_hz <= state.right_hz) {
-        const float x = top_left.x + (*input.main_hz - state.left_hz) / hz_per_pixel;
+        const float x = top_left.x + (*input.main_hz - state.left_hz) / hz_per_pixel();
         list->AddLine(ImVec2(x, image_top.y), ImVec2(x, top_left.y + height), rgb(0xFBBF24), 1.0f);
         // Its radio frequency beside it, to the 10 Hz the channels are found to.
         char label[32];

@@ -1,10 +1,13 @@
 // The waterfall of a wideband I/Q band: its whole width at first, zoomed by the wheel around
-// the pointer and panned by dragging, on a scale of radio frequencies in kHz.
+// the pointer and panned by dragging, on a scale of radio frequencies in kHz, with the calls
+// heard standing over the scale at their frequencies (the band map).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "store/image.h"
@@ -28,6 +31,13 @@ struct BandViewState {
     bool dragged = false; // since the button went down: a drag pans, it picks nothing
 };
 
+// A call heard on the band, for the band map.
+struct BandCall {
+    std::string_view call;
+    float offset_hz = 0.0f; // from the band's centre
+    bool checked = false;   // on the known-calls list or heard often enough to trust
+};
+
 struct BandViewInput {
     // The band's spectrum rows in dB, the newest first, each `columns` wide from the band's
     // lowest frequency to its highest.
@@ -38,6 +48,9 @@ struct BandViewInput {
     std::optional<double> centre_hz; // the scale shows offsets where it is unknown
     uint64_t palette = 0;
     std::optional<float> main_hz; // the main decoder's channel, as an offset
+    // The band map's calls, the most recently heard first: where they crowd, checked calls
+    // and then the most recent keep their place.
+    std::span<const BandCall> calls;
 };
 
 // What the user did to the view this frame.
@@ -55,6 +68,22 @@ struct BandRange {
 BandRange zoom_band_range(BandRange range, float factor, float at_hz, float low_hz, float high_hz);
 // The same part moved by `hz`, kept inside the band.
 BandRange pan_band_range(BandRange range, float hz, float low_hz, float high_hz);
+
+// Where a call's label stands on the band map: `left` in pixels from the view's left edge, in
+// lane 0 (next to the scale) or a lane above it.
+struct PlacedCall {
+    size_t index = 0; // into the calls laid out
+    float left = 0.0f;
+    float width = 0.0f;
+    int lane = 0;
+};
+constexpr int kBandMapLanes = 3;
+// Each label centred on its call's frequency, inside the view, in the lowest lane where it
+// overlaps no other; a call with no room in any lane, or outside the view, is left out.
+// `text_width` measures a label.
+std::vector<PlacedCall> place_band_calls(std::span<const BandCall> calls, BandRange view,
+                                         float width,
+                                         const std::function<float(std::string_view)>& text_width);
 
 // The scale's label at an offset: the radio frequency in kHz, or the offset where the
 // centre is unknown.
