@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/error_text.h"
 #include "app/radio.h"
+#include "app/sdr_receiver.h"
 #include "audio/wav_reader.h"
 #include "engine/offline_decode.h"
 #include "store/logbook.h"
@@ -186,15 +187,14 @@ std::function<void(size_t)> trace_recorder(AppState& app) {
     return [&app](size_t) { app.scope_trace.record(app.engine->main_decisions()); };
 }
 
-// The I/Q recording's frame: its band skimmed; the main decoder hears nothing of it.
+// The I/Q recording's frame: its band skimmed, the main decoder on the channel it listens to.
 void pump_iq(AppState& app, IqReception& reception) {
     const Result<SourceRead> read = receive_iq(reception, app.pacing, app.services.now());
-    feed_in_slices(*app.engine, reception.main_audio, trace_recorder(app));
+    hear_main_channel(app, reception);
     if (!read.ok()) {
         set_status(app, read.error);
     } else if (read.value->ended) {
-        // The main decoder's last character and word come out too.
-        if (reception.main) run_trailing_silence(*app.engine, trace_recorder(app));
+        finish_main_channel(app, reception);
         set_status(app, tr(app, Text::EndOfFile));
     } else {
         return;
@@ -205,7 +205,16 @@ void pump_iq(AppState& app, IqReception& reception) {
 
 } // namespace
 
+void hear_main_channel(AppState& app, const IqReception& reception) {
+    feed_in_slices(*app.engine, reception.main_audio, trace_recorder(app));
+}
+
+void finish_main_channel(AppState& app, const IqReception& reception) {
+    if (reception.main) run_trailing_silence(*app.engine, trace_recorder(app));
+}
+
 void pump_source(AppState& app) {
+    if (auto* sdr = std::get_if<SdrInput>(&app.source)) return pump_sdr(app, *sdr);
     if (IqReception* reception = iq_reception(app.source)) return pump_iq(app, *reception);
     app.frame_samples.clear();
     AudioSource* source = audio_source(app.source);
@@ -263,6 +272,8 @@ void take_input(AppState& app) {
         contest_capture(app);
     } else {
         if (AudioSource* source = audio_source(app.source)) source->discard_arrived();
+        if (IqReception* reception = iq_reception(app.source); reception && reception->source)
+            reception->source->discard_arrived();
         app.pacing.restart(app.services.now());
     }
     // Without a running source the indicator must not hold the last level it saw.

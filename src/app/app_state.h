@@ -97,6 +97,16 @@ struct AppServices {
         [](const std::string&) {
             return Result<std::unique_ptr<OutputSink>>::failure(ErrorKind::NoOutputDevice);
         };
+    // SDRs. Without a device layer none is found and none opens. The search may take a
+    // while (network modules listen for their servers): the window runs it on a thread.
+    std::function<std::vector<SdrDeviceInfo>()> find_sdr_devices = [] {
+        return std::vector<SdrDeviceInfo>{};
+    };
+    std::function<Result<std::unique_ptr<IqSource>>(const SdrSettings&)> open_sdr =
+        [](const SdrSettings& settings) {
+            return Result<std::unique_ptr<IqSource>>::failure(
+                ErrorKind::SdrDevice, "no device matches \"" + settings.arguments + "\"");
+        };
 };
 
 // Mutex around the image the renderer captured for screenshot mode.
@@ -188,5 +198,9 @@ void open_output_if_needed(AppState& app);
 // Keys a text with the practice generator (started if needed) and listens on its tone.
 void send_practice_text(AppState& app, std::string_view text);
 void pump_source(AppState& app);
+// The main decoder's share of an I/Q band's frame: the audio of the channel it listens to.
+void hear_main_channel(AppState& app, const IqReception& reception);
+// The band ended or its device was lost: the main decoder's last character and word come out.
+void finish_main_channel(AppState& app, const IqReception& reception);
 
 } // namespace velkor

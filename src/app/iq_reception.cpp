@@ -1,4 +1,4 @@
-// Receiving an I/Q recording in the window: pacing, skimming in slices and the band's rows.
+// Receiving an I/Q band in the window: pacing, skimming in slices and the band's rows.
 #include "app/iq_reception.h"
 
 #include <algorithm>
@@ -18,7 +18,8 @@ constexpr double kRowSeconds = 0.1;
 constexpr size_t kKeptCharacters = 400;
 
 uint64_t frames_per_row(const IqReception& reception) {
-    return static_cast<uint64_t>(std::llround(reception.source.rate_hz() * kRowSeconds));
+    return static_cast<uint64_t>(
+        std::llround(reception.skim.channelizer.input_rate_hz() * kRowSeconds));
 }
 
 // The skim's averaged power, one column the strongest FFT bin it covers. Its bins run from
@@ -96,15 +97,15 @@ std::span<const float> BandHistory::row(size_t age) const {
     return std::span<const float>(db).subspan(static_cast<size_t>(slot) * kColumns, kColumns);
 }
 
-IqReception::IqReception(IqWavFileSource file, const BandSkimOptions& options,
+IqReception::IqReception(std::unique_ptr<IqSource> input, const BandSkimOptions& options,
                          std::optional<double> centre, size_t threads)
-    : source(std::move(file)), skim(band, static_cast<float>(source.rate_hz()), threads),
+    : source(std::move(input)), skim(band, static_cast<float>(source->rate_hz()), threads),
       centre_hz(centre) {
     band.options = options;
     band.on_text = [this](const SkimmerChannel& channel, const std::string& text) {
         keep_text(*this, channel.id, text);
     };
-    const float half_rate = static_cast<float>(0.5 * source.rate_hz());
+    const float half_rate = static_cast<float>(0.5 * source->rate_hz());
     history.low_hz = -half_rate;
     history.high_hz = half_rate;
     frames_to_row = frames_per_row(*this);
@@ -124,15 +125,17 @@ Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::pa
         choose_center_frequency(std::nullopt, file.value->stream(), path);
     std::optional<double> centre_hz;
     if (centre.source != CenterSource::Unknown) centre_hz = centre.hz;
-    return Opened::success(
-        std::make_unique<IqReception>(std::move(*file.value), options, centre_hz, threads));
+    return Opened::success(std::make_unique<IqReception>(
+        std::make_unique<IqWavFileSource>(std::move(*file.value)), options, centre_hz, threads));
 }
 
 Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, SteadyTime now) {
     reception.block.clear();
-    const Result<SourceRead> read = take_due_samples(reception.source, clock, now, reception.block);
+    if (!reception.source) return Result<SourceRead>::success({0, false});
+    const Result<SourceRead> read =
+        take_due_samples(*reception.source, clock, now, reception.block);
     skim_block(reception);
-    if (read.ok() && read.value->ended) finish_iq_skim(reception.skim);
+    if (!read.ok() || read.value->ended) finish_iq_skim(reception.skim);
     forget_gone_channels(reception);
     return read;
 }

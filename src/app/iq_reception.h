@@ -1,6 +1,6 @@
-// An I/Q recording received in the window: read at its own rate by the wall clock, skimmed
-// whole (a channel and a decoder for every signal of the band), with the band's recent
-// spectrum kept as rows for the waterfall.
+// An I/Q band received in the window, from a recording (read at its own rate by the wall
+// clock) or a live SDR: skimmed whole (a channel and a decoder for every signal of the
+// band), with the band's recent spectrum kept as rows for the waterfall.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +53,13 @@ struct MainChannel {
 };
 
 struct IqReception {
-    IqReception(IqWavFileSource file, const BandSkimOptions& options,
+    IqReception(std::unique_ptr<IqSource> input, const BandSkimOptions& options,
                 std::optional<double> centre_hz, size_t threads);
     IqReception(const IqReception&) = delete;
     IqReception& operator=(const IqReception&) = delete;
 
-    IqWavFileSource source;
+    // None once a live device was lost: the band keeps what it showed until it is back.
+    std::unique_ptr<IqSource> source;
     BandSkim band;
     IqSkim skim;
     std::optional<double> centre_hz; // where the recording does not say, offsets are shown
@@ -76,8 +77,9 @@ Result<std::unique_ptr<IqReception>> open_iq_reception(const std::filesystem::pa
                                                        const BandSkimOptions& options,
                                                        size_t threads);
 
-// Takes the input due by `clock` and skims it. At the recording's end the last characters
-// come out and `ended` is set.
+// Takes the input due by `clock` (all that arrived, from a live source) and skims it. At the
+// recording's end, or when the source fails, the last characters come out and `ended` is set
+// or the error returned. Without a source nothing happens.
 Result<SourceRead> receive_iq(IqReception& reception, PacingClock& clock, SteadyTime now);
 
 // Puts the main channel on the signal nearest `offset_hz` (a skimmer channel within

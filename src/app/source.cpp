@@ -17,14 +17,28 @@ AudioSource* audio_source(Source& source) {
         source);
 }
 
+namespace {
+
+// The reception a source holds; its owner's constness does not reach through the pointer.
+IqReception* held_reception(const Source& source) {
+    if (const auto* file = std::get_if<IqFileInput>(&source)) return file->reception.get();
+    if (const auto* sdr = std::get_if<SdrInput>(&source)) return sdr->reception.get();
+    return nullptr;
+}
+
+} // namespace
+
 IqReception* iq_reception(Source& source) {
-    auto* input = std::get_if<IqFileInput>(&source);
-    return input ? input->reception.get() : nullptr;
+    return held_reception(source);
 }
 
 const IqReception* iq_reception(const Source& source) {
-    const auto* input = std::get_if<IqFileInput>(&source);
-    return input ? input->reception.get() : nullptr;
+    return held_reception(source);
+}
+
+uint64_t sdr_overruns(const SdrInput& input) {
+    const bool open = input.reception && input.reception->source;
+    return input.earlier_overruns + (open ? input.reception->source->overruns() : 0);
 }
 
 } // namespace velkor

@@ -48,6 +48,24 @@ SoapySDR::Kwargs stream_arguments(const SoapySDR::Kwargs& device_arguments) {
     return arguments;
 }
 
+// The rates a device offers, asked of it opened for a moment; none when it cannot be opened
+// (another program holds it) or gives no list.
+std::vector<double> offered_rates(const SoapySDR::Kwargs& device_arguments) {
+    std::vector<double> rates;
+    SoapySDR::Device* device = nullptr;
+    try {
+        device = SoapySDR::Device::make(device_arguments);
+        if (device != nullptr) rates = device->listSampleRates(SOAPY_SDR_RX, 0);
+    } catch (...) { // a device in use or a module that throws offers nothing
+    }
+    try {
+        if (device != nullptr) SoapySDR::Device::unmake(device);
+    } catch (...) {
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates;
+}
+
 } // namespace
 
 struct SdrStream {
@@ -254,6 +272,7 @@ std::vector<SdrDeviceInfo> find_sdr_devices() {
             }
             for (const auto& [key, value] : device)
                 info.arguments += (info.arguments.empty() ? "" : ",") + key + "=" + value;
+            info.rates_hz = offered_rates(device);
             found.push_back(std::move(info));
         }
     } catch (...) { // a module that throws while looking finds nothing

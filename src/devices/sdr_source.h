@@ -14,15 +14,9 @@
 #include "base/iq_sample.h"
 #include "base/result.h"
 #include "sources/sample_source.h"
+#include "sources/sdr_settings.h"
 
 namespace velkor {
-
-struct SdrSettings {
-    std::string arguments; // the library's device arguments, e.g. "driver=rtlsdr,direct_samp=2"
-    double center_hz = 0.0;
-    double rate_hz = 48000.0;
-    std::optional<double> gain_db; // the device's automatic gain when unset
-};
 
 // How long the device may deliver nothing before it counts as lost.
 constexpr std::chrono::seconds kSdrStallLimit{5};
@@ -51,7 +45,7 @@ public:
 
     const std::string& label() const; // the device's arguments, or its own name without them
     // Each time samples were lost: the device's own overflows, or the queue was full.
-    uint64_t overruns() const;
+    uint64_t overruns() const override;
 
     std::unique_ptr<SdrStream> stream;
 
@@ -65,12 +59,7 @@ private:
 // device refuses).
 Result<SdrSource> open_sdr_source(const SdrSettings& settings);
 
-struct SdrDeviceInfo {
-    std::string label;     // the device's own name, e.g. "Monitor of IQ_Test_Sink"
-    std::string arguments; // what opens it, e.g. "device_id=5,driver=audio"
-};
-
-// The SDR devices the library's modules find.
+// The SDR devices the library's modules find, each with the rates it offers.
 std::vector<SdrDeviceInfo> find_sdr_devices();
 
 } // namespace velkor

@@ -51,6 +51,10 @@ public:
     // A live source throws away what has arrived, so that a paused reader's device keeps
     // running and nothing stale comes out when it reads again. The others have nothing waiting.
     virtual void discard_arrived() {}
+
+    // How often a live source lost samples (read too late, or the device overflowed); the
+    // others lose none.
+    virtual uint64_t overruns() const { return 0; }
 };
 
 using AudioSource = SampleSource<float>;

@@ -85,6 +85,13 @@ struct Settings {
     std::string call_list;     // a file of known calls, one a line; empty: none
     bool spot_cq_only = false; // spot only stations calling CQ
     float dial_khz = 0.0f;     // the dial of a radio without CAT, in USB; 0: not known
+    // The SDR the window last started: device arguments (empty: none chosen yet), the band's
+    // centre, the sample rate, and the gain unless the device's automatic gain is chosen.
+    std::string sdr_device;
+    float sdr_center_khz = 7030.0f;
+    uint32_t sdr_rate_hz = 48000;
+    float sdr_gain_db = 20.0f;
+    bool sdr_auto_gain = true;
     std::vector<LogEntry> log;
     bool operator==(const Settings&) const = default;
 };

@@ -32,7 +32,7 @@ template <class Member> struct NamedField {
 };
 
 // The keys of the file, in the order written and in the order of the array form.
-constexpr std::array<NamedField<SettingsMember>, 53> kSettingsFields{{
+constexpr std::array<NamedField<SettingsMember>, 58> kSettingsFields{{
     {"lang_en", &Settings::lang_en},
     {"rx_freq", &Settings::rx_freq_hz},
     {"bandwidth", &Settings::bandwidth_hz},
@@ -85,6 +85,11 @@ constexpr std::array<NamedField<SettingsMember>, 53> kSettingsFields{{
     {"call_list", &Settings::call_list},
     {"spot_cq_only", &Settings::spot_cq_only},
     {"dial_khz", &Settings::dial_khz},
+    {"sdr_device", &Settings::sdr_device},
+    {"sdr_center_khz", &Settings::sdr_center_khz},
+    {"sdr_rate", &Settings::sdr_rate_hz},
+    {"sdr_gain", &Settings::sdr_gain_db},
+    {"sdr_auto_gain", &Settings::sdr_auto_gain},
     {"log", &Settings::log},
 }};
 
@@ -106,9 +111,11 @@ static_assert(std::ranges::none_of(kSettingsFields, [](const auto& f) { return f
 
 // The older array form was last written before the decoder could be chosen: its values
 // follow the keys without these.
-constexpr std::array<std::string_view, 12> kNewerThanArrayForm{
-    "decoder",      "rig",       "rig_host",     "rig_port",  "cw_pitch",     "spot_server",
-    "spot_address", "spot_port", "station_call", "call_list", "spot_cq_only", "dial_khz"};
+constexpr std::array<std::string_view, 17> kNewerThanArrayForm{
+    "decoder",      "rig",          "rig_host",   "rig_port",       "cw_pitch",
+    "spot_server",  "spot_address", "spot_port",  "station_call",   "call_list",
+    "spot_cq_only", "dial_khz",     "sdr_device", "sdr_center_khz", "sdr_rate",
+    "sdr_gain",     "sdr_auto_gain"};
 
 constexpr std::array<std::string_view, 3> kSoundModeNames{"Off", "Raw", "Filtered"};
 

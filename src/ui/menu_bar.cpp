@@ -28,6 +28,7 @@ enum class MenuAction {
     Folder,
     Card,
     Iq,
+    Sdr,
     Demo,
     Practice
 };
@@ -95,6 +96,7 @@ void source_menu(AppState& app, MenuResult& result) {
     if (!ImGui::BeginMenu(tr(app, Text::SourceMenu))) return;
     button(tr(app, Text::SoundCardOrMicrophone), MenuAction::Card, result);
     button(tr(app, Text::OpenIqRecording), MenuAction::Iq, result);
+    button(tr(app, Text::SdrReceiverEntry), MenuAction::Sdr, result);
     button(tr(app, Text::DemoGenerator), MenuAction::Demo, result);
     button(tr(app, Text::PracticeTypeAndListen), MenuAction::Practice, result);
     if (std::holds_alternative<WavFileSource>(app.source) ||
@@ -231,6 +233,8 @@ void perform(AppState& app, OpenWindows& windows, MenuAction action) {
         return start_card(app);
     case MenuAction::Iq:
         return choose_iq_file(app);
+    case MenuAction::Sdr:
+        return open_sdr_window(app, windows);
     case MenuAction::Demo:
         return start_demo(app);
     case MenuAction::Practice:

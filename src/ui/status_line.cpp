@@ -140,6 +140,16 @@ void show_status_bar(AppState& app, OpenWindows& windows) {
     separated(text);
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x8C98AC)), "%s",
                        shown_source_label(app));
+    if (const auto* sdr = std::get_if<SdrInput>(&app.source)) {
+        // Lost samples are never silent: the count stays in view, red once there is one.
+        const unsigned long long overruns = sdr_overruns(*sdr);
+        std::snprintf(text, sizeof text, tr(app, Text::SdrOverruns), overruns);
+        ImGui::SameLine();
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x464646)), "|");
+        ImGui::SameLine();
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(overruns ? rgb(0xF87171) : rgb(0x8C98AC)),
+                           "%s", text);
+    }
     if (const auto* file = std::get_if<WavFileSource>(&app.source)) {
         ImGui::SameLine();
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(rgb(0x464646)), "|");

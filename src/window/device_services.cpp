@@ -1,8 +1,9 @@
-// The sound card and monitor output as the application's services.
+// The sound card, the monitor output and the SDRs as the application's services.
 #include "window/device_services.h"
 
 #include "devices/audio_devices.h"
 #include "devices/card_source.h"
+#include "devices/sdr_source.h"
 
 namespace velkor {
 
@@ -20,6 +21,13 @@ void install_device_services(AppServices& services) {
                                             std::move(device_name), device_rate_hz});
     };
     services.open_output = [](const std::string& name) { return open_output(name); };
+    services.find_sdr_devices = [] { return find_sdr_devices(); };
+    services.open_sdr = [](const SdrSettings& settings) {
+        using Opened = Result<std::unique_ptr<IqSource>>;
+        Result<SdrSource> sdr = open_sdr_source(settings);
+        if (!sdr.ok()) return Opened::failure(sdr.error);
+        return Opened::success(std::make_unique<SdrSource>(std::move(*sdr.value)));
+    };
 }
 
 } // namespace velkor

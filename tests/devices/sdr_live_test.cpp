@@ -5,6 +5,7 @@
 // device that is not there is reported and tried again, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <regex>
@@ -42,11 +43,17 @@ std::string cli_command(const std::string& arguments) {
     return command;
 }
 
+// The monitor of the stereo sink as the library finds it.
+std::optional<SdrDeviceInfo> iq_monitor() {
+    for (const SdrDeviceInfo& device : find_sdr_devices())
+        if (device.label == kIqMonitorLabel) return device;
+    return std::nullopt;
+}
+
 // The arguments that open the monitor of the stereo sink.
 std::string iq_monitor_arguments() {
-    for (const SdrDeviceInfo& device : find_sdr_devices())
-        if (device.label == kIqMonitorLabel) return device.arguments;
-    return {};
+    const std::optional<SdrDeviceInfo> monitor = iq_monitor();
+    return monitor ? monitor->arguments : std::string();
 }
 
 // Waits until `file` holds `text`, up to `limit`.
@@ -85,8 +92,13 @@ std::vector<SpotRow> spot_rows(const std::string& tsv) {
 
 TEST(SdrLive, TheSoundCardModuleOpensTheStereoMonitorAsAnIqDevice) {
     if (test::running_without_server()) GTEST_SKIP();
-    const std::string arguments = iq_monitor_arguments();
-    ASSERT_FALSE(arguments.empty()) << "no SDR device is the monitor of the I/Q sink";
+    const std::optional<SdrDeviceInfo> monitor = iq_monitor();
+    ASSERT_TRUE(monitor) << "no SDR device is the monitor of the I/Q sink";
+    const std::string& arguments = monitor->arguments;
+    // The rates the device lists, for the window to offer.
+    EXPECT_NE(std::find(monitor->rates_hz.begin(), monitor->rates_hz.end(), 48000.0),
+              monitor->rates_hz.end());
+    EXPECT_TRUE(std::is_sorted(monitor->rates_hz.begin(), monitor->rates_hz.end()));
     Result<SdrSource> source =
         open_sdr_source({arguments, kCenterKhz * 1e3, 48000.0, std::nullopt});
     ASSERT_TRUE(source.ok()) << source.error.detail;

@@ -89,6 +89,11 @@ const std::string kDefaultsJson = R"({
   "call_list": "",
   "spot_cq_only": false,
   "dial_khz": 0.0,
+  "sdr_device": "",
+  "sdr_center_khz": 7030.0,
+  "sdr_rate": 48000,
+  "sdr_gain": 20.0,
+  "sdr_auto_gain": true,
   "log": []
 })";
 
@@ -148,6 +153,11 @@ Settings every_field_changed() {
     s.call_list = "/home/op/MASTER.SCP";
     s.spot_cq_only = true;
     s.dial_khz = 7025.5f;
+    s.sdr_device = "driver=rtlsdr,direct_samp=2";
+    s.sdr_center_khz = 14025.25f;
+    s.sdr_rate_hz = 192000;
+    s.sdr_gain_db = 33.5f;
+    s.sdr_auto_gain = false;
     s.log = {{"2024-03-09", "18:42", "IK2ABC", "599", "5\"7\"9", "Mário \\ Ñoño", "Bolzano/Bozen",
               "40m", "line1\nline2\ttab\x01 \x1f \b\f\r € 😀", "7.012345"},
              {"", "", "DL1XYZ", "", "", "", "", "", ""}};
@@ -294,7 +304,7 @@ TEST(Settings, SpotServerKeysRoundTripAndDefaultWhenAbsent) {
     EXPECT_NE(written.find("  \"cw_pitch\": 600,\n  \"spot_server\": true,\n  "
                            "\"spot_address\": \"192.168.1.20\",\n  \"spot_port\": 7373,\n  "
                            "\"station_call\": \"IZ0ABC\",\n  \"call_list\": \"calls.scp\",\n  "
-                           "\"spot_cq_only\": true,\n  \"dial_khz\": 14025.5,\n  \"log\""),
+                           "\"spot_cq_only\": true,\n  \"dial_khz\": 14025.5,\n  \"sdr_device\""),
               std::string::npos)
         << written;
     EXPECT_EQ(parse_settings(written), spots);

@@ -51,7 +51,7 @@ TEST_F(IqSourceTest, SkimsTheBandInRealTimeAndListsItsStationsAtTheirRadioFreque
     // Eight seconds of frames: the recording has played that far, no further.
     for (int i = 0; i < 267; ++i) headless->frame();
     const IqReception& reception = *iq_reception(app.source);
-    EXPECT_NEAR(static_cast<double>(reception.source.position()), 8.0 * 48000, 0.15 * 48000);
+    EXPECT_NEAR(static_cast<double>(reception.source->position()), 8.0 * 48000, 0.15 * 48000);
     EXPECT_GT(reception.history.row_count, 70u);
 
     // The stations keep their order by what they decoded, and stand at their frequencies.

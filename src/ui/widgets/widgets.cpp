@@ -65,4 +65,22 @@ void label_cell(const char* label) {
     ImGui::TableNextColumn();
 }
 
+bool begin_form_grid(const char* id) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
+    const bool open = ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit);
+    if (!open) {
+        ImGui::PopStyleVar();
+        return false;
+    }
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
+    return true;
+}
+
+void end_form_grid() {
+    ImGui::EndTable();
+    ImGui::PopStyleVar();
+    ImGui::Separator();
+}
+
 } // namespace velkor

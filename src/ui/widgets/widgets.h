@@ -40,4 +40,10 @@ bool wrapping_checkbox(const char* label, bool& value);
 // the field's column.
 void label_cell(const char* label);
 
+// A two-column form: labels take the width they need, the controls' column the rest of the
+// window, so a slider of the toolkit's standard width has room. end_form_grid closes one
+// that begin_form_grid opened (true) and draws a separator under it.
+bool begin_form_grid(const char* id);
+void end_form_grid();
+
 } // namespace velkor

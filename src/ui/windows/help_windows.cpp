@@ -127,6 +127,14 @@ void show_secondary_windows(AppState& app, OpenWindows& windows, TextureId logo,
         },
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     apply_settings_requests(app, settings_requests);
+    bool start_sdr_requested = false;
+    secondary_window(tr(app, Text::SdrReceiverTitle), "sdr", windows.sdr, ImVec2(470.0f, 440.0f),
+                     [&] { start_sdr_requested = show_sdr_window_body(app, windows.sdr_devices); });
+    if (start_sdr_requested) {
+        const SdrDeviceInfo* device =
+            sdr_device_named(windows.sdr_devices, app.settings.sdr_device);
+        start_sdr(app, device ? device->label : std::string());
+    }
     std::optional<std::string> pending_send;
     secondary_window(tr(app, Text::CwPractice), "practice", windows.practice, ImVec2(430.0f, 0.0f),
                      [&] { pending_send = show_practice_window_body(app, windows.practice_text); });

@@ -19,26 +19,6 @@ void heading(const char* text, const AppFonts& fonts) {
     ImGui::PopFont();
 }
 
-// Labels take the width they need; the controls' column takes the rest of the window, so a
-// slider of the toolkit's standard width has room, whatever else shares its grid.
-bool begin_grid(const char* id) {
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
-    const bool open = ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit);
-    if (!open) {
-        ImGui::PopStyleVar();
-        return false;
-    }
-    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
-    ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
-    return true;
-}
-
-void end_grid() {
-    ImGui::EndTable();
-    ImGui::PopStyleVar();
-    ImGui::Separator();
-}
-
 // A device list: "Default" (the empty name) first, then every device; a click stores the
 // name and asks for the device to be opened again, even when it was already chosen.
 bool device_combo(AppState& app, const char* id, std::string& device,
@@ -64,7 +44,7 @@ bool device_combo(AppState& app, const char* id, std::string& device,
 void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& requests,
                    const AppFonts& fonts) {
     heading("Audio", fonts);
-    if (!begin_grid("audio")) return;
+    if (!begin_form_grid("audio")) return;
     Settings& s = app.settings;
     label_cell(tr(app, Text::InputCard));
     requests.restart_input |= device_combo(app, "##input_device", s.input_device, devices.inputs);
@@ -85,12 +65,12 @@ void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& 
     ImGui::SameLine();
     if (ImGui::RadioButton(tr(app, Text::DemoGeneratorShort), s.start_source == 1))
         s.start_source = 1;
-    end_grid();
+    end_form_grid();
 }
 
 void tuning_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
     heading(tr(app, Text::Tuning), fonts);
-    if (!begin_grid("tuning")) return;
+    if (!begin_form_grid("tuning")) return;
     Settings& s = app.settings;
     label_cell(tr(app, Text::LocalAfcDeviation));
     requests.settings_changed |= ImGui::SliderFloat("##afc_local", &s.afc_local_hz, 5.0f, 200.0f,
@@ -102,12 +82,12 @@ void tuning_section(AppState& app, SettingsRequests& requests, const AppFonts& f
     requests.settings_changed |= ImGui::Checkbox(tr(app, Text::AfcAtClick), &s.afc_at_click);
     label_cell("");
     ImGui::Checkbox(tr(app, Text::WheelTuning), &s.wheel_tuning);
-    end_grid();
+    end_form_grid();
 }
 
 void detector_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
     heading(tr(app, Text::Detector), fonts);
-    if (!begin_grid("detector")) return;
+    if (!begin_form_grid("detector")) return;
     Settings& s = app.settings;
     label_cell("");
     requests.settings_changed |=
@@ -115,12 +95,12 @@ void detector_section(AppState& app, SettingsRequests& requests, const AppFonts&
     label_cell("Squelch");
     requests.settings_changed |= ImGui::SliderFloat("##squelch_db", &s.squelch_db, -120.0f, 0.0f,
                                                     "%.0f dB", ImGuiSliderFlags_AlwaysClamp);
-    end_grid();
+    end_form_grid();
 }
 
 void waterfall_section(AppState& app, const AppFonts& fonts) {
     heading(tr(app, Text::Waterfall), fonts);
-    if (!begin_grid("waterfall")) return;
+    if (!begin_form_grid("waterfall")) return;
     Settings& s = app.settings;
     // The waterfall repaints its whole picture in the new colours.
     label_cell(tr(app, Text::BlackLevel));
@@ -129,7 +109,7 @@ void waterfall_section(AppState& app, const AppFonts& fonts) {
     label_cell(tr(app, Text::Contrast));
     ImGui::SliderFloat("##wf_range_db", &s.wf_range_db, 20.0f, 100.0f, "%.0f dB",
                        ImGuiSliderFlags_AlwaysClamp);
-    end_grid();
+    end_form_grid();
 }
 
 // The pitch counts from the next frame; where the radio reports its own, that one counts.
@@ -149,7 +129,7 @@ void cw_pitch_row(AppState& app) {
 // The radio's daemon: the link follows a switch at once and an address once it is edited.
 void radio_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
     heading("Radio", fonts);
-    if (!begin_grid("radio")) return;
+    if (!begin_form_grid("radio")) return;
     Settings& s = app.settings;
     label_cell("");
     requests.rig_changed |= ImGui::Checkbox(tr(app, Text::ReadFrequencyFromRadio), &s.rig);
@@ -164,7 +144,7 @@ void radio_section(AppState& app, SettingsRequests& requests, const AppFonts& fo
         s.rig_port = static_cast<uint16_t>(std::clamp(port, 1, 65535));
     requests.rig_changed |= ImGui::IsItemDeactivatedAfterEdit();
     cw_pitch_row(app);
-    end_grid();
+    end_form_grid();
 }
 
 // What the server is doing, for as long as the window is open: where it listens, or why it
@@ -205,7 +185,7 @@ void spot_warnings(const AppState& app) {
 // a port in turn and drop the loggers every time.
 void spot_server_section(AppState& app, SettingsRequests& requests, const AppFonts& fonts) {
     heading(tr(app, Text::SpotServerHeading), fonts);
-    if (!begin_grid("spot_server")) return;
+    if (!begin_form_grid("spot_server")) return;
     Settings& s = app.settings;
     label_cell("");
     ImGui::Checkbox(tr(app, Text::SendSpots), &s.spot_server);
@@ -230,7 +210,7 @@ void spot_server_section(AppState& app, SettingsRequests& requests, const AppFon
     requests.call_list_changed |= ImGui::IsItemDeactivatedAfterEdit();
     label_cell("");
     ImGui::Checkbox(tr(app, Text::SpotCqOnly), &s.spot_cq_only);
-    end_grid();
+    end_form_grid();
     spot_server_state(app);
     spot_warnings(app);
     ImGui::TextWrapped("%s", tr(app, Text::SpotServerHint));

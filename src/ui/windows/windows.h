@@ -1,10 +1,12 @@
-// The secondary windows: settings, practice, quick guide, About and the status messages.
+// The secondary windows: settings, the SDR receiver, practice, quick guide, About and the
+// status messages.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "app/app_state.h"
+#include "app/sdr_receiver.h"
 
 namespace velkor {
 
@@ -18,7 +20,9 @@ struct OpenWindows {
     bool guide = false;
     bool about = false;
     bool status_history = false;
+    bool sdr = false;
     std::optional<DeviceLists> device_names; // read once per opening of the settings window
+    SdrDeviceSearch sdr_devices;             // looked for at each opening of the SDR dialog
     std::string practice_text;               // the practice window's text field; not saved
 };
 
@@ -30,6 +34,11 @@ void show_secondary_windows(AppState& app, OpenWindows& windows, TextureId logo,
 void show_settings_notice(AppState& app);
 SettingsRequests show_settings_window_body(AppState& app, const DeviceLists& devices,
                                            const AppFonts& fonts);
+// The SDR dialog's body: the devices found, centre, rate and gain. True when Start was
+// pressed with settings that can start the device.
+bool show_sdr_window_body(AppState& app, SdrDeviceSearch& devices);
+// Opens the SDR dialog and looks for the devices afresh.
+void open_sdr_window(AppState& app, OpenWindows& windows);
 // After the settings window: restart the input, reopen the output, save, then sync.
 void apply_settings_requests(AppState& app, const SettingsRequests& requests);
 // The last messages of the status line with their UTC times, newest first.
