@@ -1,19 +1,23 @@
 // The real window with an I/Q recording opened from the Source menu: read back by OCR, the
 // waterfall's scale shows the band's radio frequencies, the wheel zooms it and a drag pans it,
-// the skimmer list shows the band's stations at their radio frequencies while it plays, and a
-// click on a station puts the main decoder on it.
+// the skimmer list shows the band's stations at their radio frequencies while it plays, the
+// band map over the scale shows their calls at those frequencies, and a click on a station or
+// on its call puts the main decoder on it, its radio frequency on the status line.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ocr_words.h"
@@ -124,13 +128,49 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
         EXPECT_TRUE(found) << "no channel at " << station << " kHz in: " << shown;
     }
 
-    // A click on the station 2640 Hz below the centre puts the main decoder on it: the
-    // waterfall names its radio frequency beside the marker, left of the side panel.
     const std::optional<OcrWord> at_7020 = find_word(words, "7020", scale_top, scale_top + 24);
     const std::optional<OcrWord> at_7030 = find_word(words, "7030", scale_top, scale_top + 24);
     const std::optional<OcrWord> side_hint = find_word(words, "Every", kMenuBarHeight);
     ASSERT_TRUE(at_7020 && at_7030 && side_hint) << shown;
     const double pixels_per_khz = (at_7030->centre_x() - at_7020->centre_x()) / 10.0;
+    const auto x_of = [&](double khz) {
+        return at_7030->centre_x() + (khz - 7030.0) * pixels_per_khz;
+    };
+
+    // The band map over the scale: a call read there stands at the frequency of a station
+    // (a label is centred on it; a few pixels for the reading), whose card has decoded it.
+    std::vector<std::pair<double, int>> stations; // kHz, and the card's header top
+    for (const OcrWord& word : words)
+        if (word.left >= side_hint->left && word.text.size() == 8 && word.text.starts_with("70"))
+            stations.emplace_back(std::strtod(word.text.c_str(), nullptr), word.top);
+    ASSERT_GE(stations.size(), 5u) << shown;
+    std::optional<OcrWord> mapped_call;
+    double mapped_khz = 0.0;
+    for (const OcrWord& label : words) {
+        if (label.top < scale_top - 52 || label.top >= scale_top || label.text.size() < 3 ||
+            label.left + label.width >= side_hint->left)
+            continue;
+        const auto station = std::ranges::min_element(stations, {}, [&](const auto& candidate) {
+            return std::fabs(x_of(candidate.first) - label.centre_x());
+        });
+        EXPECT_NEAR(label.centre_x(), x_of(station->first), 8.0) << label.text << ": " << shown;
+        // The card below this one's header holds its text.
+        int next_card = 100000;
+        for (const auto& other : stations)
+            if (other.second > station->second) next_card = std::min(next_card, other.second);
+        bool decoded = false;
+        for (const OcrWord& word : words)
+            decoded |= word.left >= side_hint->left && word.top > station->second &&
+                       word.top < next_card && word.text == label.text;
+        if (decoded && !mapped_call) {
+            mapped_call = label;
+            mapped_khz = station->first;
+        }
+    }
+    ASSERT_TRUE(mapped_call) << "no call on the band map that its card decoded: " << shown;
+
+    // A click on the station 2640 Hz below the centre puts the main decoder on it: the
+    // waterfall names its radio frequency beside the marker, left of the side panel.
     move_to(static_cast<int>(at_7030->centre_x() - 2.64 * pixels_per_khz), whole_span->top + 80);
     act({"xdotool", "click", "1"});
     words = look();
@@ -138,6 +178,26 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
     for (const OcrWord& word : words)
         marked |= word.text.starts_with("7027.36") && word.left < side_hint->left;
     EXPECT_TRUE(marked) << "no marker label at 7027.36 kHz in: " << all_text(words);
+
+    // A click on a call of the band map does the same for its station, whose radio frequency
+    // the status line then shows.
+    move_to(mapped_call->centre_x(), mapped_call->centre_y());
+    act({"xdotool", "click", "1"});
+    move_to(600, 790);
+    words = look();
+    char station_khz[16];
+    std::snprintf(station_khz, sizeof station_khz, "%.2f", mapped_khz);
+    bool call_marked = false, on_status_line = false;
+    for (const OcrWord& word : words) {
+        call_marked |= word.text.starts_with(station_khz) && word.left < side_hint->left &&
+                       word.top > scale_top;
+        on_status_line |=
+            word.text.starts_with(station_khz) && word.top > 765 && word.left < side_hint->left;
+    }
+    EXPECT_TRUE(call_marked) << mapped_call->text << ": no marker label at " << station_khz
+                             << " kHz in: " << all_text(words);
+    EXPECT_TRUE(on_status_line) << "the status line names no " << station_khz
+                                << " kHz: " << all_text(words);
 
     // Four wheel steps in at the band's centre leave 48 / 1.25^4 = 19.7 kHz in view.
     const int centre_x = whole_span->left; // the span label sits at the right edge
