@@ -136,11 +136,8 @@ void open_wav_file(AppState& app, const std::string& path) {
 
 void open_iq_file(AppState& app, const std::string& path) {
     const std::string name = display_file_name(path);
-    BandSkimOptions options;
-    options.params = engine_settings_from(app.settings).params;
-    options.snr_db = app.settings.skim_snr_db;
     Result<std::unique_ptr<IqReception>> reception =
-        open_iq_reception(path, options, kIqSkimThreads);
+        open_iq_reception(path, band_skim_options(app.settings), kIqSkimThreads);
     if (!reception.ok()) return set_status(app, name + ": " + error_text(app, reception.error));
     check_calls_by_spot_rules(**reception.value, app.spot_feed.calls);
     app.source_label = "I/Q: " + name;

@@ -36,12 +36,11 @@ void open_device(AppState& app, SdrInput& input) {
     if (!opened.ok()) return fail(app, input, opened.error);
     if (const ErrorText unfit = unfit_iq_rate((*opened.value)->rate_hz()))
         return fail(app, input, *unfit);
-    BandSkimOptions options;
-    options.params = engine_settings_from(app.settings).params;
-    options.snr_db = app.settings.skim_snr_db;
     // A new band each time: the last one's channels ended when the device was lost.
-    input.reception = std::make_unique<IqReception>(std::move(*opened.value), options,
-                                                    input.settings.center_hz, kSdrSkimThreads);
+    input.reception =
+        std::make_unique<IqReception>(std::move(*opened.value), band_skim_options(app.settings),
+                                      input.settings.center_hz, kSdrSkimThreads);
+    check_calls_by_spot_rules(*input.reception, app.spot_feed.calls);
     input.failure.reset();
     name_source(app, input);
 }

@@ -1,4 +1,4 @@
-// Copying the decoder's part of the settings into the engine's own record.
+// Copying the decoder's part of the settings into the engine's own record and a band skim's.
 #include "app/settings_mapping.h"
 
 namespace velkor {
@@ -27,6 +27,13 @@ EngineSettings engine_settings_from(const Settings& settings) {
     engine.time_marks = settings.time_marks;
     engine.sound = settings.sound;
     return engine;
+}
+
+BandSkimOptions band_skim_options(const Settings& settings) {
+    BandSkimOptions options;
+    options.params = engine_settings_from(settings).params;
+    options.snr_db = settings.skim_snr_db;
+    return options;
 }
 
 } // namespace velkor
