@@ -15,6 +15,9 @@ namespace velkor {
 namespace {
 
 constexpr size_t kMinSteadyDots = 4;
+// A bug's dashes stand 3.5 dots and more: keying with dashes shorter than this is no bug's,
+// and its first words are written without waiting for steady gap classes.
+constexpr float kLongDashRatio = 3.2f;
 // Marks enough to show a dot and a dash class, and how far apart keying's classes stand.
 constexpr size_t kMarksForKeying = 6;
 constexpr float kMostKeyedDashRatio = 5.0f;
@@ -107,7 +110,10 @@ bool AdaptiveTiming::follow_mark_level(float mean) {
 // written, and the new mark starts a held start of its own.
 void AdaptiveTiming::restart(float level, std::string& text) {
     const bool pending = !char_done && element_bits != 1;
-    if (pending) spell_character(element_bits, text);
+    if (first_words.holding)
+        write_first_words(release_boundary(), true, text);
+    else if (pending)
+        spell_character(element_bits, marks_keyed(), text);
     if (!word_done || pending) presence.write(" ", text);
     const KeyRun mark{mark_len, mark_level_sum, true};
     AdaptiveTiming fresh;
@@ -214,13 +220,76 @@ void AdaptiveTiming::decode_sample(bool key, std::string& text) {
     continue_space(text);
 }
 
-void AdaptiveTiming::spell_character(uint32_t pattern, std::string& text) {
+void AdaptiveTiming::spell_character(uint32_t pattern, bool keyed, std::string& text) {
     const std::string character = decode_pattern(pattern);
     presence.write(character, text);
     // A pattern no character has is what noise keys, not traffic.
     const bool known = character.front() != '[';
     const auto elements = static_cast<uint32_t>(std::bit_width(pattern)) - 1;
-    presence.note_character(known ? elements : 0, marks_keyed(), text);
+    presence.note_character(known ? elements : 0, keyed, text);
+}
+
+void AdaptiveTiming::hold_first_mark(bool dash, bool character_before, bool word_before,
+                                     std::string& text) {
+    first_words.marks[first_words.count++] = {space_len,        last_mark_level, dash,
+                                              character_before, word_before,     marks_keyed()};
+    if (word_before) ++first_words.words;
+    // Full inside a character (noise keys them that long): the character goes on as read.
+    if (first_words.count == FirstWords::kMarks) write_first_words(0.0f, false, text);
+}
+
+// Once a bug's steady gap classes tell its letter gaps, the words held are read again with
+// them; a signal that shows none by a few words is written as it was read.
+void AdaptiveTiming::end_held_character(std::string& text) {
+    const float boundary = release_boundary();
+    const bool usual_dashes = classes_split && dash_center < kLongDashRatio * dot_center;
+    if (boundary > 0.0f || usual_dashes || first_words.words >= FirstWords::kWords ||
+        first_words.count >= FirstWords::kMarksBeforeFull)
+        write_first_words(boundary, true, text);
+}
+
+float AdaptiveTiming::release_boundary() const {
+    return steady_boundary_in_force() ? character_boundary(dot_samples()) : 0.0f;
+}
+
+// The word boundary, in samples, that the held gaps between characters show once
+// `boundary` tells them from the gaps inside characters.
+float AdaptiveTiming::held_word_boundary(float boundary) const {
+    const float unit = dot_samples();
+    std::array<float, kGapHistory> character_gaps{};
+    size_t count = 0;
+    for (size_t i = 1; i < first_words.count && count < kGapHistory; ++i) {
+        const auto gap = static_cast<float>(first_words.marks[i].gap_before);
+        if (gap >= boundary && gap <= kLongPauseDots * unit) character_gaps[count++] = gap / unit;
+    }
+    return word_gap_boundary(std::span(character_gaps.data(), count)) * unit;
+}
+
+void AdaptiveTiming::write_first_words(float boundary, bool trailing, std::string& text) {
+    first_words.holding = false;
+    const float word_boundary = boundary > 0.0f ? held_word_boundary(boundary) : 0.0f;
+    uint32_t pattern = 1;
+    bool keyed = false;
+    for (size_t i = 0; i < first_words.count; ++i) {
+        const HeldMark& mark = first_words.marks[i];
+        const auto gap = static_cast<float>(mark.gap_before);
+        // A word space the first gaps hid (the first after a one-letter word raises the
+        // boundary) stands out among the letter gaps the boundary now tells.
+        const bool word_before =
+            mark.word_before || (i > 0 && boundary > 0.0f && gap >= word_boundary);
+        const bool character_before =
+            boundary > 0.0f ? word_before || gap >= boundary : mark.character_before;
+        if (character_before && pattern != 1) {
+            spell_character(pattern, keyed, text);
+            pattern = 1;
+        }
+        presence.note_mark(mark.level, text);
+        if (word_before) presence.write(" ", text);
+        pattern = with_element(pattern, mark.dash);
+        keyed = mark.keyed;
+    }
+    if (trailing && pattern != 1) spell_character(pattern, keyed, text);
+    first_words.count = 0;
 }
 
 // Keying's marks fall into dots and dashes about 1:3 apart (a bug's up to 1:4.5); noise keys
@@ -297,7 +366,7 @@ void AdaptiveTiming::end_mark(std::string& text) {
     // The space before this mark is judged now, against classes that already include it,
     // in a unit halfway between the speed before it and this mark's own: after a change of
     // speed the gaps on either side of it are then measured in the speed they were sent at.
-    presence.note_mark(last_mark_level, text);
+    if (!first_words.holding) presence.note_mark(last_mark_level, text);
     const float unit_before = dot_samples();
     // The gap before a mark inside a character is one unit: a dash stands three times as long.
     // Only clear of the noise: there noise breaks gaps into short pieces beside any dot.
@@ -307,10 +376,13 @@ void AdaptiveTiming::end_mark(std::string& text) {
     const float local_unit = 0.5f * (unit_before + (dash ? length / 3.0f : length));
     if (any_mark) learn_space(space_len, local_unit);
     any_mark = true;
-    if (!word_done && static_cast<float>(space_len) >= word_boundary_dots * local_unit) {
-        presence.write(" ", text);
+    const bool word_before =
+        !word_done && static_cast<float>(space_len) >= word_boundary_dots * local_unit;
+    if (word_before) {
+        if (!first_words.holding) presence.write(" ", text);
         word_done = true;
     }
+    if (first_words.holding) hold_first_mark(dash, char_done, word_before, text);
     mark_len = 0;
     space_len = 1;
     silence_dots = 0.0f;
@@ -327,13 +399,16 @@ float AdaptiveTiming::letter_dots(float element_gap_dots) const {
 // stretched (Farnsworth) letter gaps would put it.
 float AdaptiveTiming::character_boundary(float unit) const {
     const float boundary = usual_character_boundary(unit);
-    // A bug's steady element gaps tell its letter gaps however short they are; its dots are
-    // as steady (a hand's are not). Only on marks clear of the noise: in a fade's trough the
-    // gaps stretch and shrink with the level.
-    if (steady_dots && steady_boundary_dots > 0.0f &&
-        last_mark_level >= KeyingPresence::kClearSignal)
-        return std::min(boundary, steady_boundary_dots * dot_center);
+    if (steady_boundary_in_force()) return std::min(boundary, steady_boundary_dots * dot_center);
     return boundary;
+}
+
+// A bug's steady element gaps tell its letter gaps however short they are; its dots are as
+// steady (a hand's are not). Only on marks clear of the noise: in a fade's trough the gaps
+// stretch and shrink with the level.
+bool AdaptiveTiming::steady_boundary_in_force() const {
+    return steady_dots && steady_boundary_dots > 0.0f &&
+           last_mark_level >= KeyingPresence::kClearSignal;
 }
 
 float AdaptiveTiming::usual_character_boundary(float unit) const {
@@ -492,7 +567,10 @@ void AdaptiveTiming::continue_space(std::string& text) {
     const float length = static_cast<float>(space_len);
     if (!char_done && length >= character_boundary(unit)) {
         const uint32_t pattern = end_character();
-        if (pattern != 1) spell_character(pattern, text);
+        if (first_words.holding)
+            end_held_character(text);
+        else if (pattern != 1)
+            spell_character(pattern, marks_keyed(), text);
         if (char_count >= 5) wpm = kDotSamplesAtOneWpm / unit;
         return;
     }
@@ -500,6 +578,7 @@ void AdaptiveTiming::continue_space(std::string& text) {
     const float final_space_dots =
         std::max(kFinalSpaceFactor * word_boundary_dots, kFinalSpaceMinDots);
     if (!word_done && length >= final_space_dots * unit) {
+        if (first_words.holding) write_first_words(release_boundary(), true, text);
         presence.write(" ", text);
         word_done = true;
     }

@@ -2,7 +2,8 @@
 // marks fall into a dot and a dash class (about 1:3) whose centres follow the speed, gaps
 // inside a character are told from gaps between characters by the measured element gap,
 // and word spaces by the split of the recent character gaps. The first marks are held back
-// for a moment, so the first word is read with the speed they show.
+// for a moment, so the first word is read with the speed they show; keying with a bug's long
+// dashes holds its first words until its gaps show where its short letter gaps begin.
 #pragma once
 
 #include <array>
@@ -74,6 +75,31 @@ private:
     void judge_present(std::string& text, size_t held_from = 0);
 };
 
+// A mark of a signal's first words, as the decoder took it.
+struct HeldMark {
+    int32_t gap_before = 0; // samples of key-up before it
+    float level = 0.0f;     // its mean envelope over the noise's root mean square
+    bool dash = false;
+    bool character_before = false; // a character ended in the gap before it
+    bool word_before = false;      // and a word
+    bool keyed = false;            // the recent marks, it included, fell into keying's classes
+};
+
+// The marks of a signal's first words, held with their text until its letter gaps are known:
+// a bug's short letter gaps stand apart from its steady element gaps only after a few
+// characters, and the words before are then read again with the boundary those show.
+struct FirstWords {
+    static constexpr size_t kMarks = 64;
+    // Beyond this many words (or marks) the held text is written as it was read.
+    static constexpr size_t kWords = 3;
+    // The longest character there is (eight elements) fits after the marks held.
+    static constexpr size_t kMarksBeforeFull = kMarks - 8;
+    std::array<HeldMark, kMarks> marks{};
+    size_t count = 0;
+    size_t words = 0;
+    bool holding = true;
+};
+
 struct AdaptiveTiming : CharacterBuilder {
     // Where no level is given, marks stand this far above the noise.
     static constexpr float kFarAboveNoise = 1000.0f;
@@ -121,6 +147,7 @@ struct AdaptiveTiming : CharacterBuilder {
     // rounded to them.
     int32_t key_step_samples = 1;
     KeyingPresence presence;
+    FirstWords first_words;
 
     // Until the start is read, key runs are kept here instead of being decoded.
     bool start_read = false;
@@ -156,7 +183,17 @@ private:
     bool follow_mark_level(float mean);
     void restart(float level, std::string& text);
     void end_mark(std::string& text);
-    void spell_character(uint32_t pattern, std::string& text);
+    // `keyed`: the marks up to the character's last fell into keying's classes.
+    void spell_character(uint32_t pattern, bool keyed, std::string& text);
+    bool steady_boundary_in_force() const;
+    void hold_first_mark(bool dash, bool character_before, bool word_before, std::string& text);
+    float release_boundary() const; // the steady boundary where in force, 0 where not
+    float held_word_boundary(float boundary) const;
+    void end_held_character(std::string& text);
+    // Writes the held first words: with `boundary` (samples) their characters are split
+    // again by it, with 0 as they were read. `trailing`: the marks after the last character
+    // end make a character that has ended too.
+    void write_first_words(float boundary, bool trailing, std::string& text);
     void continue_space(std::string& text);
     void learn_space(int32_t space, float unit);
     void note_early_gap(float length, float unit);

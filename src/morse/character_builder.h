@@ -42,8 +42,9 @@ struct CharacterBuilder {
     void lengthen_mark() {
         if (mark_len < std::numeric_limits<int32_t>::max()) ++mark_len;
     }
-    void add_element(bool dash) {
-        if (element_bits < kMaxElementBits) element_bits = 2 * element_bits + (dash ? 1 : 0);
+    void add_element(bool dash) { element_bits = with_element(element_bits, dash); }
+    static uint32_t with_element(uint32_t bits, bool dash) {
+        return bits < kMaxElementBits ? 2 * bits + (dash ? 1 : 0) : bits;
     }
     // One more sample of silence, with `dot_samples` to a dot; the count stops past ten dots.
     void count_silence(float dot_samples) {

@@ -212,6 +212,35 @@ TEST(AdaptiveTiming, BugFistWithLetterGapsOfOneAndAHalfDots) {
     }
 }
 
+// The first words of a bug fist come before its steady gap classes tell its short letter
+// gaps: they are read again once those are known, so the call and the word spaces after a
+// one-letter first word come out as sent.
+TEST(AdaptiveTiming, BugFistFirstWordsDoNotRunTogether) {
+    for (const float wpm : {14.0f, 22.0f, 30.0f}) {
+        for (const std::string sent :
+             {"SM3VQE DE OH0/W8BFA GM TNX FER CALL UR RST 579",
+              "R R AA5KV DE ON9D/QRP FB OM TNX RPRT", "ON5TW/M 5NN 282 TU TU ON5TW/M QRM QSL"}) {
+            std::vector<bool> keys;
+            key_text(sent, {wpm, 1.0f, 4.2f, 1.6f, 0.05f}, keys);
+            AdaptiveTiming timing;
+            timing.key_step_samples = 32;
+            EXPECT_EQ(decode(keys, timing), sent + " ") << wpm << " WPM";
+        }
+    }
+}
+
+// Only keying with a bug's long dashes waits for gap classes: a usual fist's first words are
+// written as each character ends.
+TEST(AdaptiveTiming, UsualFistsFirstWordsAreWrittenAsTheyEnd) {
+    std::vector<bool> keys;
+    key_text("CQ CQ CQ", {20.0f}, keys);
+    keys.insert(keys.end(), 1500, false); // two dots and a bit: the last Q has ended
+    AdaptiveTiming timing;
+    std::string text;
+    for (const bool key : keys) timing.process(key, text);
+    EXPECT_EQ(text, "CQ CQ CQ");
+}
+
 // Noise held back for a long while before a weak call: only the characters that judged keying
 // present are written with the call, not the noise's letters held before them.
 TEST(AdaptiveTiming, NoiseHeldBeforeAWeakCallIsNotWrittenWithIt) {
