@@ -77,6 +77,14 @@ float log_bessel_i0(float x) {
 }
 
 bool KeyingEvidence::push(ComplexSample sample) {
+    return push_step(sample, true);
+}
+
+bool KeyingEvidence::push_after_input(ComplexSample sample) {
+    return push_step(sample, false);
+}
+
+bool KeyingEvidence::push_step(ComplexSample sample, bool input_heard) {
     step_sum_ += std::complex<double>(sample.in_phase, sample.quadrature) * rotation_;
     rotation_ *= turn_per_sample_;
     if (++step_phase_ < kStepSamples) return false;
@@ -87,7 +95,7 @@ bool KeyingEvidence::push(ComplexSample sample) {
     step_sum_ = {};
     ++steps_;
     prefix_[steps_ % kRingSteps] = total_;
-    learn_noise();
+    if (input_heard) learn_noise();
     update_block();
     return true;
 }

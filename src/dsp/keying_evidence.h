@@ -25,6 +25,11 @@ public:
 
     // One baseband sample; true when it completed a step.
     bool push(ComplexSample sample);
+    // A sample of the silence run after the input has ended (the channel filter's ring-down,
+    // then zero): a step like any other, but the noise stays as the input left it. No input
+    // says nothing of the band's noise, and a noise learned down in it would make marks of the
+    // input's last noise, which the evidence reads kAheadSteps behind the newest step.
+    bool push_after_input(ComplexSample sample);
     // Steps completed so far.
     uint64_t steps() const { return steps_; }
 
@@ -50,6 +55,7 @@ public:
     void prepare(uint64_t end);
 
 private:
+    bool push_step(ComplexSample sample, bool input_heard);
     std::complex<double> sum_between(uint64_t from, uint64_t to) const;
     void learn_noise();
     void update_block();

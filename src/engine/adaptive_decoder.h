@@ -37,6 +37,11 @@ struct AdaptiveDecoder {
     void apply_params(const DecoderParams& params);
     KeyingDecision process(ComplexSample baseband, const DecoderParams& params, bool squelch_open,
                            std::string& text);
+    // Its levels follow silence as they do in any pause.
+    KeyingDecision flush(ComplexSample baseband, const DecoderParams& params, bool squelch_open,
+                         std::string& text) {
+        return process(baseband, params, squelch_open, text);
+    }
     void reset();
 
     float wpm() const { return timing.wpm; }

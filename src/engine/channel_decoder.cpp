@@ -60,15 +60,29 @@ ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
     return process(mixer.process(sample), params, text);
 }
 
-ChannelOutput ChannelDecoder::process(ComplexSample mixed, const DecoderParams& params,
-                                      std::string& text) {
+ComplexSample ChannelDecoder::filter_for(ComplexSample mixed, const DecoderParams& params) {
     const ComplexSample baseband{in_phase_filter.process(mixed.in_phase),
                                  quadrature_filter.process(mixed.quadrature)};
     // The decoder that did not run has nothing to finish: switched to, one starts afresh.
     if (static_cast<size_t>(params.decoder) != decoder_.index()) decoder_ = make_decoder(params);
+    return baseband;
+}
+
+ChannelOutput ChannelDecoder::process(ComplexSample mixed, const DecoderParams& params,
+                                      std::string& text) {
+    const ComplexSample baseband = filter_for(mixed, params);
     return std::visit(
         [&](auto& decoder) {
             return ChannelOutput{baseband, decoder.process(baseband, params, squelch_open_, text)};
+        },
+        decoder_);
+}
+
+ChannelOutput ChannelDecoder::flush(const DecoderParams& params, std::string& text) {
+    const ComplexSample baseband = filter_for(mixer.process(0.0f), params);
+    return std::visit(
+        [&](auto& decoder) {
+            return ChannelOutput{baseband, decoder.flush(baseband, params, squelch_open_, text)};
         },
         decoder_);
 }

@@ -35,6 +35,9 @@ struct ChannelDecoder {
     // A signal already brought to 0 Hz (a wideband receiver's channel) skips the mixer; a
     // complex tone of amplitude a should come as a / 2, as the mixer makes of a sine.
     ChannelOutput process(ComplexSample mixed, const DecoderParams& params, std::string& text);
+    // A sample of the silence run through once the input has ended, to bring out the text the
+    // decoder holds: zero through the chain, and the decoder told it is no input.
+    ChannelOutput flush(const DecoderParams& params, std::string& text);
 
     // The decoder hears of the shift, to move what it follows of the tone with it.
     void set_frequency_hz(float frequency_hz);
@@ -70,6 +73,8 @@ struct ChannelDecoder {
 
 private:
     void design_filters(float bandwidth_hz);
+    // The low-pass outputs of a mixed sample, with the decoder `params` asks for made ready.
+    ComplexSample filter_for(ComplexSample mixed, const DecoderParams& params);
 
     AnyDecoder decoder_;
     float bandwidth_hz_ = 0.0f;

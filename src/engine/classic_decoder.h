@@ -40,6 +40,11 @@ struct ClassicDecoder {
         timing.process(decision.key, text);
         return decision;
     }
+    // Its levels follow silence as they do in any pause.
+    KeyingDecision flush(ComplexSample baseband, const DecoderParams& params, bool squelch_open,
+                         std::string& text) {
+        return process(baseband, params, squelch_open, text);
+    }
     void reset();
 
     float wpm() const { return timing.wpm; }

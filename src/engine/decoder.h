@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/sample_rate.h"
 #include "dsp/decoder_params.h"
 #include "dsp/keying_detector.h"
 #include "dsp/mixer.h"
@@ -25,7 +26,12 @@ struct DecoderText {
     const char* english = nullptr;
 };
 
-// How the settings file, the command line and the interface name a decoder.
+// Silence that brings out what a decoder still holds: its decision delay, then the letter
+// and word gaps of the slowest speed (2 s). A decoder that decides later says so in its row.
+constexpr size_t kDecoderFlushSamples = 2 * kSampleRateHz;
+
+// How the settings file, the command line and the interface name a decoder, and how long
+// it holds text.
 struct DecoderKindRow {
     DecoderKind kind;
     // In the settings file and after --decoder; never changes once released.
@@ -33,6 +39,8 @@ struct DecoderKindRow {
     DecoderText menu_label;
     // Shown in the status line while the decoder is chosen; none for the default one.
     DecoderText status;
+    // The silence after a signal's last mark that brings out all the text it holds.
+    size_t flush_samples = kDecoderFlushSamples;
 };
 
 // A decoder: made from the settings, it decides one baseband sample at a time (the channel
@@ -45,6 +53,9 @@ concept Decoder = requires(T decoder, const T& learned, const DecoderParams& par
     // Takes over the burst filter speed and the speed lock; cheap when nothing changed.
     decoder.apply_params(params);
     { decoder.process(baseband, params, squelch_open, text) } -> std::same_as<KeyingDecision>;
+    // The same for a sample of the silence run through once the input has ended, to bring out
+    // what the decoder holds; a decoder that learns the band's noise keeps what it learned.
+    { decoder.flush(baseband, params, squelch_open, text) } -> std::same_as<KeyingDecision>;
     // Starts afresh on another signal: what was learned from the old one goes, the settings
     // taken over by apply_params stay.
     decoder.reset();

@@ -1,6 +1,7 @@
 // The rows of the decoder kinds, gathered from the types of AnyDecoder.
 #include "engine/decoder_kinds.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -57,6 +58,11 @@ const DecoderKindRow* decoder_kind_named(std::string_view name) {
 
 AnyDecoder make_decoder(const DecoderParams& params) {
     return kMakers[static_cast<size_t>(params.decoder)](params);
+}
+
+size_t decoder_flush_samples(const DecoderParams& params) {
+    return std::max(decoder_kind(params.decoder).flush_samples,
+                    decoder_kind(skimmer_params(params).decoder).flush_samples);
 }
 
 } // namespace velkor

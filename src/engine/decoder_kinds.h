@@ -26,5 +26,8 @@ const DecoderKindRow& decoder_kind(DecoderKind kind);
 const DecoderKindRow* decoder_kind_named(std::string_view name);
 // The decoder `params.decoder` names, set up by `params`.
 AnyDecoder make_decoder(const DecoderParams& params);
+// The silence that brings out all the text held by the decoders `params` runs: the main
+// channel's and the skimmer's.
+size_t decoder_flush_samples(const DecoderParams& params);
 
 } // namespace velkor

@@ -65,7 +65,7 @@ void Engine::flush_decoders(size_t count) {
     block_text_.clear();
     main_decisions_.clear();
     for (size_t i = 0; i < count; ++i) {
-        main_decisions_.push_back(decode_main_sample(0.0f).decision);
+        main_decisions_.push_back(flush_main_sample().decision);
         run_skimmer_channels(0.0f);
     }
 }
@@ -73,6 +73,13 @@ void Engine::flush_decoders(size_t count) {
 ChannelOutput Engine::decode_main_sample(float sample) {
     main_scratch_.clear();
     const ChannelOutput main = main_decoder_.process(sample, settings_.params, main_scratch_);
+    if (!main_scratch_.empty()) take_main_text(main_scratch_);
+    return main;
+}
+
+ChannelOutput Engine::flush_main_sample() {
+    main_scratch_.clear();
+    const ChannelOutput main = main_decoder_.flush(settings_.params, main_scratch_);
     if (!main_scratch_.empty()) take_main_text(main_scratch_);
     return main;
 }
@@ -161,7 +168,8 @@ void Engine::restart_main_decoder(float hz) {
     // The pause goes on: a jump after a long pause must not count as its end.
     const float silence_dots = main_decoder_.silence_dots();
     // Still on the old frequency: its last characters and words are credited to it.
-    for (size_t i = 0; i < kDecoderFlushSamples; ++i) decode_main_sample(0.0f);
+    const size_t flush = decoder_kind(settings_.params.decoder).flush_samples;
+    for (size_t i = 0; i < flush; ++i) flush_main_sample();
     main_decoder_.restart(hz, settings_.params, silence_dots);
 }
 

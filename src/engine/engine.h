@@ -56,9 +56,6 @@ constexpr size_t kTextKeep = 300000;
 constexpr size_t kChannelTextLimit = 4000;
 constexpr size_t kChannelTextKeep = 3000;
 constexpr float kSkimSpanHz = 1600.0f;
-// Silence that brings out what a decoder still holds: its decision delay, then the letter
-// and word gaps of the slowest speed (2 s).
-constexpr size_t kDecoderFlushSamples = 2 * kSampleRateHz;
 
 // Every field is the engine's own: the window, the command line and the station read it
 // through the accessors and change it through the methods below, so each rule (a retune
@@ -77,6 +74,9 @@ public:
     // recording has ended; history, spectrum, skimmer search, recording and monitor never
     // hear it.
     void flush_decoders(size_t count);
+    // The silence that brings out what the main decoder and the skimmer channels hold: the
+    // longest their decoder kinds ask for.
+    size_t flush_samples() const { return decoder_flush_samples(settings_.params); }
 
     // Copies changed settings in and hands them to every decoder. Returns true when the
     // monitor output is wanted but not open, so the caller should open it.
@@ -157,6 +157,8 @@ private:
     void retune(float hz);
     void restart_main_decoder(float hz);
     ChannelOutput decode_main_sample(float sample);
+    // One sample of the silence after the input through the main decoder, its text taken.
+    ChannelOutput flush_main_sample();
     void tune_to_bin(int bin);
     void take_main_text(const std::string& new_text);
     void update_skimmer_channels();

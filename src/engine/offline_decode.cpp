@@ -57,7 +57,7 @@ void feed_silence(size_t count, const std::function<void(std::span<const float>)
 }
 
 void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& after_slice) {
-    for (size_t left = kTrailingSilence; left > 0;) {
+    for (size_t left = engine.flush_samples(); left > 0;) {
         const size_t slice = std::min(left, kMaxBlock);
         engine.flush_decoders(slice);
         if (after_slice) after_slice(slice);
@@ -74,7 +74,7 @@ void decode_with(Engine& engine, uint64_t expected_samples,
                  const std::function<void(const AfterSlice&)>& feed,
                  const std::function<void(std::string_view)>& on_text,
                  const std::function<void(double)>& on_progress) {
-    const double total = static_cast<double>(expected_samples + kTrailingSilence);
+    const double total = static_cast<double>(expected_samples + engine.flush_samples());
     double done = 0.0;
     const AfterSlice after_slice = [&](size_t count) {
         done += static_cast<double>(count);

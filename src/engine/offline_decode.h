@@ -11,7 +11,8 @@
 
 namespace velkor {
 
-constexpr size_t kTrailingSilence = kDecoderFlushSamples; // so the last character comes out
+// So the last character comes out of the skimmers' decoders, which never run the search.
+constexpr size_t kTrailingSilence = kDecoderFlushSamples;
 
 // Sums the smoothed spectrum over everything pushed, to find the strongest frequency of a
 // recording without keeping it.
@@ -42,10 +43,10 @@ void feed_in_slices(Engine& engine, std::span<const float> samples,
 // Hands `count` samples of silence to `take` in slices of at most kMaxBlock. Allocates nothing.
 void feed_silence(size_t count, const std::function<void(std::span<const float>)>& take);
 
-// Runs kTrailingSilence of silence through the decoders once a recording has ended: a
-// decoder holds the last character until the letter gap has passed, and the last word
-// until the word gap has. `after_slice` hears each slice of at most kMaxBlock samples.
-// Allocates nothing.
+// Runs the engine's flush_samples of silence through the decoders once a recording has
+// ended: a decoder holds the last character until the letter gap (and its own decision
+// delay) has passed, and the last word until the word gap has. `after_slice` hears each
+// slice of at most kMaxBlock samples. Allocates nothing.
 void run_trailing_silence(Engine& engine, const std::function<void(size_t)>& after_slice = {});
 
 // Feeds the source's blocks to its end and then the trailing silence in slices; after every

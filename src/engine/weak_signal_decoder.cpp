@@ -71,7 +71,15 @@ void WeakSignalDecoder::choose_speed(std::string& text) {
 
 KeyingDecision WeakSignalDecoder::process(ComplexSample baseband, const DecoderParams&,
                                           bool squelch_open, std::string& text) {
-    if (!evidence_.push(baseband)) return decision_;
+    return evidence_.push(baseband) ? decide_step(squelch_open, text) : decision_;
+}
+
+KeyingDecision WeakSignalDecoder::flush(ComplexSample baseband, const DecoderParams&,
+                                        bool squelch_open, std::string& text) {
+    return evidence_.push_after_input(baseband) ? decide_step(squelch_open, text) : decision_;
+}
+
+KeyingDecision WeakSignalDecoder::decide_step(bool squelch_open, std::string& text) {
     // A sine of amplitude a reads a, as the other decoders' levels do: the mixer halves it
     // and a step sums kStepSamples of it.
     const float to_envelope = 2.0f / static_cast<float>(KeyingEvidence::kStepSamples);

@@ -21,10 +21,15 @@ namespace velkor {
 
 class WeakSignalDecoder {
 public:
+    // The search decides its path late, and reads the evidence ahead of that (1.9 s): the
+    // letter and word gaps after the last mark are decided only that much after the others'.
+    static constexpr size_t kDecisionDelaySamples =
+        (MorseSearch::kLagSteps + KeyingEvidence::kAheadSteps) * KeyingEvidence::kStepSamples;
     static constexpr DecoderKindRow kRow{DecoderKind::WeakSignal,
                                          "weak",
                                          {"Segnale debole", "Weak signal"},
-                                         {"Decoder: segnale debole", "Decoder: weak signal"}};
+                                         {"Decoder: segnale debole", "Decoder: weak signal"},
+                                         kDecoderFlushSamples + kDecisionDelaySamples};
 
     // The speeds a new signal is tried at, as units in steps (46, 30, 19, 12 and 8 WPM):
     // each search follows the speed from there, a third of the way either side at least.
@@ -43,6 +48,10 @@ public:
     // two seconds later. While the squelch is closed nothing is written.
     KeyingDecision process(ComplexSample baseband, const DecoderParams& params, bool squelch_open,
                            std::string& text);
+    // The same for the silence after the input has ended: the noise level stays as the input
+    // left it, so the input's last noise is not spelled against a floor learned in silence.
+    KeyingDecision flush(ComplexSample baseband, const DecoderParams& params, bool squelch_open,
+                         std::string& text);
     void reset();
 
     float wpm() const;
@@ -57,6 +66,8 @@ public:
     void retuned_by(float shift_hz) { evidence_.retuned_by(shift_hz); }
 
 private:
+    // The step the evidence has just completed: the oscillogram's decision, then the search.
+    KeyingDecision decide_step(bool squelch_open, std::string& text);
     void run_step(std::string& text);
     void start_search();
     void choose_speed(std::string& text);

@@ -138,5 +138,34 @@ TEST(Recording, ReadBackDecodesToTheSameText) {
     EXPECT_GT(live_text.size(), 50u);
 }
 
+// A recording that stops on the last mark's falling edge: the silence after it brings out
+// every character, however late the decoder in use decides.
+TEST(Recording, TextKeyedUpToTheLastSampleComesOutWithEveryDecoder) {
+    std::vector<float> audio = test::keyed_signal("CQ DE IZ0XYZ IZ0XYZ K", 20.0f, 200.0f);
+    while (!audio.empty() && std::fabs(audio.back()) < 1e-3f) audio.pop_back();
+    for (const DecoderKindRow& kind : decoder_kinds()) {
+        SCOPED_TRACE(kind.name);
+        DecoderParams params;
+        params.decoder = kind.kind;
+        Engine engine(params, 700.0f);
+        EXPECT_EQ(decode_all(engine, audio), "CQ DE IZ0XYZ IZ0XYZ K ");
+    }
+}
+
+// The silence after a noisy recording is no input, not a quiet band: the weak-signal
+// decoder reads the recording's last seconds of noise against the noise it had, and prints
+// nothing after the last word.
+TEST(Recording, NoisyRecordingEndsOnItsLastWordWithTheWeakSignalDecoder) {
+    DecoderParams params;
+    params.decoder = DecoderKind::WeakSignal;
+    for (const uint32_t seed : {2u, 4u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        Engine engine(params, 700.0f);
+        const std::string text =
+            decode_all(engine, test::keyed_signal("CQ DE IZ0XYZ IZ0XYZ K", 20.0f, -3.0f, seed));
+        EXPECT_TRUE(text.ends_with("IZ0XYZ K ")) << text;
+    }
+}
+
 } // namespace
 } // namespace velkor
