@@ -64,6 +64,25 @@ public:
     static constexpr float kTroughPeak = 5.0f;
     // Longer than a word space at 12 WPM, shorter than the tail of a neighbour's keying.
     static constexpr float kFadeHoldSamples = kSampleRate; // a second
+    // What the channel holds while our station's key is up (a neighbour's skirt, or noise
+    // alone) is its background: the largest envelope in the spaces, a matched filter's length
+    // clear of the marks' ramps, forgotten over a few seconds. Marks standing twice as high
+    // as it are a station of their own: after ours stops (a caller, then a weaker runner) the
+    // threshold is set from them at once, while a skirt, there in our spaces all along, never
+    // passes for one.
+    static constexpr float kOverBackground = 2.0f;
+    static constexpr float kBackgroundMemorySamples = 3.0f * kSampleRate;
+    static constexpr float kBackgroundDecay =
+        1.0f - LevelTracker::kSamplesPerUpdate / kBackgroundMemorySamples;
+    // Spaces measured, in matched-filter lengths, before the background is trusted.
+    static constexpr uint32_t kBackgroundBlocksNeeded = 4;
+    // Such marks stand half the learned level or lower, five times over the noise, and fill
+    // blocks of the window for three matched-filter lengths (up to 8 blocks, 186 ms): a crash
+    // or a crest of the noise, through the filter, fills about one.
+    static constexpr float kStrangerShare = 0.5f;
+    static constexpr uint32_t kStrangerMarkElements = 3;
+    static constexpr uint32_t kStrangerMostBlocks = 8;
+    static constexpr float kStrangerOverNoise = 5.0f;
 
     // The trellis's steps follow the matched filter: a fraction of its length.
     void set_element_samples(int32_t samples);
@@ -90,6 +109,13 @@ private:
     // Neighbouring steps see mostly the same noise through the window: each counts for its
     // share of the window.
     float evidence_per_step = 1.0f;
+    uint32_t element_samples = 1; // the matched filter's length
+    float background_peak = 0.0f;
+    uint32_t background_blocks = 0; // measured so far, up to kBackgroundBlocksNeeded
+    bool stranger_marks = false;    // the window holds marks of another station than ours
+    uint32_t space_samples = 0;     // since the decided key went up
+    float space_block_peak = 0.0f;  // the block being measured
+    float last_block_peak = 0.0f;   // the one before: kept once this one ends clear of a mark
     int32_t step_phase = 0;
     double step_sum = 0.0; // envelope summed over the current step
     bool key_ = false;
@@ -103,6 +129,8 @@ private:
     uint32_t mark_samples = 0;
 
     void track_nearby_peak(float envelope);
+    void track_background(float decided);
+    bool marks_of_a_stranger() const;
     // The signal level the threshold is set from: the learned one, or the nearby marks'
     // height where a fade has taken them below it.
     float signal_in_fade(float learned, float noise) const;

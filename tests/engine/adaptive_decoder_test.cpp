@@ -100,6 +100,22 @@ TEST(AdaptiveDecoder, CopiesFastKeyingInTheTroughOfAFade) {
     }
 }
 
+// A contest caller, then 0.6 s later the runner's copy of its call 14 dB weaker on the same
+// tone: once the caller has stopped, the runner's marks stand well over what the spaces held
+// and set the threshold at once, not after the caller's level has been held for seconds.
+TEST(AdaptiveDecoder, CopiesAWeakerStationRightAfterAStrongOne) {
+    const auto weaker = [](float) { return 0.2f; };
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        std::vector<float> signal = keyed_signal("CQ DE DL1ABC", 25.0f, 20.0f, seed);
+        signal.resize(signal.size() - static_cast<size_t>(1.4f * kRate));
+        const std::vector<float> runner =
+            keyed_signal("DL1ABC 5NN 123", 25.0f, 20.0f, seed + 10, weaker);
+        signal.insert(signal.end(), runner.begin() + static_cast<long>(0.8f * kRate), runner.end());
+        const std::string text = decode(signal, adaptive_params());
+        EXPECT_NE(text.find("DL1ABC DL1ABC 5NN 123"), std::string::npos) << text;
+    }
+}
+
 // The oscillogram draws the decision the adaptive chain made: its matched-filter level,
 // reaching the tone's amplitude, and a threshold between that and the noise, with the
 // key following its look-ahead delay and the trellis's lag (0.37 s together) by less than a

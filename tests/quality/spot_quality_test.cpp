@@ -46,10 +46,10 @@ TEST(SpotQuality, AdaptiveDecoderPrecisionRecallAndTypesOnAFixedBand) {
     ASSERT_GE(score.strong_stations, 50u);
     EXPECT_GE(score.types_right(), 0.98);
     EXPECT_EQ(score.bust_spots, 0u);
-    // Not at their targets of 99 % and 95 %: held where they stand (98.3 %: one call spotted
-    // where nobody sent it; recall 88.3 %), a point under.
+    // Recall at its target (95.0 %), with a point to spare; precision not at its 99 %: held
+    // where it stands (98.6 %: one call spotted where nobody sent it), a point under.
     EXPECT_GE(score.precision(), 0.97);
-    EXPECT_GE(score.recall(), 0.87);
+    EXPECT_GE(score.recall(), 0.94);
 }
 
 } // namespace
