@@ -16,6 +16,7 @@
 #include "station/frequency_text.h"
 #include "station/rig_daemon.h"
 #include "ui/command_fixture.h"
+#include "ui/widgets/widgets.h"
 
 namespace velkor {
 namespace {
@@ -170,7 +171,17 @@ TEST_F(IqSourceTest, TheBandMapStandsEachCallAtItsFrequencyAndAClickOnOneListens
         ASSERT_TRUE(label) << screen_dump("central");
         EXPECT_NEAR(label->GetCenter().x, scale->x_of(mapped.rf_hz), 3.0f);
         EXPECT_LT(label->Max.y, scale_label->Min.y) << "the band map stands over the scale";
+        EXPECT_EQ(text_colour(mapped.call, "central"), rgb(0xFBBF24)) << "trusted: amber";
     }
+    // A call heard once so far, not trusted yet, stands there in grey.
+    bool untrusted_shown = false;
+    for (const BandMapCall& heard : band_map_calls(*iq_reception(app.source))) {
+        const std::optional<ImU32> colour = text_colour(heard.station->call, "central");
+        if (heard.checked || !colour) continue;
+        EXPECT_EQ(*colour, rgb(0x8C98AC)) << heard.station->call;
+        untrusted_shown = true;
+    }
+    EXPECT_TRUE(untrusted_shown) << screen_dump("central");
 
     // A click on a call puts the main decoder on its station: 7920 Hz below the centre.
     ASSERT_TRUE(click_text(*headless, "KB6WR", "central"));

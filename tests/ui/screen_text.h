@@ -24,11 +24,12 @@ inline std::string without_spaces(std::string_view text) {
     return out;
 }
 
-// The glyphs of one draw list in drawing order, as UTF-8 with one box per byte.
+// The glyphs of one draw list in drawing order, as UTF-8 with one box and colour per byte.
 struct DrawnText {
     std::string owner;
     std::string text;
     std::vector<ImRect> boxes;
+    std::vector<ImU32> colours;
 };
 
 inline void append_utf8(unsigned codepoint, std::string& out) {
@@ -55,7 +56,7 @@ inline std::vector<DrawnText> drawn_texts() {
     if (!data) return out;
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList* list = data->CmdLists[l];
-        DrawnText drawn{list->_OwnerName ? list->_OwnerName : "", {}, {}};
+        DrawnText drawn{list->_OwnerName ? list->_OwnerName : "", {}, {}, {}};
         const ImVector<ImDrawVert>& v = list->VtxBuffer;
         for (int i = 0; i + 3 < v.Size;) {
             const auto found = glyphs.find({v[i].uv.x, v[i].uv.y});
@@ -68,6 +69,7 @@ inline std::vector<DrawnText> drawn_texts() {
             const size_t before = drawn.text.size();
             append_utf8(found->second.first, drawn.text);
             drawn.boxes.insert(drawn.boxes.end(), drawn.text.size() - before, box);
+            drawn.colours.insert(drawn.colours.end(), drawn.text.size() - before, v[i].col);
             i += 4;
         }
         out.push_back(std::move(drawn));
@@ -92,6 +94,16 @@ inline std::vector<ImRect> find_all_text(std::string_view text, std::string_view
     std::stable_sort(found.begin(), found.end(),
                      [](const ImRect& a, const ImRect& b) { return a.Min.y < b.Min.y; });
     return found;
+}
+
+// The colour of the first place where `text` was drawn (its first glyph's).
+inline std::optional<ImU32> text_colour(std::string_view text, std::string_view window = {}) {
+    const std::string wanted = without_spaces(text);
+    for (const DrawnText& drawn : drawn_texts())
+        if (drawn.owner.find(window) != std::string::npos)
+            if (const size_t at = drawn.text.find(wanted); at != std::string::npos)
+                return drawn.colours[at];
+    return std::nullopt;
 }
 
 inline std::optional<ImRect> find_text(std::string_view text, std::string_view window = {}) {
