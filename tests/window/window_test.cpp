@@ -154,7 +154,7 @@ const std::vector<std::string> kSettingsKeys = {
     "time_marks", "show_side", "show_osc", "contest_mode", "copy_to_clipboard", "practice_wpm",
     "practice_tone", "start_source", "decoder", "rig", "rig_host", "rig_port", "cw_pitch",
     "spot_server", "spot_address", "spot_port", "station_call", "call_list", "spot_cq_only",
-    "dial_khz", "log"};
+    "dial_khz", "sdr_device", "sdr_center_khz", "sdr_rate", "sdr_gain", "sdr_auto_gain", "log"};
 // clang-format on
 
 // ---------------------------------------------------------------------------------------
