@@ -18,10 +18,11 @@ namespace {
 constexpr size_t kSdrSkimThreads = 2;
 
 // Why the device is not running, in the status line, until it is opened again when due.
-void fail(AppState& app, SdrInput& input, const Error& error, std::string before = {}) {
+void fail(AppState& app, SdrInput& input, const Error& error, bool lost = false) {
     input.failure = error;
+    input.lost = lost;
     input.retry_at = app.services.now() + kSdrRetryPeriod;
-    set_status(app, before + error_text(app, error) + tr(app, Text::SdrTryingAgain));
+    set_status(app, sdr_failure_text(app, input));
 }
 
 void name_source(AppState& app, const SdrInput& input) {
@@ -42,6 +43,7 @@ void open_device(AppState& app, SdrInput& input) {
                                       input.settings.center_hz, kSdrSkimThreads);
     check_calls_by_spot_rules(*input.reception, app.spot_feed.calls);
     input.failure.reset();
+    input.lost = false;
     name_source(app, input);
 }
 
@@ -125,12 +127,18 @@ void pump_sdr(AppState& app, SdrInput& input) {
     const Result<SourceRead> read = receive_iq(*reception, app.pacing, app.services.now());
     hear_main_channel(app, *reception);
     if (read.ok()) return;
-    // The band stays in view, its last characters out, until the device is back.
+    // The band stays in view, its channels' last characters out, until the device is back.
     finish_main_channel(app, *reception);
     input.earlier_overruns += reception->source->overruns();
     reception->source.reset();
     name_source(app, input);
-    fail(app, input, read.error, tr(app, Text::SdrLost));
+    fail(app, input, read.error, true);
+}
+
+std::string sdr_failure_text(const AppState& app, const SdrInput& input) {
+    if (!input.failure) return {};
+    return (input.lost ? tr(app, Text::SdrLost) : std::string()) + error_text(app, *input.failure) +
+           tr(app, Text::SdrTryingAgain);
 }
 
 } // namespace velkor

@@ -42,5 +42,8 @@ SdrSettings sdr_settings_from(const Settings& settings);
 void start_sdr(AppState& app, std::string device_label);
 // The SDR's frame: skims what arrived; after a failure, opens the device again when due.
 void pump_sdr(AppState& app, SdrInput& input);
+// Why the SDR is not running and that it is tried again, as the status line and the dialog
+// say it; empty while it runs.
+std::string sdr_failure_text(const AppState& app, const SdrInput& input);
 
 } // namespace velkor

@@ -39,6 +39,7 @@ struct SdrInput {
     std::string device_label;               // the device's own name, as the dialog listed it
     std::unique_ptr<IqReception> reception; // none until the device first opened
     std::optional<Error> failure;           // why it is not running, while it is not
+    bool lost = false;                      // the failure came while it ran
     SteadyTime retry_at{};                  // when it is opened again
     uint64_t earlier_overruns = 0;          // of the times it was open before this one
 };

@@ -211,12 +211,16 @@ TEST_F(SdrSourceTest, ALostDeviceKeepsTheBandInViewSaysWhyAndComesBackWithItsOve
 
     script->lost = true;
     headless->frame();
-    EXPECT_EQ(status(), "Dispositivo perso: SDR: the device overflows; nuovo tentativo tra 3 s");
+    const std::string why = "Dispositivo perso: SDR: the device overflows; nuovo tentativo tra 3 s";
+    EXPECT_EQ(status(), why);
+    headless->frame();
     const IqReception* kept = iq_reception(app.source);
     ASSERT_NE(kept, nullptr) << "the band went out of view";
     EXPECT_EQ(kept->source, nullptr);
     EXPECT_EQ(kept->history.row_count, rows);
     EXPECT_TRUE(shows("Campioni SDR persi: 2 volte", "status")) << screen_dump("status");
+    ASSERT_TRUE(open_dialog());
+    EXPECT_TRUE(shows(why, "Ricevitore SDR")) << screen_dump("Ricevitore SDR");
 
     frames_for(std::chrono::milliseconds(3100));
     ASSERT_EQ(script->opens.size(), 2u);

@@ -20,10 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "ocr_words.h"
-#include "program_window.h"
 #include "test_support.h"
-#include "x_capture.h"
+#include "window_reader.h"
 #include "x_session.h"
 
 namespace velkor {
@@ -80,39 +78,22 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
         run.session.run({"xdotool", "windowsize", "--sync", run.window, "1200", "800"}).status, 0);
     ASSERT_EQ(run.session.run({"xdotool", "windowactivate", "--sync", run.window}).status, 0);
     std::this_thread::sleep_for(1s);
-    std::string display;
-    for (const std::string& entry : run.session.env())
-        if (entry.rfind("DISPLAY=", 0) == 0) display = entry.substr(8);
-    const auto act = [&](std::vector<std::string> command) {
-        ASSERT_EQ(run.session.run(command).status, 0) << command[1] << "\n" << run.log();
-        std::this_thread::sleep_for(500ms);
-    };
-    const auto move_to = [&](int x, int y) {
-        act({"xdotool", "mousemove", "--window", run.window, std::to_string(x), std::to_string(y)});
-    };
-    int shot = 0;
-    const auto look = [&] {
-        const std::optional<RgbaImage> image = capture_x_window(display, run.window);
-        EXPECT_TRUE(image);
-        if (!image) return std::vector<OcrWord>{};
-        return read_words(run.session, *image, "iq-" + std::to_string(shot++));
-    };
-
-    std::vector<OcrWord> words = look();
+    WindowReader reader(run, "iq");
+    std::vector<OcrWord> words = reader.look();
     const std::optional<OcrWord> source_menu = find_word(words, "Source", 0, kMenuBarHeight);
     ASSERT_TRUE(source_menu) << all_text(words);
-    move_to(source_menu->centre_x(), source_menu->centre_y());
-    act({"xdotool", "click", "1"});
-    words = look();
+    reader.move_to(source_menu->centre_x(), source_menu->centre_y());
+    reader.act({"xdotool", "click", "1"});
+    words = reader.look();
     const std::optional<OcrWord> open_iq = find_word(words, "I/Q", kMenuBarHeight);
     ASSERT_TRUE(open_iq) << "no I/Q entry in the Source menu: " << all_text(words);
-    move_to(open_iq->centre_x(), open_iq->centre_y());
-    act({"xdotool", "click", "1"});
+    reader.move_to(open_iq->centre_x(), open_iq->centre_y());
+    reader.act({"xdotool", "click", "1"});
 
     // The channels need a few seconds of the band to appear and decode.
-    move_to(600, 790); // on the status line, where no tooltip covers anything
+    reader.move_to(600, 790); // on the status line, where no tooltip covers anything
     std::this_thread::sleep_for(8s);
-    words = look();
+    words = reader.look();
     const std::string shown = all_text(words);
     EXPECT_NE(shown.find("band_7030kHz.wav"), std::string::npos) << shown;
     // The scale spans the band: 7006 to 7054 kHz in steps of 10 kHz.
@@ -171,9 +152,10 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
 
     // A click on the station 2640 Hz below the centre puts the main decoder on it: the
     // waterfall names its radio frequency beside the marker, left of the side panel.
-    move_to(static_cast<int>(at_7030->centre_x() - 2.64 * pixels_per_khz), whole_span->top + 80);
-    act({"xdotool", "click", "1"});
-    words = look();
+    reader.move_to(static_cast<int>(at_7030->centre_x() - 2.64 * pixels_per_khz),
+                   whole_span->top + 80);
+    reader.act({"xdotool", "click", "1"});
+    words = reader.look();
     bool marked = false;
     for (const OcrWord& word : words)
         marked |= word.text.starts_with("7027.36") && word.left < side_hint->left;
@@ -181,10 +163,10 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
 
     // A click on a call of the band map does the same for its station, whose radio frequency
     // the status line then shows.
-    move_to(mapped_call->centre_x(), mapped_call->centre_y());
-    act({"xdotool", "click", "1"});
-    move_to(600, 790);
-    words = look();
+    reader.move_to(mapped_call->centre_x(), mapped_call->centre_y());
+    reader.act({"xdotool", "click", "1"});
+    reader.move_to(600, 790);
+    words = reader.look();
     char station_khz[16];
     std::snprintf(station_khz, sizeof station_khz, "%.2f", mapped_khz);
     bool call_marked = false, on_status_line = false;
@@ -202,9 +184,9 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
     // Four wheel steps in at the band's centre leave 48 / 1.25^4 = 19.7 kHz in view.
     const int centre_x = whole_span->left; // the span label sits at the right edge
     const int middle_x = (centre_x + 8) / 2;
-    move_to(middle_x, whole_span->top + 60);
-    for (int step = 0; step < 4; ++step) act({"xdotool", "click", "4"});
-    words = look();
+    reader.move_to(middle_x, whole_span->top + 60);
+    for (int step = 0; step < 4; ++step) reader.act({"xdotool", "click", "4"});
+    words = reader.look();
     const std::vector<double> zoomed = scale_labels(words, scale_top);
     ASSERT_GE(zoomed.size(), 2u) << all_text(words);
     // Twenty kHz in view, labelled every 5 kHz.
@@ -213,10 +195,10 @@ TEST(IqWindow, ShowsTheWholeBandInKilohertzZoomsPansAndListsItsStations) {
     EXPECT_LT(zoomed.back() - zoomed.front(), 20.0) << all_text(words);
 
     // Dragging to the left brings higher frequencies into view.
-    act({"xdotool", "mousedown", "1"});
-    move_to(middle_x - 300, whole_span->top + 60);
-    act({"xdotool", "mouseup", "1"});
-    words = look();
+    reader.act({"xdotool", "mousedown", "1"});
+    reader.move_to(middle_x - 300, whole_span->top + 60);
+    reader.act({"xdotool", "mouseup", "1"});
+    words = reader.look();
     const std::vector<double> panned = scale_labels(words, scale_top);
     ASSERT_FALSE(panned.empty()) << all_text(words);
     EXPECT_GT(panned.front(), zoomed.front()) << all_text(words);

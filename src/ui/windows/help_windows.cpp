@@ -128,7 +128,7 @@ void show_secondary_windows(AppState& app, OpenWindows& windows, TextureId logo,
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     apply_settings_requests(app, settings_requests);
     bool start_sdr_requested = false;
-    secondary_window(tr(app, Text::SdrReceiverTitle), "sdr", windows.sdr, ImVec2(470.0f, 440.0f),
+    secondary_window(tr(app, Text::SdrReceiverTitle), "sdr", windows.sdr, ImVec2(470.0f, 360.0f),
                      [&] { start_sdr_requested = show_sdr_window_body(app, windows.sdr_devices); });
     if (start_sdr_requested) {
         const SdrDeviceInfo* device =

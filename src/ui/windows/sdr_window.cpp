@@ -95,10 +95,7 @@ void tuning_fields(AppState& app, const SdrDeviceInfo* device) {
 void running_state(const AppState& app) {
     const auto* input = std::get_if<SdrInput>(&app.source);
     if (input == nullptr) return;
-    if (input->failure) {
-        warning_text(error_text(app, *input->failure) + tr(app, Text::SdrTryingAgain));
-        return;
-    }
+    if (input->failure) return warning_text(sdr_failure_text(app, *input));
     char overruns[64];
     std::snprintf(overruns, sizeof overruns, tr(app, Text::SdrOverruns),
                   static_cast<unsigned long long>(sdr_overruns(*input)));
