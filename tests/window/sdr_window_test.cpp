@@ -54,11 +54,8 @@ TEST(SdrWindow, TheDialogStartsTheSinksMonitorItsBandIsSkimmedAndALostServerIsSa
     ASSERT_EQ(made.status, 0) << made.output;
 
     ASSERT_TRUE(run.start({}, run.session.env()));
-    ASSERT_EQ(
-        run.session.run({"xdotool", "windowsize", "--sync", run.window, "1200", "800"}).status, 0);
-    ASSERT_EQ(run.session.run({"xdotool", "windowactivate", "--sync", run.window}).status, 0);
-    std::this_thread::sleep_for(1s);
     WindowReader reader(run, "sdr");
+    ASSERT_NO_FATAL_FAILURE(reader.resize(1200, 800));
     std::vector<OcrWord> words = reader.look();
     const std::optional<OcrWord> source_menu = find_word(words, "Source", 0, kMenuBarHeight);
     ASSERT_TRUE(source_menu) << all_text(words);

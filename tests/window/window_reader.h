@@ -24,6 +24,14 @@ public:
             if (entry.rfind("DISPLAY=", 0) == 0) display_ = entry.substr(8);
     }
 
+    // Sizes the window, focuses it and leaves a second for the first frames at that size.
+    void resize(int width, int height) {
+        act({"xdotool", "windowsize", "--sync", run_.window, std::to_string(width),
+             std::to_string(height)});
+        act({"xdotool", "windowactivate", "--sync", run_.window});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
     // Runs a command in the session, then leaves the program half a second of frames.
     void act(const std::vector<std::string>& command) {
         ASSERT_EQ(run_.session.run(command).status, 0) << command[1] << "\n" << run_.log();
