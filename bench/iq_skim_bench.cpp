@@ -1,4 +1,4 @@
-// Skimming a whole I/Q band on one and on two threads (the argument): 192 kHz with 100
+// Skimming a whole I/Q band on one, two and four threads (the argument): 192 kHz with 100
 // stations at 12 to 40 WPM and 0 to 30 dB over the noise. Counters: x_realtime, peak_rss_mb
 // (the process's, so run this alone with --benchmark_filter), the share of stations spotted
 // at their offset ±20 Hz, spots where no station is, the character error rate pooled over the
@@ -170,6 +170,7 @@ BENCHMARK(BM_IqSkim192k100)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
+    ->Arg(4)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -75,6 +75,39 @@ size_t wrap_bin(int64_t bin, size_t size) {
     return static_cast<size_t>(((bin % n) + n) % n);
 }
 
+// The band's FFT is planned for this many threads: the library then splits its loops in up
+// to as many parts, which run on the pool of whoever transforms. The plan does not depend on
+// the pool, so the spectrum is the same on any number of threads.
+constexpr int kBandFftParts = 4;
+
+// The pool of the band FFT running on this thread; none runs the parts one after another.
+thread_local WorkerPool* fft_loop_workers = nullptr;
+
+// The FFT library hands each loop of a plan made for several threads to this.
+void run_fft_loop(void* (*work)(char*), char* job_data, size_t job_size, int jobs, void*) {
+    auto part = [&](size_t i) { work(job_data + job_size * i); };
+    if (fft_loop_workers != nullptr) {
+        fft_loop_workers->run(static_cast<size_t>(jobs), part);
+        return;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(jobs); ++i) part(i);
+}
+
+// Once, under the planner lock: plans for several threads run their loops through ours.
+void use_our_threads_for_ffts() {
+    static bool done = false;
+    if (done) return;
+    fftwf_init_threads();
+    fftwf_threads_set_callback(run_fft_loop, nullptr);
+    done = true;
+}
+
+void run_band_fft(fftwf_plan plan, WorkerPool* workers) {
+    fft_loop_workers = workers;
+    fftwf_execute(plan);
+    fft_loop_workers = nullptr;
+}
+
 } // namespace
 
 struct ChannelizerFfts {
@@ -87,8 +120,11 @@ struct ChannelizerFfts {
         band = fftwf_alloc_complex(fft_size);
         // FFTW_ESTIMATE plans without measuring and without touching wisdom files. The inverse
         // runs on each channel's own buffers, aligned alike.
+        use_our_threads_for_ffts();
+        fftwf_plan_with_nthreads(kBandFftParts);
         forward =
             fftwf_plan_dft_1d(static_cast<int>(fft_size), band, band, FFTW_FORWARD, FFTW_ESTIMATE);
+        fftwf_plan_with_nthreads(1); // the program's other plans run on one thread
         fftwf_complex* in = fftwf_alloc_complex(small_size);
         fftwf_complex* out = fftwf_alloc_complex(small_size);
         inverse =
@@ -234,20 +270,41 @@ void WidebandChannelizer::process(std::span<const Sample> input, WorkerPool* wor
         std::copy_n(input.begin(), take, history_.begin() + static_cast<ptrdiff_t>(filled_));
         filled_ += take;
         input = input.subspan(take);
-        if (filled_ == fft_size_) run_block(workers);
+        if (filled_ < fft_size_) continue;
+        transform_band(workers);
+        auto each = [this](size_t i) { filter(i); };
+        if (workers != nullptr)
+            workers->run(channels_.size(), each);
+        else
+            for (size_t i = 0; i < channels_.size(); ++i) each(i);
+        end_block();
     }
 }
 
-void WidebandChannelizer::run_block(WorkerPool* workers) {
+void WidebandChannelizer::begin_block(std::span<const Sample> block, WorkerPool* workers) {
+    for (Channel& channel : channels_) {
+        channel.output.clear();
+        channel.filtered = false;
+    }
+    // Between whole blocks the history holds just the overlap.
+    const size_t take = std::min(block.size(), fft_size_ - filled_);
+    std::copy_n(block.begin(), take, history_.begin() + static_cast<ptrdiff_t>(filled_));
+    filled_ += take;
+    transform_band(workers);
+}
+
+void WidebandChannelizer::filter(ChannelId id) {
+    if (has_channel(id)) filter_channel(channels_[id]);
+}
+
+void WidebandChannelizer::transform_band(WorkerPool* workers) {
     std::memcpy(ffts_->band, history_.data(), fft_size_ * sizeof(fftwf_complex));
-    fftwf_execute(ffts_->forward);
-    auto filter = [this](size_t i) {
-        if (channels_[i].active) filter_channel(channels_[i]);
-    };
-    if (workers != nullptr)
-        workers->run(channels_.size(), filter);
-    else
-        for (size_t i = 0; i < channels_.size(); ++i) filter(i);
+    run_band_fft(ffts_->forward, workers);
+}
+
+void WidebandChannelizer::end_block() {
+    for (Channel& channel : channels_)
+        if (channel.active && !channel.filtered) filter_channel(channel);
     // The last taps - 1 samples are the next block's overlap.
     const size_t overlap = filter_taps_ - 1;
     std::copy(history_.end() - static_cast<ptrdiff_t>(overlap), history_.end(), history_.begin());
@@ -256,6 +313,7 @@ void WidebandChannelizer::run_block(WorkerPool* workers) {
 }
 
 void WidebandChannelizer::filter_channel(Channel& channel) {
+    channel.filtered = true;
     std::fill_n(channel.small_in.get(), small_size_, Sample{});
     const int64_t reach = static_cast<int64_t>(reach_);
     for (int64_t j = -reach; j <= reach; ++j) {

@@ -54,10 +54,19 @@ public:
 
     // Takes in `input`; then output(id) holds what each channel produced from it. After
     // the first calls with the largest block a caller uses, nothing is allocated. With
-    // `workers`, the channels are filtered on its threads.
+    // `workers`, the band's FFT and the channels' filters run on its threads.
     void process(std::span<const Sample> input, WorkerPool* workers = nullptr);
     // The channel's samples from the last process call, at output_rate_hz().
     std::span<const Sample> output(ChannelId id) const;
+
+    // The same work a block at a time, for a caller that runs each channel's filter beside
+    // work of its own: begin_block takes in exactly block_samples() of input and transforms
+    // the band; then filter(id) for any of the channels, on any threads at once; then
+    // end_block, which filters those left. Each channel's output then holds that block's
+    // samples alone.
+    void begin_block(std::span<const Sample> block, WorkerPool* workers = nullptr);
+    void filter(ChannelId id);
+    void end_block();
 
     // The band's spectrum of the last block run (unscaled, unwindowed): bin k at k × the
     // bin width, those past half the FFT at negative offsets. Finding the signals needs no
@@ -81,6 +90,7 @@ private:
         int64_t center_bin = 0;  // the FFT bin nearest the offset, 0 to fft_size - 1
         double fine_step = 0.0;  // radians per output sample for the rest of the offset
         double fine_phase = 0.0; // radians at the start of the next block
+        bool filtered = false;   // in the block begun
         std::vector<Sample> output;
         // The channel's own inverse FFT, so that channels are filtered on any threads at once;
         // aligned as the FFT library's plan wants.
@@ -88,7 +98,7 @@ private:
         FftBuffer small_out;
     };
 
-    void run_block(WorkerPool* workers);
+    void transform_band(WorkerPool* workers);
     void filter_channel(Channel& channel);
 
     float input_rate_hz_ = 0.0f;

@@ -185,21 +185,38 @@ void follow_channels(IqSkim& skim) {
     rewind_new_channels(skim, new_ids);
 }
 
+// The band searched for signals, in Hz from the centre.
+struct SearchBand {
+    float low_hz = 0.0f;
+    float high_hz = 0.0f;
+};
+
+SearchBand search_band(const IqSkim& skim) {
+    const float rate = skim.channelizer.input_rate_hz();
+    return {-0.5f * rate + kIqBandEdgeShare * rate, 0.5f * rate - kIqBandEdgeShare * rate};
+}
+
+// What the skimmer reads of the band at an analysis step: its grid and noise floor.
+void survey_band(IqSkim& skim) {
+    fill_grid(skim);
+    const SearchBand band = search_band(skim);
+    skim.noise_floor_db =
+        noise_floor_db(skim, static_cast<int>((band.low_hz - skim.grid_first_hz) / kBinWidth),
+                       static_cast<int>((band.high_hz - skim.grid_first_hz) / kBinWidth));
+}
+
 void analysis_step(IqSkim& skim) {
     BandSkim& band = skim.band;
     ++band.analysis_counter;
-    fill_grid(skim);
-    const float rate = skim.channelizer.input_rate_hz();
+    const SearchBand searched = search_band(skim);
     SkimmerScan scan;
     scan.peak_hold = skim.grid;
     scan.first_hz = skim.grid_first_hz;
     scan.first_bin = 0;
     scan.last_bin = static_cast<int>(skim.grid.size()) - 1;
-    scan.band_low_hz = -0.5f * rate + kIqBandEdgeShare * rate;
-    scan.band_high_hz = 0.5f * rate - kIqBandEdgeShare * rate;
-    scan.noise_floor_db =
-        noise_floor_db(skim, static_cast<int>((scan.band_low_hz - scan.first_hz) / kBinWidth),
-                       static_cast<int>((scan.band_high_hz - scan.first_hz) / kBinWidth));
+    scan.band_low_hz = searched.low_hz;
+    scan.band_high_hz = searched.high_hz;
+    scan.noise_floor_db = skim.noise_floor_db;
     // The silence after the recording only lets the last characters out.
     scan.max_channels =
         band.recording_ended ? band.channels.size() : std::numeric_limits<size_t>::max();
@@ -212,10 +229,11 @@ void analysis_step(IqSkim& skim) {
     end_quiet_stretches(band);
 }
 
-// One link's block through its decoder; touches nothing but that channel and its text, so
-// the links run on any threads at once.
+// One link's block filtered out of the band and run through its decoder; touches nothing but
+// that channel and its text, so the links run on any threads at once.
 void decode_link(IqSkim& skim, size_t index) {
     const IqSkim::Link& link = skim.links[index];
+    skim.channelizer.filter(link.channel);
     SkimmerChannel& channel = *channel_of(skim.band, link.skimmer_id);
     IqSkim::BlockText& out = skim.block_texts[index];
     out.text.clear();
@@ -228,18 +246,6 @@ void decode_link(IqSkim& skim, size_t index) {
     }
 }
 
-void run_channels(IqSkim& skim) {
-    BandSkim& band = skim.band;
-    if (skim.block_texts.size() < skim.links.size()) skim.block_texts.resize(skim.links.size());
-    auto decode = [&skim](size_t index) { decode_link(skim, index); };
-    skim.workers->run(skim.links.size(), decode);
-    const uint64_t first_index = band.sample_index;
-    for (size_t index = 0; index < skim.links.size(); ++index)
-        take_block_text(band, *channel_of(band, skim.links[index].skimmer_id),
-                        skim.block_texts[index], first_index);
-    band.sample_index = first_index + block_output_samples(skim.channelizer);
-}
-
 void remember_block(IqSkim& skim) {
     for (const IqSample& sample : skim.pending) {
         skim.recent[skim.recent_next] = sample;
@@ -248,15 +254,43 @@ void remember_block(IqSkim& skim) {
     skim.recent_count = std::min(skim.recent_count + skim.pending.size(), skim.recent.size());
 }
 
-void run_block(IqSkim& skim) {
-    skim.channelizer.process(skim.pending, skim.workers.get());
-    skim.input_frames += skim.pending.size();
+// The block's work that reads only the band: what the block adds to the recent input and to
+// the power, and the survey when an analysis step follows it.
+void follow_band(IqSkim& skim, bool analysis_due) {
     remember_block(skim);
-    skim.pending.clear();
     average_power(skim);
-    run_channels(skim);
+    if (analysis_due) survey_band(skim);
+}
+
+// The band's own work runs beside the channels, on whichever thread takes it first: with it
+// on the caller alone, the other threads would wait for it every block.
+void run_channels(IqSkim& skim, bool analysis_due) {
+    BandSkim& band = skim.band;
+    if (skim.block_texts.size() < skim.links.size()) skim.block_texts.resize(skim.links.size());
+    auto part = [&skim, analysis_due](size_t index) {
+        if (index == 0)
+            follow_band(skim, analysis_due); // the longest part, so the first one taken
+        else
+            decode_link(skim, index - 1);
+    };
+    skim.workers->run(skim.links.size() + 1, part);
+    const uint64_t first_index = band.sample_index;
+    for (size_t index = 0; index < skim.links.size(); ++index)
+        take_block_text(band, *channel_of(band, skim.links[index].skimmer_id),
+                        skim.block_texts[index], first_index);
+    band.sample_index = first_index + block_output_samples(skim.channelizer);
+}
+
+void run_block(IqSkim& skim) {
+    skim.channelizer.begin_block(skim.pending, skim.workers.get());
+    skim.input_frames += skim.pending.size();
     // At the audio pipelines' pace, so that the skimmer's expiry counts the same seconds.
-    if (skim.band.sample_index < skim.next_analysis_sample) return;
+    const bool analysis_due = skim.band.sample_index + block_output_samples(skim.channelizer) >=
+                              skim.next_analysis_sample;
+    run_channels(skim, analysis_due);
+    skim.channelizer.end_block();
+    skim.pending.clear();
+    if (!analysis_due) return;
     skim.next_analysis_sample += kAnalysisSamples;
     analysis_step(skim);
 }

@@ -45,6 +45,7 @@ struct IqSkim {
     std::vector<int> grid_bin;
     std::vector<float> grid; // amplitudes on the skimmer's grid, the band's lowest bin first
     std::vector<float> floor_scratch;
+    float noise_floor_db = 0.0f; // the grid's, surveyed for the next analysis step
     float grid_first_hz = 0.0f;
     // Which channelizer channel feeds which skimmer channel.
     struct Link {

@@ -184,5 +184,38 @@ TEST(Channelizer, SettledProcessingAllocatesNothing) {
     EXPECT_NEAR(level, 0.01, 0.001);
 }
 
+// A block at a time, with the band's FFT and the filters on a pool's threads, the channels
+// and the band's spectrum come out exactly as from process() on the caller's thread alone;
+// a channel the caller leaves out is filtered when the block ends.
+TEST(Channelizer, BlockAtATimeOnThreadsGivesWhatProcessGives) {
+    const float rate_hz = 192000.0f;
+    WidebandChannelizer alone(rate_hz);
+    WidebandChannelizer split(rate_hz);
+    WorkerPool pool(3);
+    Band band{rate_hz, {{-40000.0f, 0.2f}, {700.0f, 0.05f}, {61000.0f, 0.5f}}};
+    std::vector<WidebandChannelizer::ChannelId> ids;
+    for (const float hz : {-40000.0f, 700.0f, 61000.0f, 5000.0f}) {
+        ids.push_back(alone.add_channel(hz));
+        EXPECT_EQ(split.add_channel(hz), ids.back());
+    }
+    std::vector<Sample> block(alone.block_samples());
+    for (int i = 0; i < 6; ++i) {
+        band.fill(block);
+        alone.process(block);
+        split.begin_block(block, &pool);
+        auto filter = [&](size_t k) { split.filter(ids[k]); };
+        pool.run(ids.size() - 1, filter);
+        split.end_block();
+        const auto same = [](std::span<const Sample> a, std::span<const Sample> b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end());
+        };
+        EXPECT_TRUE(same(alone.band_spectrum(), split.band_spectrum())) << "block " << i;
+        for (const auto id : ids) {
+            EXPECT_FALSE(split.output(id).empty());
+            EXPECT_TRUE(same(alone.output(id), split.output(id))) << "block " << i << " id " << id;
+        }
+    }
+}
+
 } // namespace
 } // namespace velkor
