@@ -71,10 +71,10 @@ constexpr CommandHelp kCommands[] = {
      "velkor-cli skim [--decoder {decoders}] [--snr DB] [--from HZ] [--to HZ] "
      "[--spots PATH] [--calls FILE] [--cq-only] [--json] "
      "[--dial KHZ [--mode usb|lsb|cw|cwr] [--pitch HZ]] [--iq [--swap-iq] [--center KHZ]] "
-     "[--spot-server [ADDR:]PORT] [-j N] FILE.wav...\n"
+     "[--spot-server [ADDR:]PORT [--call CALL]] [-j N] FILE.wav...\n"
      "       velkor-cli skim --sdr ARGS --center KHZ [--rate HZ] [--gain DB] [--seconds N] "
      "[--decoder {decoders}] [--snr DB] [--spots PATH] [--calls FILE] [--cq-only] "
-     "[--json] [--spot-server [ADDR:]PORT] [-j N]",
+     "[--json] [--spot-server [ADDR:]PORT [--call CALL]] [-j N]",
      "Decodes every CW signal of the band in WAV recordings or from a live SDR: one line per "
      "signal and stretch.",
      "  --decoder {decoders}\n"
@@ -106,6 +106,8 @@ constexpr CommandHelp kCommands[] = {
      "  --spot-server [ADDR:]PORT\n"
      "                     run the spot server for loggers on that address (default 127.0.0.1)\n"
      "                     and port, until SIGINT or SIGTERM\n"
+     "  --call CALL        with --spot-server: your callsign, the spotter of its spots\n"
+     "                     (default NOCALL)\n"
      "  -j N               threads, 1 to 1024 (default: one per core; one with --sdr): files\n"
      "                     skimmed at once, and an I/Q band's channels decoded on those a file\n"
      "                     is left\n"},

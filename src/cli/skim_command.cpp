@@ -21,6 +21,7 @@
 #include "engine/band_skim.h"
 #include "engine/engine.h"
 #include "engine/iq_skim.h"
+#include "morse/callsign.h"
 #include "platform/file_io.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
@@ -164,18 +165,27 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
         decoder_given |= option == "--decoder";
         if (option != "--decoder" && option != "--snr" && option != "--from" && option != "--to" &&
             option != "--spots" && option != "--dial" && option != "--mode" &&
-            option != "--pitch" && option != "--center" && option != "--calls" && option != "-j") {
+            option != "--pitch" && option != "--center" && option != "--calls" &&
+            option != "--call" && option != "-j") {
             std::fprintf(stderr, "velkor-cli: unknown option '%.*s'\n",
                          static_cast<int>(option.size()), option.data());
             return usage("skim");
         }
         if (option == "--spots" || option == "--decoder" || option == "--mode" ||
-            option == "--calls") {
+            option == "--calls" || option == "--call") {
             if (arguments.done()) return usage("skim");
             const std::string_view value = arguments.take();
             if (option == "--spots") {
                 options.spots_path = std::string(value);
                 continue;
+            }
+            if (option == "--call") {
+                // Checked, so that a known-calls file given here by mistake is not sent as it.
+                options.call = spot_callsign(value);
+                if (options.call.size() == value.size() && is_callsign(options.call)) continue;
+                std::fprintf(stderr, "velkor-cli: --call %.*s: not a callsign\n",
+                             static_cast<int>(value.size()), value.data());
+                return usage("skim");
             }
             if (option == "--calls") {
                 Result<CallList> calls = load_call_list(std::string(value));
@@ -237,6 +247,10 @@ std::optional<int> parse_skim_options(Arguments& arguments, SkimOptions& options
         if (const auto exit_code = live_settings(live, options, audio_only)) return *exit_code;
     } else if (live.rate_hz || live.gain_db || live.seconds) {
         std::fprintf(stderr, "velkor-cli: --rate, --gain and --seconds need --sdr\n");
+        return usage("skim");
+    }
+    if (!options.call.empty() && !options.spot_place) {
+        std::fprintf(stderr, "velkor-cli: --call needs --spot-server\n");
         return usage("skim");
     }
     if (options.iq.center_hz && !options.iq.on && !options.sdr) {
@@ -419,7 +433,7 @@ std::string skim_line(const SkimOptions& options, const SkimLine& line, const Fi
 void judge_by_spot_rules(BandSkim& skim, CallCheck& check, const SkimOptions& options,
                          const FileResult& result, SpotService* service) {
     const SpotRules rules{options.calls ? &*options.calls : nullptr, options.cq_only};
-    skim.judge = [&check, rules, &result, service](const SkimHearing& hearing) {
+    skim.judge = [&check, rules, &result, service, &options](const SkimHearing& hearing) {
         const Hearing heard = recorded_hearing(result.dial, hearing);
         const Judgement judgement = judge_hearing(check, rules, heard, hearing.words_before);
         if (!judgement.spotted) return std::optional<SpotType>{};
@@ -427,8 +441,9 @@ void judge_by_spot_rules(BandSkim& skim, CallCheck& check, const SkimOptions& op
         if (service != nullptr && result.dial) {
             const uint64_t utc =
                 result.clock.start_utc ? *result.clock.start_utc + heard.secs : utc_seconds_now();
-            offer_spot(*service, {"", heard.frequency_hz / 1000.0, std::string(hearing.call),
-                                  hearing.snr_db, hearing.wpm, utc, judgement.type});
+            offer_spot(*service,
+                       {options.call, heard.frequency_hz / 1000.0, std::string(hearing.call),
+                        hearing.snr_db, hearing.wpm, utc, judgement.type});
         }
         return std::optional(judgement.type);
     };

@@ -32,6 +32,7 @@ struct SkimOptions {
     std::optional<SdrSettings> sdr; // --sdr: a live band instead of files
     std::optional<double> seconds;  // with --sdr: stop after this long
     std::optional<SpotPlace> spot_place;
+    std::string call;              // --call: the spotter of the server's spots; empty sends NOCALL
     std::optional<CallList> calls; // --calls
     bool cq_only = false;
     size_t jobs = 0; // 0: one per core

@@ -291,16 +291,22 @@ std::string listening_port(const std::string& err) {
 }
 
 // --spot-server on a recording: a logger (netcat) that logs in after the skim lists its
-// spots with sh/dx at their radio frequencies; SIGTERM ends the tool cleanly; an address
-// other than this computer's own gets the window's warning; a bad place is refused.
+// spots with sh/dx at their radio frequencies, spotted by the --call given (else NOCALL);
+// SIGTERM ends the tool cleanly; an address other than this computer's own gets the window's
+// warning; a bad place, a --call that is no callsign and --call without the server are refused.
 TEST_F(CliTest, SkimRunsTheSpotServerForLoggersUntilStopped) {
     if (!test::have_netcat()) GTEST_SKIP() << "nc (netcat-openbsd) is not installed";
     ASSERT_TRUE(write_two_station_band(dir / "band_14030000Hz.wav"));
-    for (const std::string address : {"127.0.0.1", "0.0.0.0"}) {
+    const struct {
+        std::string address;
+        std::string call_option;
+        std::string spotter;
+    } cases[] = {{"127.0.0.1", "", "NOCALL"}, {"0.0.0.0", "--call dl1abc/p", "DL1ABC/P"}};
+    for (const auto& [address, call_option, spotter] : cases) {
         const auto err = dir / ("err-" + address + ".txt");
         test::Pipeline skim("exec '" + std::string(VELKOR_CLI_PATH) + "' skim --iq --spot-server " +
-                            address + ":0 " + path("band_14030000Hz.wav") + " >/dev/null 2>'" +
-                            err.string() + "'");
+                            address + ":0 " + call_option + " " + path("band_14030000Hz.wav") +
+                            " >/dev/null 2>'" + err.string() + "'");
         ASSERT_TRUE(wait_for_text(err, "skim done", 60)) << test::read_text_file(err);
         const std::string port = listening_port(test::read_text_file(err));
         ASSERT_FALSE(port.empty()) << test::read_text_file(err);
@@ -309,10 +315,9 @@ TEST_F(CliTest, SkimRunsTheSpotServerForLoggersUntilStopped) {
                               " > '" + received.string() + "'");
         for (int i = 0; i < 200 && !logger.finished(); ++i) usleep(50000);
         const std::string session = test::read_text_file(received);
-        EXPECT_TRUE(std::regex_search(session, std::regex("DX de NOCALL-#: +14020\\.0  QQ1AAA ")))
-            << session;
-        EXPECT_TRUE(std::regex_search(session, std::regex("DX de NOCALL-#: +14032\\.5  QQ2BBB ")))
-            << session;
+        for (const std::string spot : {"14020\\.0  QQ1AAA ", "14032\\.5  QQ2BBB "})
+            EXPECT_TRUE(std::regex_search(session, std::regex("DX de " + spotter + "-#: +" + spot)))
+                << session;
         EXPECT_EQ(skim.terminate(), 0) << test::read_text_file(err);
         const bool warned = test::read_text_file(err).find(text(Text::SpotsOpenToNetwork, false)) !=
                             std::string::npos;
@@ -322,6 +327,13 @@ TEST_F(CliTest, SkimRunsTheSpotServerForLoggersUntilStopped) {
         const CommandResult refused =
             run("skim --iq --spot-server '" + place + "' " + path("band_14030000Hz.wav"));
         EXPECT_EQ(refused.exit_code, 2) << place;
+    }
+    for (const std::string options :
+         {"--spot-server 0 --call calls.txt", "--spot-server 0 --call", "--call DL1ABC"}) {
+        const CommandResult refused =
+            run("skim --iq " + options + " " + path("band_14030000Hz.wav"));
+        EXPECT_EQ(refused.exit_code, 2) << options;
+        EXPECT_NE(refused.err.find("usage: velkor-cli skim"), std::string::npos) << options;
     }
 }
 
@@ -411,7 +423,8 @@ TEST_F(CliTest, DecoderOptionChoosesTheAdaptiveDecoder) {
     std::mt19937 random(5);
     std::normal_distribution<float> noise(0.0f, sigma);
     const float scale = 0.2f / sigma; // keeps the 16-bit file far from clipping
-    for (uint32_t i = 0; i < kSampleRateHz; ++i) signal.push_back(scale * noise(random)); // noise first
+    for (uint32_t i = 0; i < kSampleRateHz; ++i)
+        signal.push_back(scale * noise(random)); // noise first
     for (const float x : keyed) signal.push_back(scale * (x + noise(random)));
     ASSERT_FALSE(write_wav_file(dir / "weak.wav", signal));
 
