@@ -136,22 +136,29 @@ CallContext read_context(std::string_view words_before, std::string_view call) {
     const std::vector<std::string_view> words = words_of(words_before);
     CallContext context;
     bool next_to_call = true; // no other word yet between this one and the call
+    bool only_cq_words = true;
     for (auto word = words.rbegin(); word != words.rend(); ++word) {
-        if (same_word(*word, call)) continue; // the call sent twice
+        // The call sent twice, or misread once beside itself.
+        if (same_word(*word, call) || one_edit_apart(*word, call)) continue;
         if (next_to_call && introduces_no_call(*word)) context.no_call = true;
         next_to_call = false;
-        if (is_callsign(*word)) break; // what came before belongs to that station
+        if (is_callsign(*word)) {
+            context.after_other_call = true; // what came before belongs to that station
+            break;
+        }
         if (is_cq_word(*word)) {
             // "CQ K1ABC K1ABC TEST" ends another station's CQ: the call after it answers.
             auto before = std::find_if_not(word + 1, words.rend(), is_cq_word);
             if (before != words.rend() && is_callsign(*before)) break;
             context.type = SpotType::Cq;
+            context.right_after_cq = only_cq_words;
             break;
         }
         if (is_beacon_word(*word)) {
             context.type = SpotType::Beacon;
             break;
         }
+        only_cq_words = only_cq_words && same_word(*word, "DE");
     }
     return context;
 }
@@ -176,6 +183,18 @@ bool check_call(CallCheck& check, const CallList* list, const Hearing& hearing) 
     return listed || own >= 2;
 }
 
+namespace {
+
+bool heard_in_cq(const CallCheck& check, const Hearing& hearing) {
+    return std::ranges::any_of(check.recent, [&](const Hearing& other) {
+        return other.in_own_cq && other.call == hearing.call &&
+               std::abs(other.frequency_hz - hearing.frequency_hz) <= kSameFrequencyHz &&
+               other.secs + kCheckWindowSeconds >= hearing.secs;
+    });
+}
+
+} // namespace
+
 Judgement judge_hearing(CallCheck& check, const SpotRules& rules, const Hearing& hearing,
                         std::string_view words_before, uint32_t times) {
     const CallContext context = read_context(words_before, hearing.call);
@@ -183,8 +202,13 @@ Judgement judge_hearing(CallCheck& check, const SpotRules& rules, const Hearing&
     if (context.no_call && !(rules.calls && is_listed(*rules.calls, hearing.call)))
         return judgement; // not a station: not even a hearing to count
 
-    for (uint32_t i = 0; i < times; ++i)
-        judgement.checked = check_call(check, rules.calls, hearing);
+    // A station heard in its own CQ is still calling CQ when a misread word before a later
+    // hearing of its call hides it ("CQ DE K1ABC K1ABX K K1ABC").
+    if (context.type == SpotType::Dx && !context.after_other_call && heard_in_cq(check, hearing))
+        judgement.type = SpotType::Cq;
+    Hearing noted = hearing;
+    noted.in_own_cq = context.right_after_cq;
+    for (uint32_t i = 0; i < times; ++i) judgement.checked = check_call(check, rules.calls, noted);
     judgement.spotted = judgement.checked && (!rules.cq_only || context.type == SpotType::Cq);
     return judgement;
 }

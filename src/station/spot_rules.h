@@ -33,7 +33,9 @@ bool is_listed(const CallList& list, std::string_view call);
 // CQ), and whether it is no call at all.
 struct CallContext {
     SpotType type = SpotType::Dx;
-    bool no_call = false; // right after "RIG", "ANT", "QTH", ...: a thing, not a station
+    bool no_call = false;          // right after "RIG", "ANT", "QTH", ...: a thing, not a station
+    bool right_after_cq = false;   // CQ, with only "CQ", "TEST", "DE" and the call after it
+    bool after_other_call = false; // another station's call came before: it answers
 };
 
 CallContext read_context(std::string_view words_before, std::string_view call);
@@ -43,6 +45,8 @@ struct Hearing {
     std::string call;
     double frequency_hz = 0.0;
     uint64_t secs = 0;
+    // Right after "CQ", "TEST" or "DE" of its own CQ, with no other word between.
+    bool in_own_cq = false;
 };
 
 struct CallCheck {

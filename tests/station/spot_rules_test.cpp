@@ -185,5 +185,42 @@ TEST(JudgeHearing, OneHearingInACqOrAfterDeIsNotEnough) {
     EXPECT_EQ(second.type, SpotType::Cq);
 }
 
+// The type of the hearing that checks a call, after a first one right after a CQ word: its own
+// CQ still, unless another station's call came just before.
+TEST(JudgeHearing, AStationHeardInItsOwnCqKeepsItsType) {
+    struct Case {
+        const char* first_before;  // the words before the first hearing of DL1ABC
+        const char* second_before; // and before the second, which checks it
+        SpotType type;
+    };
+    const Case cases[] = {
+        {"CQ CQ DE", "DL1ABC DL1ABX EEE K", SpotType::Cq}, // a misread beside it
+        {"CQ TEST", "R 5NN 1226", SpotType::Cq},
+        {"TEST", "TU", SpotType::Cq},
+        {"CQ CQ DE", "K1XYZ DE", SpotType::Dx},        // now answering K1XYZ
+        {"TEST G EEE TFM", "G EEE TFM", SpotType::Dx}, // a CQ heard through junk proves little
+        {"TU 5NN", "R 5NN 1226", SpotType::Dx},
+        {"CQ CQ DE", "VVV DE", SpotType::Beacon},
+    };
+    const SpotRules rules{nullptr, false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first_before);
+        SCOPED_TRACE(c.second_before);
+        CallCheck check;
+        EXPECT_FALSE(
+            judge_hearing(check, rules, {"DL1ABC", kDial + 700.0, kStart}, c.first_before).spotted);
+        const Judgement second =
+            judge_hearing(check, rules, {"DL1ABC", kDial + 710.0, kStart + 5}, c.second_before);
+        EXPECT_TRUE(second.spotted);
+        EXPECT_EQ(second.type, c.type);
+    }
+    // Elsewhere on the band the CQ was another station's.
+    CallCheck check;
+    EXPECT_FALSE(judge_hearing(check, rules, {"DL1ABC", kDial + 700.0, kStart}, "CQ").spotted);
+    EXPECT_FALSE(judge_hearing(check, rules, {"DL1ABC", kDial + 900.0, kStart + 1}, "TU").spotted);
+    EXPECT_EQ(judge_hearing(check, rules, {"DL1ABC", kDial + 900.0, kStart + 2}, "TU").type,
+              SpotType::Dx);
+}
+
 } // namespace
 } // namespace velkor
