@@ -113,8 +113,13 @@ void KeyingEvidence::follow_tone() {
     previous_step_ = step_sum_;
 }
 
-void KeyingEvidence::retuned_by(float shift_hz) {
+void KeyingEvidence::retuned_by(float shift_hz, float filter_delay_samples) {
     set_tone_offset(offset_per_step_ - 2.0 * M_PI * shift_hz * kStepSamples / kSampleRate);
+    // The channel filter turns a tone f hertz off 0 Hz by about 2 pi f times its delay: the
+    // change of that turn at the tone's new offset is taken out at once, or it would break the
+    // coherent sum of a mark across the retune (70 degrees for an AFC step of 33 Hz onto a
+    // signal, enough to lose a dash's evidence).
+    rotation_ *= std::polar(1.0, -2.0 * M_PI * shift_hz * filter_delay_samples / kSampleRate);
 }
 
 void KeyingEvidence::set_tone_offset(double turn_per_step) {

@@ -37,9 +37,10 @@ public:
     // longest stretch summed coherently inside a mark (the phase of a fluttering signal
     // turns within a dash).
     void set_unit_steps(float unit_steps, int32_t coherent_steps);
-    // The baseband's tone moved by -shift_hz (the channel was retuned): the followed offset
-    // moves with it.
-    void retuned_by(float shift_hz);
+    // The baseband's tone moved by -shift_hz (the channel was retuned), behind a channel
+    // filter that delays it by `filter_delay_samples`: the followed offset moves with it, and
+    // the phase the filter gives the tone at its new offset is taken out.
+    void retuned_by(float shift_hz, float filter_delay_samples);
 
     // Log-likelihood ratio of "steps [end - length, end) are one mark" over "noise alone",
     // with the local amplitude and noise at `end`. `end` must lie at least kAheadSteps

@@ -24,6 +24,9 @@ public:
     void reset();
 
     const std::array<Biquad, 2>& sections() const { return sections_; }
+    // How late a slowly varying signal comes out (the group delay at 0 Hz), in samples: a
+    // tone a few hertz off 0 Hz leaves turned by that delay times its frequency.
+    float delay_samples() const;
 
 private:
     float cutoff_hz_ = 0.0f;

@@ -51,7 +51,7 @@ struct AdaptiveDecoder {
     void continue_pause(float silence_dots) { timing.silence_dots = silence_dots; }
     void clear_speed_lock() { timing.speed_lock.reset(); }
     // Its tone tracker sums the envelope without the phase, so a retune costs it little.
-    void retuned_by(float) {}
+    void retuned_by(float, float) {}
 
 private:
     AdaptiveDecoder();

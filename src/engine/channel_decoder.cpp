@@ -36,7 +36,9 @@ void ChannelDecoder::set_frequency_hz(float frequency_hz) {
     const float shift_hz = frequency_hz - mixer.frequency_hz();
     mixer.set_frequency_hz(frequency_hz);
     if (shift_hz != 0.0f)
-        std::visit([&](auto& decoder) { decoder.retuned_by(shift_hz); }, decoder_);
+        std::visit(
+            [&](auto& decoder) { decoder.retuned_by(shift_hz, in_phase_filter.delay_samples()); },
+            decoder_);
 }
 
 void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, float silence_dots) {

@@ -53,7 +53,7 @@ struct ClassicDecoder {
     float silence_dots() const { return timing.silence_dots; }
     void continue_pause(float silence_dots) { timing.silence_dots = silence_dots; }
     void clear_speed_lock() { timing.speed_lock.reset(); }
-    void retuned_by(float) {}
+    void retuned_by(float, float) {}
 };
 
 } // namespace velkor

@@ -68,9 +68,10 @@ concept Decoder = requires(T decoder, const T& learned, const DecoderParams& par
     // goes on across a reset: a jump after a long pause must not count as its end.
     { learned.silence_dots() } -> std::same_as<float>;
     decoder.continue_pause(1.0f);
-    // The channel was retuned by this many hertz (the AFC, a drifting skimmer channel): a
-    // decoder that follows the tone inside the channel moves its estimate the other way.
-    decoder.retuned_by(1.0f);
+    // The channel was retuned by this many hertz (the AFC, a drifting skimmer channel), behind
+    // a channel filter that delays the baseband by this many samples: a decoder that follows
+    // the tone inside the channel moves its estimate the other way, and its phase with it.
+    decoder.retuned_by(1.0f, 1.0f);
     // A new skimmer channel starts without the lock; the next apply_params sets it.
     decoder.clear_speed_lock();
 };

@@ -63,7 +63,9 @@ public:
     void clear_speed_lock() {}
     // The marks are summed coherently: the tone tracker is moved by the retune at once
     // instead of learning it again (with the AFC on, it would otherwise chase each step).
-    void retuned_by(float shift_hz) { evidence_.retuned_by(shift_hz); }
+    void retuned_by(float shift_hz, float filter_delay_samples) {
+        evidence_.retuned_by(shift_hz, filter_delay_samples);
+    }
 
 private:
     // The step the evidence has just completed: the oscillogram's decision, then the search.

@@ -28,6 +28,21 @@ double measured_gain_db(float cutoff_hz, double tone_hz) {
     return 20.0 * std::log10(std::max(static_cast<double>(peak), 1e-12));
 }
 
+// A ramp comes out of the filter as the same ramp, late by the filter's delay at 0 Hz.
+TEST(LowPass, DelayIsHowLateARampComesOut) {
+    for (const float cutoff_hz : {35.0f, 70.0f, 250.0f}) {
+        SCOPED_TRACE(cutoff_hz);
+        LowPass filter(cutoff_hz);
+        const int samples = 2 * static_cast<int>(kSampleRateHz);
+        const double slope = 1e-4;
+        float output = 0.0f;
+        for (int n = 0; n < samples; ++n) output = filter.process(static_cast<float>(slope * n));
+        const double lag = (samples - 1) - output / slope;
+        EXPECT_NEAR(filter.delay_samples(), lag, 0.03 * lag); // the sections run in floats
+        EXPECT_GT(filter.delay_samples(), 1.0f);
+    }
+}
+
 TEST(LowPass, FourthOrderButterworthResponse) {
     struct Case {
         float cutoff_hz;

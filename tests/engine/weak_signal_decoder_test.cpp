@@ -86,5 +86,27 @@ TEST(WeakSignalDecoder, CopiesThroughRetunesOfTheChannel) {
     EXPECT_EQ(text, sent + " ");
 }
 
+// The AFC's first steps onto a signal can be large: here the channel wanders 38 Hz below the
+// tone in the silence and steps onto it in the first marks, which turns the tone's phase behind
+// the channel filter by 70 degrees and then 12. The first word still comes out whole.
+TEST(WeakSignalDecoder, CopiesThroughTheAfcStepsOntoASignal) {
+    const std::string sent = "CQ CQ DE IZ0XYZ IZ0XYZ K";
+    const std::vector<float> signal = keyed_then_silent(sent, 16.0f);
+    struct Step {
+        float seconds;
+        float offset_hz;
+    };
+    const Step steps[] = {{0.3f, -27.0f}, {0.6f, -38.0f}, {1.06f, -5.4f}, {1.3f, 0.0f}};
+    ChannelDecoder decoder(kTone, weak_params());
+    std::string text;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        for (const Step& step : steps)
+            if (i == static_cast<size_t>(step.seconds * kSampleRate))
+                decoder.set_frequency_hz(kTone + step.offset_hz);
+        decoder.process(signal[i], weak_params(), text);
+    }
+    EXPECT_EQ(text, sent + " ");
+}
+
 } // namespace
 } // namespace velkor
