@@ -32,8 +32,16 @@ void name_source(AppState& app, const SdrInput& input) {
     app.source_label = "SDR: " + input.device_label + rate;
 }
 
-void open_device(AppState& app, SdrInput& input) {
-    Result<std::unique_ptr<IqSource>> opened = app.services.open_sdr(input.settings);
+// Opening a device can take a while (a USB tuner's start, a network SDR's answer): it runs
+// on a thread of its own, and the frames go on meanwhile.
+void begin_opening(const AppState& app, SdrInput& input) {
+    input.opening =
+        std::async(std::launch::async, [open = app.services.open_sdr, settings = input.settings] {
+            return open(settings);
+        });
+}
+
+void take_opened(AppState& app, SdrInput& input, Result<std::unique_ptr<IqSource>> opened) {
     if (!opened.ok()) return fail(app, input, opened.error);
     if (const ErrorText unfit = unfit_iq_rate((*opened.value)->rate_hz()))
         return fail(app, input, *unfit);
@@ -115,13 +123,17 @@ void start_sdr(AppState& app, std::string device_label) {
     name_source(app, started);
     app.pacing.restart(app.services.now());
     app.pacing.running = true;
-    open_device(app, started);
+    begin_opening(app, started);
 }
 
 void pump_sdr(AppState& app, SdrInput& input) {
+    if (input.opening.valid()) {
+        if (input.opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        take_opened(app, input, input.opening.get());
+    }
     IqReception* reception = input.reception.get();
     if (reception == nullptr || reception->source == nullptr) {
-        if (app.services.now() >= input.retry_at) open_device(app, input);
+        if (app.services.now() >= input.retry_at) begin_opening(app, input);
         return;
     }
     const Result<SourceRead> read = receive_iq(*reception, app.pacing, app.services.now());

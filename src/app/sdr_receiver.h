@@ -37,8 +37,9 @@ void choose_sdr_device(Settings& settings, const SdrDeviceInfo& device);
 std::optional<Text> sdr_settings_problem(const Settings& settings);
 SdrSettings sdr_settings_from(const Settings& settings);
 
-// Switches to the SDR of the settings and opens it; a device that does not open is shown
-// in the status line and tried again every kSdrRetryPeriod. `device_label` names it there.
+// Switches to the SDR of the settings and begins opening it (the next frames take it once it
+// is open); a device that does not open is shown in the status line and tried again every
+// kSdrRetryPeriod. `device_label` names it there.
 void start_sdr(AppState& app, std::string device_label);
 // The SDR's frame: skims what arrived; after a failure, opens the device again when due.
 void pump_sdr(AppState& app, SdrInput& input);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,10 +39,12 @@ struct SdrInput {
     SdrSettings settings;                   // what it was started with, for every retry
     std::string device_label;               // the device's own name, as the dialog listed it
     std::unique_ptr<IqReception> reception; // none until the device first opened
-    std::optional<Error> failure;           // why it is not running, while it is not
-    bool lost = false;                      // the failure came while it ran
-    SteadyTime retry_at{};                  // when it is opened again
-    uint64_t earlier_overruns = 0;          // of the times it was open before this one
+    // The device being opened on a thread of its own, while it is.
+    std::future<Result<std::unique_ptr<IqSource>>> opening;
+    std::optional<Error> failure;  // why it is not running, while it is not
+    bool lost = false;             // the failure came while it ran
+    SteadyTime retry_at{};         // when it is opened again
+    uint64_t earlier_overruns = 0; // of the times it was open before this one
 };
 
 // How long a device that failed waits before it is opened again.

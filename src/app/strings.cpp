@@ -341,6 +341,7 @@ constexpr std::array kTexts = std::to_array<TextRow>({
      "Sample rate too low: at least 11025 Hz"},
     {Text::SdrTryingAgain, "; nuovo tentativo tra 3 s", "; trying again in 3 s"},
     {Text::SdrLost, "Dispositivo perso: ", "Device lost: "},
+    {Text::SdrOpening, "Apertura del dispositivo…", "Opening the device…"},
     {Text::SdrReceiving, "In ricezione:", "Receiving:"},
     {Text::SdrOverruns, "Campioni SDR persi: %llu volte", "SDR overruns: %llu"},
     {Text::ErrorNotWav, "Non è un file WAV", "Not a WAV file"},

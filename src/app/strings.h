@@ -252,6 +252,7 @@ enum class Text {
     SdrRateTooLow,
     SdrTryingAgain,
     SdrLost,
+    SdrOpening,
     SdrReceiving,
     SdrOverruns,
     // Errors of the receive library, one text a kind (ErrorKind's order); two close after

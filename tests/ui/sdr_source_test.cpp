@@ -4,8 +4,12 @@
 // three seconds, the band kept in view meanwhile) and the overruns in the status line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/sdr_receiver.h"
@@ -21,6 +25,8 @@ struct DeviceScript {
     std::vector<SdrDeviceInfo> devices;
     int failed_opens_left = 0; // opens that fail before one succeeds
     std::vector<SdrSettings> opens;
+    // Where given, each open waits for it (five seconds at most), as a slow device does.
+    std::optional<std::shared_future<void>> gate;
     bool lost = false;     // the open source fails from its next read
     uint64_t overruns = 0; // of the open source
 };
@@ -61,6 +67,7 @@ struct SdrSourceTest : CommandTest {
         app.services.find_sdr_devices = [script = script] { return script->devices; };
         app.services.open_sdr = [script = script](const SdrSettings& settings) {
             script->opens.push_back(settings);
+            if (script->gate) script->gate->wait_for(std::chrono::seconds(5));
             if (script->failed_opens_left > 0) {
                 --script->failed_opens_left;
                 return Result<std::unique_ptr<IqSource>>::failure(
@@ -89,10 +96,22 @@ struct SdrSourceTest : CommandTest {
         return ::testing::AssertionSuccess();
     }
 
-    void frames_for(std::chrono::milliseconds span) {
-        for (auto done = std::chrono::milliseconds(0); done < span;
-             done += std::chrono::milliseconds(30))
+    // Frames until the device being opened on its thread is taken.
+    void until_opened() {
+        const auto* input = std::get_if<SdrInput>(&app().source);
+        for (int i = 0; i < 1000 && input && input->opening.valid(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             headless->frame();
+        }
+    }
+
+    // Frames over `span` of the clock, each open that begins in them taken before the next.
+    void frames_for(std::chrono::milliseconds span) {
+        const SteadyTime until = headless->now + span;
+        while (headless->now < until) {
+            headless->frame();
+            until_opened();
+        }
     }
 };
 
@@ -172,6 +191,7 @@ TEST_F(SdrSourceTest, ADeviceThatDoesNotOpenIsShownAndOpenedAgainEveryThreeSecon
     ASSERT_TRUE(open_dialog());
     ASSERT_TRUE(click_text(*headless, "Monitor of IQ_Test_Sink", "Ricevitore SDR"));
     ASSERT_TRUE(click_text(*headless, "Avvia", "Ricevitore SDR"));
+    until_opened();
     ASSERT_EQ(script->opens.size(), 1u);
     EXPECT_EQ(script->opens[0].arguments, kAudioMonitor.arguments);
     EXPECT_DOUBLE_EQ(script->opens[0].center_hz, 14025500.0);
@@ -185,7 +205,7 @@ TEST_F(SdrSourceTest, ADeviceThatDoesNotOpenIsShownAndOpenedAgainEveryThreeSecon
 
     frames_for(std::chrono::milliseconds(2900));
     EXPECT_EQ(script->opens.size(), 1u) << "opened again before three seconds";
-    frames_for(std::chrono::milliseconds(3100));
+    frames_for(std::chrono::milliseconds(3300));
     EXPECT_EQ(script->opens.size(), 3u);
     ASSERT_TRUE(std::holds_alternative<SdrInput>(app.source));
     const IqReception* reception = iq_reception(app.source);
@@ -197,11 +217,30 @@ TEST_F(SdrSourceTest, ADeviceThatDoesNotOpenIsShownAndOpenedAgainEveryThreeSecon
     EXPECT_EQ(script->opens.size(), 3u);
 }
 
+TEST_F(SdrSourceTest, TheWindowKeepsDrawingWhileADeviceTakesItsTimeToOpen) {
+    std::promise<void> opened;
+    script->gate = opened.get_future().share();
+    AppState& app = start_with_devices();
+    app.settings.sdr_device = kAudioMonitor.arguments;
+    ASSERT_TRUE(open_dialog());
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(click_text(*headless, "Avvia", "Ricevitore SDR"));
+    for (int i = 0; i < 10; ++i) headless->frame();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2))
+        << "the frames waited for the device";
+    EXPECT_TRUE(shows("Apertura del dispositivo…", "Ricevitore SDR")) << screen_dump();
+    opened.set_value();
+    until_opened();
+    ASSERT_NE(iq_reception(app.source), nullptr);
+    EXPECT_NE(iq_reception(app.source)->source, nullptr);
+}
+
 TEST_F(SdrSourceTest, ALostDeviceKeepsTheBandInViewSaysWhyAndComesBackWithItsOverrunsCounted) {
     script->devices = {kAudioMonitor};
     AppState& app = start_with_devices();
     app.settings.sdr_device = kAudioMonitor.arguments;
     start_sdr(app, kAudioMonitor.label);
+    until_opened();
     frames_for(std::chrono::milliseconds(600));
     script->overruns = 2;
     headless->frame();

@@ -96,6 +96,7 @@ void running_state(const AppState& app) {
     const auto* input = std::get_if<SdrInput>(&app.source);
     if (input == nullptr) return;
     if (input->failure) return warning_text(sdr_failure_text(app, *input));
+    if (input->opening.valid()) return ImGui::TextDisabled("%s", tr(app, Text::SdrOpening));
     char overruns[64];
     std::snprintf(overruns, sizeof overruns, tr(app, Text::SdrOverruns),
                   static_cast<unsigned long long>(sdr_overruns(*input)));
