@@ -34,7 +34,7 @@ struct IqFileInput {
 };
 
 // A live SDR's band, skimmed as it comes. A device that failed to open or was lost is opened
-// again every kSdrRetryPeriod; the band keeps showing what it had meanwhile.
+// again every kSdrRetryPeriod; its waterfall stays in view meanwhile.
 struct SdrInput {
     SdrSettings settings;                   // what it was started with, for every retry
     std::string device_label;               // the device's own name, as the dialog listed it
