@@ -75,10 +75,15 @@ void find_candidates(const SkimmerScan& scan, CandidateList& found) {
     const int hi =
         std::min(std::max(rounded_bin(scan, scan.band_high_hz), scan.first_bin), scan.last_bin - 1);
     const std::span<const float> p = scan.peak_hold;
+    // Most local maxima are the noise's: those clearly below the threshold are left out
+    // without their logarithm, which a wide band would take thousands of times a step.
+    const float threshold_db = scan.noise_floor_db + scan.skim_snr_db;
+    const float clearly_below =
+        threshold_db > -130.0f ? 0.999f * std::pow(10.0f, threshold_db / 20.0f) : 0.0f;
     for (int k = lo; k < hi; ++k) {
-        if (!(p[k] >= p[k - 1] && p[k] > p[k + 1])) continue;
+        if (!(p[k] >= p[k - 1] && p[k] > p[k + 1]) || p[k] < clearly_below) continue;
         const float level = amplitude_db(p[k]);
-        if (level <= scan.noise_floor_db + scan.skim_snr_db) continue;
+        if (level <= threshold_db) continue;
         if (scan.squelch_on && level < scan.squelch_db) continue;
         found.push({k, level});
     }
