@@ -69,8 +69,8 @@ void PrintTo(const Row& row, std::ostream* out) {
 // it reaches here, a regression guard rather than the target (the point absorbs rounding
 // differences between optimisation levels). On this set the fading row loses a few more dots
 // in the troughs (down to -8.5 dB) and the drift row two first words more than on the
-// table's seed. Bug keying has no target of its own: it is held near what the decoder
-// reaches, below the classic decoder's 4.3 % on the same files.
+// table's seed. Bug keying has no target of its own: it is held a point above what the
+// decoder reaches (1.2 %), below the classic decoder's 4.3 % on the same files.
 const Row kRows[] = {
     {Condition::Clean, 0.005},
     {Condition::Snr10, 0.005},
@@ -84,7 +84,7 @@ const Row kRows[] = {
     {Condition::SpeedChange, 0.020},
     {Condition::Farnsworth, 0.030},
     {Condition::Drift, 0.024},
-    {Condition::BugKeying, 0.036},
+    {Condition::BugKeying, 0.022},
     // Met on this set (0.4, 0.4, 0.4, 0.4 and 0.6 %; 0.2, 0.1 characters a minute).
     {Condition::DriftNoAfc, 0.010},
     {Condition::FirstSample, 0.010},
@@ -94,7 +94,7 @@ const Row kRows[] = {
     {Condition::NoiseWhite, 10.0},
     {Condition::NoiseCw, 10.0},
     // Met on this set: one bad sample in a float file 0.3 %, at the chirp's and impulses'
-    // target; the bug fist 1.4 % (classic 9.3 %).
+    // target; the bug fist 0.9 % (classic 9.3 %).
     {Condition::BadSample, 0.010},
     {Condition::BugFist, 0.030},
     // No target of their own, held a point above what the decoder reaches here: mains hum
