@@ -42,6 +42,7 @@ constexpr float kGlitchShare = 0.4f;
 // is still unknown) a key-up with no mark after it ends the word.
 constexpr float kFinalSpaceFactor = 1.5f;
 constexpr float kFinalSpaceMinDots = 16.0f;
+constexpr float kHeldPauseDots = 10.0f;
 // Element gaps lie within half a dot of one dot.
 constexpr float kMinElementGapDots = 0.5f;
 constexpr float kMaxElementGapDots = 1.5f;
@@ -577,8 +578,12 @@ void AdaptiveTiming::continue_space(std::string& text) {
     // Without a next mark the last word of a transmission still gets its blank.
     const float final_space_dots =
         std::max(kFinalSpaceFactor * word_boundary_dots, kFinalSpaceMinDots);
+    // A pause ends the held first words well before the word's own blank: the silence run
+    // through after a recording (2 s) brings them out even at 10 WPM.
+    if (first_words.holding && first_words.count > 0 && char_done &&
+        length >= kHeldPauseDots * unit)
+        write_first_words(release_boundary(), true, text);
     if (!word_done && length >= final_space_dots * unit) {
-        if (first_words.holding) write_first_words(release_boundary(), true, text);
         presence.write(" ", text);
         word_done = true;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/sample_rate.h"
 #include "morse/morse_table.h"
 
 namespace velkor {
@@ -220,7 +221,7 @@ TEST(AdaptiveTiming, BugFistFirstWordsDoNotRunTogether) {
         for (const std::string sent :
              {"SM3VQE DE OH0/W8BFA GM TNX FER CALL UR RST 579",
               "R R AA5KV DE ON9D/QRP FB OM TNX RPRT", "ON5TW/M 5NN 282 TU TU ON5TW/M QRM QSL"}) {
-            std::vector<bool> keys;
+            std::vector<bool> keys(10000, false); // a pause before, as where a file starts
             key_text(sent, {wpm, 1.0f, 4.2f, 1.6f, 0.05f}, keys);
             AdaptiveTiming timing;
             timing.key_step_samples = 32;
@@ -239,6 +240,18 @@ TEST(AdaptiveTiming, UsualFistsFirstWordsAreWrittenAsTheyEnd) {
     std::string text;
     for (const bool key : keys) timing.process(key, text);
     EXPECT_EQ(text, "CQ CQ CQ");
+}
+
+// A short bug transmission whose steady classes never showed comes out within the two
+// seconds of silence run through after a recording, at 8 WPM too.
+TEST(AdaptiveTiming, BugFistsHeldWordsComeOutInTheSilenceAfterARecording) {
+    std::vector<bool> keys;
+    key_text("TEST", {8.0f, 1.0f, 4.2f, 1.6f, 0.05f}, keys);
+    keys.insert(keys.end(), 2 * kSampleRateHz, false);
+    AdaptiveTiming timing;
+    std::string text;
+    for (const bool key : keys) timing.process(key, text);
+    EXPECT_TRUE(text.starts_with("TEST")) << text;
 }
 
 // Noise held back for a long while before a weak call: only the characters that judged keying
