@@ -148,12 +148,13 @@ inline std::vector<float> keyed_text(const std::string& text, float wpm, float t
     return out;
 }
 
-// A keyed 700 Hz tone of amplitude 0.5 with 5 ms edges, one second of silence before and
-// two after (long enough for the last word's blank),
+// A keyed tone (700 Hz unless told) of amplitude 0.5 with 5 ms edges, one second of silence
+// before and two after (long enough for the last word's blank),
 // and white noise at `snr_db`: tone power over the noise power in 2500 Hz.
 // `fade` scales the tone (not the noise) at each second of the signal.
 inline std::vector<float> keyed_signal(const std::string& text, float wpm, float snr_db,
-                                       uint32_t seed = 1, float (*fade)(float seconds) = nullptr) {
+                                       uint32_t seed = 1, float (*fade)(float seconds) = nullptr,
+                                       float tone_hz = 700.0f) {
     const float dot = 13230.0f / wpm;
     std::vector<float> envelope(kSampleRateHz, 0.0f);
     for (const Element& element : encode_text(text))
@@ -176,9 +177,21 @@ inline std::vector<float> keyed_signal(const std::string& text, float wpm, float
     for (size_t i = 0; i < shaped.size(); ++i)
         out[i] = 0.5f * shaped[i] * (fade ? fade(static_cast<float>(i) / kSampleRate) : 1.0f) *
                      static_cast<float>(
-                         std::sin(2.0 * M_PI * 700.0f * static_cast<double>(i) / kSampleRate)) +
+                         std::sin(2.0 * M_PI * tone_hz * static_cast<double>(i) / kSampleRate)) +
                  (snr_db < 100.0f ? noise(random) : 0.0f);
     return out;
+}
+
+// Mains hum added to `audio`: a fundamental of `amplitude` and its harmonics up to
+// `highest`, each weaker by its order.
+inline std::vector<float> with_hum(std::vector<float> audio, float mains_hz, float amplitude,
+                                   int highest) {
+    for (int order = 1; order <= highest; ++order)
+        for (size_t i = 0; i < audio.size(); ++i)
+            audio[i] += amplitude / static_cast<float>(order) *
+                        static_cast<float>(std::sin(2.0 * M_PI * mains_hz * order *
+                                                    static_cast<double>(i) / kSampleRate));
+    return audio;
 }
 
 // Feeds audio in 2048-sample slices, as the program does every frame.

@@ -16,6 +16,7 @@ ChannelDecoder::ChannelDecoder(float frequency_hz, const DecoderParams& params)
     : mixer(frequency_hz), in_phase_filter(0.0f), quadrature_filter(0.0f),
       decoder_(make_decoder(params)) {
     design_filters(params.bandwidth_hz);
+    hum_notch.set_channel_frequency_hz(frequency_hz);
 }
 
 void ChannelDecoder::design_filters(float bandwidth_hz) {
@@ -24,6 +25,7 @@ void ChannelDecoder::design_filters(float bandwidth_hz) {
     const float cutoff_hz = 0.5f * bandwidth_hz;
     in_phase_filter.set_cutoff_hz(cutoff_hz);
     quadrature_filter.set_cutoff_hz(cutoff_hz);
+    hum_notch.set_bandwidth_hz(bandwidth_hz);
 }
 
 void ChannelDecoder::apply_params(const DecoderParams& params) {
@@ -35,6 +37,7 @@ void ChannelDecoder::apply_params(const DecoderParams& params) {
 void ChannelDecoder::set_frequency_hz(float frequency_hz) {
     const float shift_hz = frequency_hz - mixer.frequency_hz();
     mixer.set_frequency_hz(frequency_hz);
+    hum_notch.set_channel_frequency_hz(frequency_hz);
     if (shift_hz != 0.0f)
         std::visit(
             [&](auto& decoder) { decoder.retuned_by(shift_hz, in_phase_filter.delay_samples()); },
@@ -44,6 +47,8 @@ void ChannelDecoder::set_frequency_hz(float frequency_hz) {
 void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, float silence_dots) {
     mixer = Mixer(frequency_hz);
     design_filters(params.bandwidth_hz);
+    hum_notch.reset();
+    hum_notch.set_channel_frequency_hz(frequency_hz);
     if (static_cast<size_t>(params.decoder) == decoder_.index()) {
         std::visit(
             [&](auto& decoder) {
@@ -59,7 +64,7 @@ void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, fl
 
 ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
                                       std::string& text) {
-    return process(mixer.process(sample), params, text);
+    return decide(hum_notch.process(filter_for(mixer.process(sample), params)), params, text);
 }
 
 ComplexSample ChannelDecoder::filter_for(ComplexSample mixed, const DecoderParams& params) {
@@ -72,7 +77,11 @@ ComplexSample ChannelDecoder::filter_for(ComplexSample mixed, const DecoderParam
 
 ChannelOutput ChannelDecoder::process(ComplexSample mixed, const DecoderParams& params,
                                       std::string& text) {
-    const ComplexSample baseband = filter_for(mixed, params);
+    return decide(filter_for(mixed, params), params, text);
+}
+
+ChannelOutput ChannelDecoder::decide(ComplexSample baseband, const DecoderParams& params,
+                                     std::string& text) {
     return std::visit(
         [&](auto& decoder) {
             return ChannelOutput{baseband, decoder.process(baseband, params, squelch_open_, text)};
@@ -80,6 +89,7 @@ ChannelOutput ChannelDecoder::process(ComplexSample mixed, const DecoderParams& 
         decoder_);
 }
 
+// The silence after the input has no hum to take out: it passes the notch by.
 ChannelOutput ChannelDecoder::flush(const DecoderParams& params, std::string& text) {
     const ComplexSample baseband = filter_for(mixer.process(0.0f), params);
     return std::visit(

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "dsp/decoder_params.h"
+#include "dsp/hum_notch.h"
 #include "dsp/keying_detector.h"
 #include "dsp/low_pass.h"
 #include "dsp/mixer.h"
@@ -22,6 +23,9 @@ struct ChannelDecoder {
     Mixer mixer;
     LowPass in_phase_filter;
     LowPass quadrature_filter;
+    // Audio from a sound card or a file may carry mains hum; a wideband receiver's channel
+    // cannot.
+    HumNotch hum_notch;
 
     // Runs the decoder that `params.decoder` names.
     ChannelDecoder(float frequency_hz, const DecoderParams& params);
@@ -75,6 +79,7 @@ private:
     void design_filters(float bandwidth_hz);
     // The low-pass outputs of a mixed sample, with the decoder `params` asks for made ready.
     ComplexSample filter_for(ComplexSample mixed, const DecoderParams& params);
+    ChannelOutput decide(ComplexSample baseband, const DecoderParams& params, std::string& text);
 
     AnyDecoder decoder_;
     float bandwidth_hz_ = 0.0f;

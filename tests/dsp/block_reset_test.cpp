@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/sample_rate.h"
 #include "dsp/adaptive_slicer.h"
+#include "dsp/hum_notch.h"
 #include "dsp/keying_detector.h"
 #include "dsp/level_tracker.h"
 
@@ -66,6 +68,36 @@ TEST(BlockReset, KeyingDetectorKeepsItsKeyLimitAndSquelch) {
     EXPECT_EQ(detector.statistics_counter(), 0u);
     EXPECT_EQ(detector.key_limit(), 88);
     EXPECT_FALSE(detector.squelch_open());
+}
+
+TEST(BlockReset, HumNotchForgetsItsLines) {
+    // Two hum lines (400 and 450 Hz) in the baseband of a channel at 424 Hz, over noise.
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, 0.01f);
+    const auto hum = [&](size_t i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double below = -2.0 * M_PI * 24.0 * t;
+        const double above = 2.0 * M_PI * 26.0 * t;
+        return ComplexSample{
+            static_cast<float>(0.2 * std::cos(below) + 0.1 * std::cos(above)) + noise(random),
+            static_cast<float>(0.2 * std::sin(below) + 0.1 * std::sin(above)) + noise(random)};
+    };
+    HumNotch reused;
+    reused.set_channel_frequency_hz(424.0f);
+    for (size_t i = 0; i < 8 * kSampleRateHz; ++i) reused.process(hum(i));
+    ASSERT_EQ(reused.notched_count(), 2u);
+    reused.reset();
+    EXPECT_EQ(reused.notched_count(), 0u);
+    HumNotch fresh;
+    fresh.set_channel_frequency_hz(424.0f);
+    for (size_t i = 0; i < 8 * kSampleRateHz; ++i) {
+        const ComplexSample x = hum(i);
+        const ComplexSample a = reused.process(x);
+        const ComplexSample b = fresh.process(x);
+        ASSERT_EQ(a.in_phase, b.in_phase) << i;
+        ASSERT_EQ(a.quadrature, b.quadrature) << i;
+    }
+    EXPECT_EQ(reused.notched_count(), 2u);
 }
 
 } // namespace

@@ -340,5 +340,26 @@ TEST(ChannelDecoderParams, BurstChangeEmptiesTheAveragesAndClampsTheIntegrator) 
     EXPECT_TRUE(burst_is_empty(classic(decoder).burst));
 }
 
+// Mains hum whose 8th harmonic stands 11 Hz above the tone and twice as strong: both sound-card
+// decoders copy the call once the channel has notched the steady lines out.
+class ChannelDecoderHum : public testing::TestWithParam<DecoderKind> {};
+
+TEST_P(ChannelDecoderHum, CopiesBesideAStrongHarmonic) {
+    std::vector<float> audio(4 * kSampleRateHz, 0.0f);
+    const std::vector<float> keyed =
+        test::keyed_signal("CQ CQ DE IZ0XYZ IZ0XYZ K", 20.0f, 10.0f, 1, nullptr, 469.0f);
+    audio.insert(audio.end(), keyed.begin(), keyed.end());
+    audio = test::with_hum(std::move(audio), 60.0f, 8.0f, 8);
+    DecoderParams params;
+    params.decoder = GetParam();
+    ChannelDecoder decoder(469.0f, params);
+    std::string text;
+    for (const float x : audio) decoder.process(x, params, text);
+    EXPECT_NE(text.find("DE IZ0XYZ IZ0XYZ"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundCardDecoders, ChannelDecoderHum,
+                         testing::Values(DecoderKind::Classic, DecoderKind::Adaptive));
+
 } // namespace
 } // namespace velkor
