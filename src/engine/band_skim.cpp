@@ -66,7 +66,7 @@ void take_channel_text(BandSkim& skim, const SkimmerChannel& channel, const std:
     const CallInWord found = call_in_word(last_word(line.text));
     if (found.times == 0) return;
     const std::string words_before =
-        words_before_call(words_before_last(line.text, kCallContextWords), found);
+        words_before_call(words_before_last(line.text, kWordsKeptBeforeCall), found);
     for (uint32_t i = 0; i < found.times; ++i) record_spot(skim, found.call, words_before, line);
 }
 

@@ -94,7 +94,7 @@ void Engine::take_main_text(const std::string& new_text) {
 
     if (new_text.find(' ') != std::string::npos)
         record_word(last_word(text_), rx_freq_hz_, main_decoder_.wpm(), secs, Hearer::MainDecoder,
-                    words_before_last(text_, kCallContextWords));
+                    words_before_last(text_, kWordsKeptBeforeCall));
 }
 
 void Engine::run_skimmer_channels(float sample) {
@@ -112,7 +112,7 @@ void Engine::take_channel_text(SkimmerChannel& channel, const std::string& new_t
     trim_text_front(channel.text, kChannelTextLimit, kChannelTextKeep);
     if (new_text.find(' ') != std::string::npos)
         noted_words_.push_back({std::string(last_word(channel.text)),
-                                std::string(words_before_last(channel.text, kCallContextWords)),
+                                std::string(words_before_last(channel.text, kWordsKeptBeforeCall)),
                                 channel.decoder.frequency_hz(), channel.decoder.wpm()});
 }
 

@@ -13,9 +13,11 @@ namespace velkor {
 // or anything else. Spots carry it.
 enum class SpotType : uint8_t { Cq, Beacon, Dx };
 
-// Words kept before a call to tell what its station was doing: enough for "CQ CQ TEST DE"
-// or "VVV VVV DE".
+// Words before a call that tell what its station was doing: enough for "CQ CQ TEST DE" or
+// "VVV VVV DE". One more is kept, so the second of a call sent twice is read in the same
+// words as the first.
 constexpr size_t kCallContextWords = 4;
+constexpr size_t kWordsKeptBeforeCall = kCallContextWords + 1;
 
 // Drops everything but ASCII letters, digits and "/" from both ends.
 std::string_view trim_word(std::string_view text);

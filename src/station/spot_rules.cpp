@@ -71,6 +71,11 @@ bool has_digit_run(std::string_view call) {
 }
 
 // One letter changed, added or dropped.
+// A call, or one run together with the words around it ("CQK1ABCK1ABC").
+bool holds_call(std::string_view word) {
+    return call_in_word(word).times > 0;
+}
+
 bool one_edit_apart(std::string_view a, std::string_view b) {
     if (a.size() < b.size()) std::swap(a, b);
     if (a.size() - b.size() > 1 || a == b) return false;
@@ -137,19 +142,21 @@ CallContext read_context(std::string_view words_before, std::string_view call) {
     CallContext context;
     bool next_to_call = true; // no other word yet between this one and the call
     bool only_cq_words = true;
-    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    size_t read = 0;
+    for (auto word = words.rbegin(); word != words.rend() && read < kCallContextWords; ++word) {
         // The call sent twice, or misread once beside itself.
         if (same_word(*word, call) || one_edit_apart(*word, call)) continue;
+        ++read;
         if (next_to_call && introduces_no_call(*word)) context.no_call = true;
         next_to_call = false;
-        if (is_callsign(*word)) {
+        if (holds_call(*word)) {
             context.after_other_call = true; // what came before belongs to that station
             break;
         }
         if (is_cq_word(*word)) {
             // "CQ K1ABC K1ABC TEST" ends another station's CQ: the call after it answers.
             auto before = std::find_if_not(word + 1, words.rend(), is_cq_word);
-            if (before != words.rend() && is_callsign(*before)) break;
+            if (before != words.rend() && holds_call(*before)) break;
             context.type = SpotType::Cq;
             context.right_after_cq = only_cq_words;
             break;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "morse/callsign.h"
+
 #include "test_support.h"
 
 namespace velkor {
@@ -57,11 +59,23 @@ TEST(CallContext, TypeFromTheWordsBefore) {
         {"CQ K1ABC K1ABC TEST", "DL1ABC", SpotType::Dx},
         {"K1ABC TEST TEST", "DL1ABC", SpotType::Dx},
         {"CQ CQ TEST", "DL1ABC", SpotType::Cq},
+        // K1ABC's call run together, and sent twice, still ends its CQ.
+        {"TU CQK1ABC/PK1ABC/P TEST", "DL1ABC", SpotType::Dx},
+        {"CQ DE DL1ABC DL1ABX", "DL1ABC", SpotType::Cq}, // its own call misread beside it
     };
     for (const Case& c : cases) {
         const CallContext context = read_context(c.words_before, c.call);
         EXPECT_EQ(context.type, c.type) << c.words_before << " " << c.call;
     }
+}
+
+// The second of a call sent twice is read in the words the first was: the repeat takes no
+// place of its own among the words kept before it.
+TEST(CallContext, TheCallSentTwiceIsReadInTheSameWords) {
+    for (const char* text : {"K1ABC TEST EE T DL1ABC", "K1ABC TEST EE T DL1ABC DL1ABC"})
+        EXPECT_EQ(read_context(words_before_last(text, kWordsKeptBeforeCall), "DL1ABC").type,
+                  SpotType::Dx)
+            << text;
 }
 
 TEST(JudgeHearing, ARigAntennaOrPlaceNamedInTheTextIsNoStationUnlessListed) {
