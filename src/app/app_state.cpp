@@ -139,7 +139,7 @@ void open_iq_file(AppState& app, const std::string& path) {
     Result<std::unique_ptr<IqReception>> reception =
         open_iq_reception(path, band_skim_options(app.settings), kIqSkimThreads);
     if (!reception.ok()) return set_status(app, name + ": " + error_text(app, reception.error));
-    check_calls_by_spot_rules(**reception.value, app.spot_feed.calls);
+    check_calls_by_spot_rules(**reception.value, app.spot_feed, app.settings, app.services.utc_now);
     app.source_label = "I/Q: " + name;
     app.source = IqFileInput{std::move(*reception.value)};
     app.pacing.restart(app.services.now());
@@ -287,6 +287,11 @@ void serve_spots(AppState& app) {
         set_status(app, tr(app, Text::SpotServerFailed) + error_text(app, *error));
     if (const ErrorText error = follow_call_list(app.spot_feed, app.settings))
         set_status(app, tr(app, Text::CallListFailed) + error_text(app, *error));
+    // An I/Q band's channels offer their spots as they hear them, at the band's frequencies;
+    // the main decoder hears one of them, and the radio's dial has no part in them.
+    if (iq_reception(app.source))
+        return serve_spot_clients(app.spot_feed, spots_dial(app).has_value(),
+                                  tr(app, Text::GreetingNoFrequency), now);
     feed_spots(
         app.spot_feed, app.engine->heard(), [&app](float hz) { return app.engine->snr_db_at(hz); },
         spot_origin(app.spot_feed, app.settings, rig_dial(app)), tr(app, Text::GreetingNoFrequency),

@@ -164,13 +164,16 @@ std::optional<RigDial> band_dial(const IqReception& reception) {
     return dial_in_mode(*reception.centre_hz, "USB", 0.0);
 }
 
-void check_calls_by_spot_rules(IqReception& reception, const std::optional<CallList>& calls) {
-    reception.band.judge = [&reception, &calls](const SkimHearing& hearing) {
+void check_calls_by_spot_rules(IqReception& reception, SpotFeed& feed, const Settings& settings,
+                               std::function<uint64_t()> utc_now) {
+    reception.band.utc_clock = std::move(utc_now);
+    reception.band.judge = [&reception, &feed, &settings](const SkimHearing& hearing) {
+        const SkimVerdict verdict =
+            judge_skim_hearing(reception.call_check, spot_rules(feed, settings),
+                               band_dial(reception), hearing, settings.station_call, std::nullopt);
+        if (verdict.spot) offer_band_spot(feed, *verdict.spot);
         // Every call the rules trust is marked, not only the CQs a logger may want.
-        const SpotRules rules{calls ? &*calls : nullptr, false};
-        const Judgement judgement =
-            judge_hearing(reception.call_check, rules,
-                          recorded_hearing(band_dial(reception), hearing), hearing.words_before);
+        const Judgement& judgement = verdict.judgement;
         return judgement.checked ? std::optional(judgement.type) : std::nullopt;
     };
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,7 +19,9 @@
 #include "sources/iq_wav_file_source.h"
 #include "sources/pacing.h"
 #include "station/rf_frequency.h"
+#include "station/spot_feed.h"
 #include "station/spot_rules.h"
+#include "store/settings.h"
 
 namespace velkor {
 
@@ -90,10 +93,12 @@ float listen_at(IqReception& reception, float offset_hz, float within_hz, float 
 // on an upper sideband. None while the centre is unknown.
 std::optional<RigDial> band_dial(const IqReception& reception);
 
-// Judges every call the band hears by the spot rules, against the known calls `calls` holds
-// at that moment (none while it is empty): a row of the band's calls gets its type once the
-// rules trust the call. `calls` outlives the reception.
-void check_calls_by_spot_rules(IqReception& reception, const std::optional<CallList>& calls);
+// Judges every call the band hears by the spot rules, with the known calls and the choices
+// that `feed` and `settings` hold at that moment, at the band's radio frequencies: a row of
+// the band's calls gets its type once the rules trust the call, and each spot goes to the
+// feed's server. The rows are dated by `utc_now`. `feed` and `settings` outlive the reception.
+void check_calls_by_spot_rules(IqReception& reception, SpotFeed& feed, const Settings& settings,
+                               std::function<uint64_t()> utc_now);
 
 // A call heard on the band lately, for the band map.
 struct BandMapCall {

@@ -59,6 +59,11 @@ std::optional<RigDial> rig_dial(const AppState& app) {
     return connected_dial(app.rig, app.settings.cw_pitch_hz);
 }
 
+std::optional<RigDial> spots_dial(const AppState& app) {
+    if (const IqReception* reception = iq_reception(app.source)) return band_dial(*reception);
+    return spot_dial(rig_dial(app), app.settings.dial_khz);
+}
+
 namespace {
 
 // The tone a station tuned with the radio is heard at: the radio's pitch in CW, else the
@@ -79,15 +84,6 @@ void tune_in_band(AppState& app, IqReception& reception, float offset_hz, float 
     app.engine->set_rx_freq(pitch_hz, true);
 }
 
-// The band's row of a call, the most recently heard.
-const HeardStation* last_heard_in_band(const IqReception& reception, std::string_view call) {
-    const HeardStation* last = nullptr;
-    for (const HeardStation& station : reception.band.spots)
-        if (station.call == call && (!last || station.last_sample > last->last_sample))
-            last = &station;
-    return last;
-}
-
 } // namespace
 
 void tune_to_signal(AppState& app, float hz, std::optional<double> rf_hz, float within_hz) {
@@ -104,12 +100,8 @@ void tune_to_signal(AppState& app, float hz, std::optional<double> rf_hz, float 
 }
 
 void tune_to_heard(AppState& app, const HeardStation& station) {
-    // In a band the main decoder heard the call at its pitch: the band's channels say where.
-    if (const IqReception* reception = iq_reception(app.source)) {
-        if (const HeardStation* heard = last_heard_in_band(*reception, station.call))
-            tune_to_signal(app, heard->frequency_hz);
-        return;
-    }
+    // A band's list holds its channels' rows, each at its signal's offset from the centre.
+    if (iq_reception(app.source)) return tune_to_signal(app, station.frequency_hz);
     // Where the station was when heard: the dial may have moved since.
     const auto noted = app.heard_radio_frequencies.find(station.call);
     tune_to_signal(app, station.frequency_hz,

@@ -32,6 +32,10 @@ std::optional<RigDial> rig_dial(const AppState& app);
 void tune_to_signal(AppState& app, float hz, std::optional<double> rf_hz = std::nullopt,
                     float within_hz = 0.0f);
 
+// The dial the spots are made with: an I/Q band's own (none while its centre is unknown), else
+// the radio's or the one the settings give for a radio without CAT.
+std::optional<RigDial> spots_dial(const AppState& app);
+
 // tune_to_signal at a callsign heard, where on the band it was heard.
 void tune_to_heard(AppState& app, const HeardStation& station);
 

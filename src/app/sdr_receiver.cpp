@@ -49,7 +49,7 @@ void take_opened(AppState& app, SdrInput& input, Result<std::unique_ptr<IqSource
     input.reception =
         std::make_unique<IqReception>(std::move(*opened.value), band_skim_options(app.settings),
                                       input.settings.center_hz, kSdrSkimThreads);
-    check_calls_by_spot_rules(*input.reception, app.spot_feed.calls);
+    check_calls_by_spot_rules(*input.reception, app.spot_feed, app.settings, app.services.utc_now);
     input.failure.reset();
     input.lost = false;
     name_source(app, input);

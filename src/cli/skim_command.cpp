@@ -434,18 +434,11 @@ void judge_by_spot_rules(BandSkim& skim, CallCheck& check, const SkimOptions& op
                          const FileResult& result, SpotService* service) {
     const SpotRules rules{options.calls ? &*options.calls : nullptr, options.cq_only};
     skim.judge = [&check, rules, &result, service, &options](const SkimHearing& hearing) {
-        const Hearing heard = recorded_hearing(result.dial, hearing);
-        const Judgement judgement = judge_hearing(check, rules, heard, hearing.words_before);
-        if (!judgement.spotted) return std::optional<SpotType>{};
-        // A logger needs the spot's place on the band and its time of day.
-        if (service != nullptr && result.dial) {
-            const uint64_t utc =
-                result.clock.start_utc ? *result.clock.start_utc + heard.secs : utc_seconds_now();
-            offer_spot(*service,
-                       {options.call, heard.frequency_hz / 1000.0, std::string(hearing.call),
-                        hearing.snr_db, hearing.wpm, utc, judgement.type});
-        }
-        return std::optional(judgement.type);
+        const SkimVerdict verdict = judge_skim_hearing(check, rules, result.dial, hearing,
+                                                       options.call, result.clock.start_utc);
+        if (!verdict.judgement.spotted) return std::optional<SpotType>{};
+        if (service != nullptr && verdict.spot) offer_spot(*service, *verdict.spot);
+        return std::optional(verdict.judgement.type);
     };
 }
 

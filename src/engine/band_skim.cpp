@@ -36,6 +36,7 @@ void record_spot(BandSkim& skim, std::string_view call, std::string_view words_b
     heard.sample = skim.sample_index;
     heard.hearer = Hearer::SkimmerChannel;
     heard.snr_db = line.snr_db;
+    if (skim.utc_clock) heard.utc_seconds = skim.utc_clock();
     HeardStation* same = skim.spots.note(heard);
     if (!type) return;
     if (!same->type) same->type = type;

@@ -83,6 +83,9 @@ struct BandSkim {
     std::function<void(const SkimmerChannel&, const std::string&)> on_text;
     // Says whether a call heard is spotted, and as what; while unset, none is.
     std::function<std::optional<SpotType>(const SkimHearing&)> judge;
+    // Dates the calls heard (their rows' first and last seen), in UTC seconds; while unset the
+    // rows carry no time of day: a recording's clock dates them by their samples.
+    std::function<uint64_t()> utc_clock;
     std::string scratch;
 };
 

@@ -37,6 +37,7 @@ ErrorText follow_spot_settings(SpotFeed& feed, const Settings& settings, const H
     feed.server.emplace(std::move(*opened.value));
     // Calls heard before the server opened are old news to a logger.
     start_watch(feed.watch, heard);
+    feed.band_turns.clear();
     return std::nullopt;
 }
 
@@ -68,10 +69,13 @@ void reload_call_list(SpotFeed& feed) {
     feed.call_list_read = false;
 }
 
+SpotRules spot_rules(const SpotFeed& feed, const Settings& settings) {
+    return {feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only};
+}
+
 SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
                        const std::optional<RigDial>& rig) {
-    return {settings.station_call, spot_dial(rig, settings.dial_khz),
-            SpotRules{feed.calls ? &*feed.calls : nullptr, settings.spot_cq_only}};
+    return {settings.station_call, spot_dial(rig, settings.dial_khz), spot_rules(feed, settings)};
 }
 
 void feed_spots(SpotFeed& feed, const HeardList& heard, const SnrAt& snr_db_at,
@@ -79,9 +83,21 @@ void feed_spots(SpotFeed& feed, const HeardList& heard, const SnrAt& snr_db_at,
                 std::chrono::steady_clock::time_point now) {
     // The calls are checked whether or not the server runs: the callsigns-heard list shows it.
     const std::vector<Spot> spots = new_spots(feed.watch, heard, snr_db_at, origin);
+    if (feed.server)
+        for (const Spot& spot : spots) feed.server->send_spot(spot_line(spot));
+    serve_spot_clients(feed, origin.dial.has_value(), no_frequency_notice, now);
+}
+
+void offer_band_spot(SpotFeed& feed, const Spot& spot) {
     if (!feed.server) return;
-    feed.server->set_notice(origin.dial ? std::string_view{} : no_frequency_notice);
-    for (const Spot& spot : spots) feed.server->send_spot(spot_line(spot));
+    if (!take_spot_turn(feed.band_turns[spot.call], spot.utc_seconds, spot.frequency_khz)) return;
+    feed.server->send_spot(spot_line(spot));
+}
+
+void serve_spot_clients(SpotFeed& feed, bool on_band, std::string_view no_frequency_notice,
+                        std::chrono::steady_clock::time_point now) {
+    if (!feed.server) return;
+    feed.server->set_notice(on_band ? std::string_view{} : no_frequency_notice);
     feed.server->poll(now);
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ struct SpotFeed {
     bool call_list_read = false;
     std::optional<CallList> calls;
     std::optional<Error> call_list_error;
+    // The repeat rule's memory of the spots an I/Q band's channels made, by call.
+    std::map<std::string, SpotMemory, std::less<>> band_turns;
 };
 
 // Opens or closes the server as its setting says. The address and port are taken from the
@@ -61,6 +64,9 @@ ErrorText follow_call_list(SpotFeed& feed, const Settings& settings);
 // Reads the list again at the next frame: the user has confirmed another path.
 void reload_call_list(SpotFeed& feed);
 
+// The user's choices of what is spotted: the known-calls list read and the CQ-only setting.
+SpotRules spot_rules(const SpotFeed& feed, const Settings& settings);
+
 // The origin of the spots as the settings and the radio say: `rig` is the rig's dial, if any.
 SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
                        const std::optional<RigDial>& rig);
@@ -71,5 +77,14 @@ SpotOrigin spot_origin(const SpotFeed& feed, const Settings& settings,
 void feed_spots(SpotFeed& feed, const HeardList& heard, const SnrAt& snr_db_at,
                 const SpotOrigin& origin, std::string_view no_frequency_notice,
                 std::chrono::steady_clock::time_point now);
+
+// Sends a spot an I/Q band's channel made, unless the repeat rule holds it back; nothing while
+// the server is closed: a logger connecting later has not missed it.
+void offer_band_spot(SpotFeed& feed, const Spot& spot);
+
+// Serves the clients (as feed_spots does, and alone while an I/Q band offers its own spots):
+// those greeted while no radio frequency is known (`on_band` false) are told why none come.
+void serve_spot_clients(SpotFeed& feed, bool on_band, std::string_view no_frequency_notice,
+                        std::chrono::steady_clock::time_point now);
 
 } // namespace velkor

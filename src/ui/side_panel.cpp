@@ -189,30 +189,81 @@ Text call_check_text(const AppState& app, std::string_view call) {
     return is_checked(feed.watch, call) ? Text::CallChecked : Text::CallNotChecked;
 }
 
+// One row of the list as it is drawn.
+struct HeardRow {
+    HeardStation station;
+    std::string frequency;
+    Text check = Text::CallNotChecked;
+};
+
+// A frequency in Hz as `format` writes it.
+std::string hz_text(float hz, const char* format) {
+    char text[24];
+    std::snprintf(text, sizeof text, format, static_cast<double>(hz));
+    return text;
+}
+
+// The main decoder's calls, at the radio frequency each was heard on while a radio was
+// connected, else at their audio tone.
+std::vector<HeardRow> card_rows(const AppState& app, bool on_band) {
+    std::vector<HeardRow> rows;
+    for (const HeardStation& station : sorted_heard(app.engine->heard())) {
+        const auto radio = app.heard_radio_frequencies.find(station.call);
+        const std::string frequency =
+            radio != app.heard_radio_frequencies.end()
+                ? khz_text(radio->second.rf_hz, 1)
+                : hz_text(station.frequency_hz, on_band ? "%.0f Hz" : "%.0f");
+        rows.push_back({station, frequency, call_check_text(app, station.call)});
+    }
+    return rows;
+}
+
+// An I/Q band's calls, one row a call and signal, as its channels heard them: on the band's
+// radio frequencies (to 10 Hz, as the channels know them), at offsets while its centre is
+// unknown; trusted once the spot rules marked the row.
+std::vector<HeardRow> band_rows(const AppState& app, const IqReception& reception) {
+    const std::optional<RigDial> dial = band_dial(reception);
+    std::vector<HeardRow> rows;
+    for (const HeardStation& station : sorted_heard(reception.band.spots)) {
+        const std::string frequency =
+            dial ? khz_text(rf_frequency_hz(*dial, station.frequency_hz), 2)
+                 : hz_text(station.frequency_hz, "%.0f");
+        Text check = station.type ? Text::CallChecked : Text::CallNotChecked;
+        if (app.spot_feed.calls && is_listed(*app.spot_feed.calls, station.call))
+            check = Text::CallListed;
+        rows.push_back({station, frequency, check});
+    }
+    return rows;
+}
+
 void heard_tab(AppState& app, SidePanelState& side, const AppFonts& fonts) {
-    std::vector<HeardStation> stations = sorted_heard(app.engine->heard());
+    IqReception* reception = iq_reception(app.source);
+    // On the band when any callsign was heard with the radio connected, or the band's centre
+    // is known.
+    const bool on_band =
+        reception ? band_dial(*reception).has_value() : !app.heard_radio_frequencies.empty();
+    std::vector<HeardRow> rows = reception ? band_rows(app, *reception) : card_rows(app, on_band);
     if (side.heard_checked_only)
-        std::erase_if(stations, [&](const HeardStation& station) {
-            return call_check_text(app, station.call) == Text::CallNotChecked;
-        });
-    ImGui::Text("%zu %s", stations.size(), tr(app, Text::CallsignsHeard));
+        std::erase_if(rows, [](const HeardRow& row) { return row.check == Text::CallNotChecked; });
+    ImGui::Text("%zu %s", rows.size(), tr(app, Text::CallsignsHeard));
     ImGui::SameLine();
     if (ImGui::Button(tr(app, Text::ClearList))) {
         app.engine->clear_heard();
         app.heard_radio_frequencies.clear();
+        if (reception) reception->band.spots.clear();
     }
     ImGui::Checkbox(tr(app, Text::OnlyCheckedCalls), &side.heard_checked_only);
     ImGui::BeginChild("heard_table");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 2.0f));
     if (ImGui::BeginTable("heard", 6, ImGuiTableFlags_SizingFixedFit)) {
-        // On the band when any callsign was heard with the radio connected.
-        const bool on_band = !app.heard_radio_frequencies.empty();
         for (const char* heading : {tr(app, Text::Callsign), "UTC", on_band ? "kHz" : "Hz", "WPM",
                                     "×", tr(app, Text::CallCheckHeading)}) {
             ImGui::TableNextColumn();
             strong(heading, 0xDCDCDC, fonts);
         }
-        for (const HeardStation& station : stations) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const HeardStation& station = rows[i].station;
+            ImGui::PushID(static_cast<int>(i)); // a band may hear one call on two signals
             ImGui::TableNextColumn();
             ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
             const bool clicked = ImGui::Selectable(station.call.c_str());
@@ -222,13 +273,7 @@ void heard_tab(AppState& app, SidePanelState& side, const AppFonts& fonts) {
             ImGui::TableNextColumn();
             ImGui::Text("%02u:%02u", when.hour, when.minute);
             ImGui::TableNextColumn();
-            const auto radio = app.heard_radio_frequencies.find(station.call);
-            if (radio != app.heard_radio_frequencies.end())
-                ImGui::TextUnformatted(khz_text(radio->second.rf_hz, 1).c_str());
-            else if (on_band)
-                ImGui::Text("%.0f Hz", static_cast<double>(station.frequency_hz));
-            else
-                ImGui::Text("%.0f", static_cast<double>(station.frequency_hz));
+            ImGui::TextUnformatted(rows[i].frequency.c_str());
             ImGui::TableNextColumn();
             if (station.wpm > 0.0f)
                 ImGui::Text("%.0f", static_cast<double>(station.wpm));
@@ -237,7 +282,8 @@ void heard_tab(AppState& app, SidePanelState& side, const AppFonts& fonts) {
             ImGui::TableNextColumn();
             ImGui::Text("%u", station.count);
             ImGui::TableNextColumn();
-            ImGui::TextUnformatted(tr(app, call_check_text(app, station.call)));
+            ImGui::TextUnformatted(tr(app, rows[i].check));
+            ImGui::PopID();
             if (clicked) {
                 app.qso_form.call = station.call;
                 tune_to_heard(app, station);

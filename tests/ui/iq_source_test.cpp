@@ -3,16 +3,21 @@
 // band's stations at their radio frequencies, busiest first, and the file's end goes idle.
 // The band map stands the calls heard at their frequencies; a click on one tunes the main
 // decoder (and a connected radio) there, the status line names the channel's radio frequency,
-// and the sensitivity takes effect while the band plays.
+// and the sensitivity takes effect while the band plays. The callsigns-heard list and the
+// spot server take the band's calls, at their radio frequencies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/radio.h"
 #include "platform/file_io.h"
+#include "platform/tcp_socket.h"
 #include "station/frequency_text.h"
 #include "station/rig_daemon.h"
 #include "ui/command_fixture.h"
@@ -210,6 +215,148 @@ TEST_F(IqSourceTest, TheBandMapStandsEachCallAtItsFrequencyAndAClickOnOneListens
     headless->frame(); // the table fits its columns in its first frame
     ASSERT_TRUE(click_text(*headless, "EA8/OK9BM", "heard_table")) << screen_dump("side");
     EXPECT_NEAR(reception.main->offset_hz, -7920.0f, 20.0f);
+}
+
+// Whether the list's row of `call` names a radio frequency within 20 Hz of `rf_hz` (shown
+// to 10 Hz).
+bool row_within_20_hz(std::string_view call, double rf_hz) {
+    const std::optional<ImRect> row = find_text(call, "heard_table");
+    if (!row) return false;
+    for (double hz = rf_hz - 20.0; hz <= rf_hz + 20.0; hz += 10.0)
+        for (const ImRect& box : find_all_text(khz_text(hz, 2), "heard_table"))
+            if (std::fabs(box.GetCenter().y - row->GetCenter().y) < 2.0f) return true;
+    return false;
+}
+
+// With a band playing the callsigns-heard list holds the band's calls, not the main
+// decoder's, each at its station's radio frequency and trusted as the band map marks it; a
+// click on one puts the main decoder on its station.
+TEST_F(IqSourceTest, TheCallsignsListHoldsTheBandsCallsAtTheirRadioFrequencies) {
+    const std::string band = simulated_band(data, 40);
+    AppState& app = start_normal_run();
+    app.settings.show_side = true;
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    headless->ui.side.tab = SideTab::Heard;
+    for (int i = 0; i < 700; ++i) headless->frame(); // 21 s of the band
+    ASSERT_TRUE(app.engine->heard().empty()) << "the main decoder listens to no channel yet";
+    EXPECT_TRUE(shows("kHz", "heard_table")) << screen_dump("side");
+    for (const MappedCall& mapped : kMappedCalls) {
+        SCOPED_TRACE(mapped.call);
+        EXPECT_TRUE(row_within_20_hz(mapped.call, mapped.rf_hz)) << screen_dump("heard_table");
+    }
+    // The switch leaves out the calls the rules do not trust yet, and keeps the others.
+    headless->ui.side.heard_checked_only = true;
+    headless->frame();
+    const HeardList& calls = iq_reception(app.source)->band.spots;
+    size_t left_out = 0;
+    for (const HeardStation& station : calls) {
+        const bool trusted = std::any_of(calls.begin(), calls.end(), [&](const HeardStation& s) {
+            return s.call == station.call && s.type;
+        });
+        EXPECT_EQ(shows(station.call, "heard_table"), trusted) << station.call;
+        left_out += !trusted;
+    }
+    EXPECT_GT(left_out, 0u) << "no untrusted call to leave out";
+
+    ASSERT_TRUE(click_text(*headless, "KB6WR", "heard_table")) << screen_dump("heard_table");
+    const IqReception& reception = *iq_reception(app.source);
+    ASSERT_TRUE(reception.main);
+    EXPECT_NEAR(reception.main->offset_hz, -7920.0f, 20.0f);
+}
+
+// A logger's end of the spot server: a real TCP connection on the loopback interface.
+struct LoggerClient {
+    TcpSocket socket;
+    std::string received;
+
+    explicit LoggerClient(uint16_t port) {
+        Result<TcpSocket> connected = connect_tcp("127.0.0.1", port, 2000);
+        EXPECT_TRUE(connected.ok()) << connected.error;
+        if (connected.ok()) socket = std::move(*connected.value);
+    }
+    void send(std::string_view line) {
+        const Result<Transfer> sent = send_some(socket, line);
+        EXPECT_TRUE(sent.ok() && sent.value->bytes == line.size());
+    }
+    void read() {
+        char buffer[4096];
+        for (;;) {
+            const Result<Transfer> got = receive_some(socket, buffer, sizeof buffer, 0);
+            if (!got.ok() || got.value->bytes == 0) return;
+            received.append(buffer, got.value->bytes);
+        }
+    }
+    // The spot lines received so far.
+    std::vector<std::string> spot_lines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(received);
+        for (std::string line; std::getline(text, line);)
+            if (line.starts_with("DX de ")) lines.push_back(line);
+        return lines;
+    }
+};
+
+// A spot line's frequency (kHz), call and type.
+struct SpotFields {
+    double khz = 0.0;
+    std::string call;
+    std::string type;
+};
+
+SpotFields spot_fields(const std::string& line) {
+    std::istringstream fields(line);
+    std::string dx, de, spotter, khz, call, mode, snr, db, wpm, wpm_unit, type;
+    fields >> dx >> de >> spotter >> khz >> call >> mode >> snr >> db >> wpm >> wpm_unit >> type;
+    return {std::atof(khz.c_str()), call, type};
+}
+
+// The spot server of the window spots the band's calls as its channels hear them, at their
+// radio frequencies with their types, though the main decoder listens to none of them and
+// the settings give a radio dial elsewhere: the band's centre is its own.
+TEST_F(IqSourceTest, TheSpotServerSendsTheBandsSpotsAtTheirRadioFrequencies) {
+    const std::string band = simulated_band(data, 40);
+    AppState& app = start_normal_run();
+    app.settings.show_side = false;
+    app.settings.spot_server = true;
+    app.settings.spot_port = 0; // a free one
+    app.settings.station_call = "iz0abc";
+    app.settings.dial_khz = 14025.0f; // a radio without CAT, on another band
+    headless->frame();
+    ASSERT_TRUE(app.spot_feed.server) << status();
+    LoggerClient logger(app.spot_feed.server->port());
+    logger.send("IK2ABC\r\n");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            headless->frame();
+            logger.read();
+            return logger.received.find("Hello IK2ABC") != std::string::npos;
+        },
+        3.0))
+        << logger.received;
+
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    for (int i = 0; i < 700; ++i) {
+        headless->frame();
+        logger.read();
+    }
+    const std::vector<std::string> lines = logger.spot_lines();
+    ASSERT_FALSE(lines.empty()) << logger.received;
+    std::map<std::string, SpotFields> spotted;
+    for (const std::string& line : lines) {
+        const SpotFields fields = spot_fields(line);
+        EXPECT_TRUE(line.starts_with("DX de IZ0ABC-#:")) << line;
+        EXPECT_GT(fields.khz, 7006.0) << line; // within the band, never at the radio's dial
+        EXPECT_LT(fields.khz, 7054.0) << line;
+        EXPECT_FALSE(spotted.contains(fields.call)) << "spotted twice: " << line;
+        spotted[fields.call] = fields;
+    }
+    for (const MappedCall& mapped : kMappedCalls) {
+        SCOPED_TRACE(mapped.call);
+        ASSERT_TRUE(spotted.contains(mapped.call)) << logger.received;
+        // One decimal of kHz: within 20 Hz of the station, and the rounding.
+        EXPECT_NEAR(spotted[mapped.call].khz, mapped.rf_hz / 1000.0, 0.07);
+        EXPECT_EQ(spotted[mapped.call].type, "CQ");
+    }
 }
 
 // The sensitivity slider of the Skimmer tab: raised to 30 dB while the band plays, the

@@ -173,8 +173,7 @@ void warning_text(const std::string& text) {
 void spot_warnings(const AppState& app) {
     const Settings& s = app.settings;
     if (s.spot_address != kLocalSpotAddress) warning_text(tr(app, Text::SpotsOpenToNetwork));
-    if (s.spot_server && !spot_dial(rig_dial(app), s.dial_khz))
-        warning_text(tr(app, Text::SpotsNeedFrequency));
+    if (s.spot_server && !spots_dial(app)) warning_text(tr(app, Text::SpotsNeedFrequency));
     if (app.spot_feed.call_list_error)
         warning_text(tr(app, Text::CallListFailed) +
                      error_text(app, *app.spot_feed.call_list_error));
