@@ -288,10 +288,13 @@ void serve_spots(AppState& app) {
     if (const ErrorText error = follow_call_list(app.spot_feed, app.settings))
         set_status(app, tr(app, Text::CallListFailed) + error_text(app, *error));
     // An I/Q band's channels offer their spots as they hear them, at the band's frequencies;
-    // the main decoder hears one of them, and the radio's dial has no part in them.
-    if (iq_reception(app.source))
+    // the main decoder hears one of them, and the radio's dial has no part in them: its calls
+    // are passed over, or the sound card would later spot them at the dial.
+    if (iq_reception(app.source)) {
+        pass_over_heard(app.spot_feed.watch, app.engine->heard());
         return serve_spot_clients(app.spot_feed, spots_dial(app).has_value(),
-                                  tr(app, Text::GreetingNoFrequency), now);
+                                  tr(app, Text::GreetingNoBandCentre), now);
+    }
     feed_spots(
         app.spot_feed, app.engine->heard(), [&app](float hz) { return app.engine->snr_db_at(hz); },
         spot_origin(app.spot_feed, app.settings, rig_dial(app)), tr(app, Text::GreetingNoFrequency),

@@ -279,6 +279,11 @@ constexpr std::array kTexts = std::to_array<TextRow>({
      "frequenza non scritta nelle impostazioni).",
      "No spots for now: VELKOR does not know the radio frequency (no rig connected, no dial "
      "entered in the settings)."},
+    {Text::GreetingNoBandCentre,
+     "Per ora nessuno spot: VELKOR non conosce la frequenza centrale della banda (la danno "
+     "--center, una parte _<N>kHz del nome del file o la nota della registrazione).",
+     "No spots for now: VELKOR does not know the band's centre frequency (--center, a _<N>kHz "
+     "part of the file name or the recording's own note give it)."},
     {Text::SpotsOpenToNetwork,
      "Attenzione: con un indirizzo diverso da 127.0.0.1 chiunque su quella rete può leggere gli "
      "spot.",

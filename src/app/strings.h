@@ -214,6 +214,7 @@ enum class Text {
     DialKhz,
     SpotsNeedFrequency,
     GreetingNoFrequency,
+    GreetingNoBandCentre,
     SpotsOpenToNetwork,
     // The settings file's notice and failed saves
     SaveFailed,

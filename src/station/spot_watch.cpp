@@ -23,12 +23,16 @@ std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_
     return std::nullopt;
 }
 
-void start_watch(SpotWatch& watch, const HeardList& heard) {
+void pass_over_heard(SpotWatch& watch, const HeardList& heard) {
     for (const HeardStation& station : heard) {
         SpotMemory& memory = watch.calls[station.call];
         memory.last_seen = station.last_seen;
         memory.count = station.count;
     }
+}
+
+void start_watch(SpotWatch& watch, const HeardList& heard) {
+    pass_over_heard(watch, heard);
     // What was spotted while no logger could hear it does not hold back the next spot.
     for (auto& [call, memory] : watch.calls) memory.spotted_at.reset();
 }

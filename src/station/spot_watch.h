@@ -51,8 +51,13 @@ struct SpotOrigin {
 // on the upper side as a radio in USB hears CW.
 std::optional<RigDial> spot_dial(const std::optional<RigDial>& rig, double dial_khz);
 
-// Takes in every entry of the map as already seen, so only later hearings are spotted, and
-// forgets the spots made so far: a logger has not seen them.
+// Takes in every entry of the map as already seen, so only later hearings are judged and
+// spotted: what is heard while the spots come from elsewhere (an I/Q band) is not spotted
+// later at the radio's dial.
+void pass_over_heard(SpotWatch& watch, const HeardList& heard);
+
+// Passes over the entries heard so far and forgets the spots made so far: a logger has not
+// seen them.
 void start_watch(SpotWatch& watch, const HeardList& heard);
 
 // How far a signal at an audio frequency stands above the noise floor, in dB.

@@ -19,6 +19,16 @@
 
 namespace velkor::test {
 
+// A sound card that never hears anything.
+struct SilentCard : AudioSource {
+    double rate_hz() const override { return kSampleRate; }
+    Result<SourceRead> read(std::vector<float>&, size_t) override {
+        return Result<SourceRead>::success({});
+    }
+    uint64_t position() const override { return 0; }
+    bool is_live() const override { return true; }
+};
+
 // Answers every dialog with `answer` and keeps the requests. With `hold` set, a dialog stays
 // open until `release` gives it the answer, as a user who takes their time would.
 struct ScriptedDialogs : FileDialogs {

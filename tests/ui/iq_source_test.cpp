@@ -4,12 +4,14 @@
 // The band map stands the calls heard at their frequencies; a click on one tunes the main
 // decoder (and a connected radio) there, the status line names the channel's radio frequency,
 // and the sensitivity takes effect while the band plays. The callsigns-heard list and the
-// spot server take the band's calls, at their radio frequencies.
+// spot server take the band's calls, at their radio frequencies; back on the sound card only
+// what is heard from then on is spotted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -296,6 +298,19 @@ struct LoggerClient {
     }
 };
 
+// Logs the logger in as IK2ABC and waits for the server's greeting.
+void log_in(HeadlessApp& headless, LoggerClient& logger) {
+    logger.send("IK2ABC\r\n");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            headless.frame();
+            logger.read();
+            return logger.received.find("Hello IK2ABC") != std::string::npos;
+        },
+        3.0))
+        << logger.received;
+}
+
 // A spot line's frequency (kHz), call and type.
 struct SpotFields {
     double khz = 0.0;
@@ -324,15 +339,7 @@ TEST_F(IqSourceTest, TheSpotServerSendsTheBandsSpotsAtTheirRadioFrequencies) {
     headless->frame();
     ASSERT_TRUE(app.spot_feed.server) << status();
     LoggerClient logger(app.spot_feed.server->port());
-    logger.send("IK2ABC\r\n");
-    ASSERT_TRUE(wait_until(
-        [&] {
-            headless->frame();
-            logger.read();
-            return logger.received.find("Hello IK2ABC") != std::string::npos;
-        },
-        3.0))
-        << logger.received;
+    ASSERT_NO_FATAL_FAILURE(log_in(*headless, logger));
 
     ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
     for (int i = 0; i < 700; ++i) {
@@ -357,6 +364,64 @@ TEST_F(IqSourceTest, TheSpotServerSendsTheBandsSpotsAtTheirRadioFrequencies) {
         EXPECT_NEAR(spotted[mapped.call].khz, mapped.rf_hz / 1000.0, 0.07);
         EXPECT_EQ(spotted[mapped.call].type, "CQ");
     }
+}
+
+// Back on the sound card with a radio dial set, the spot server spots only what is heard from
+// then on: the calls the main decoder heard on a channel of the band are not sent at the dial.
+TEST_F(IqSourceTest, BackOnTheSoundCardNoCallHeardDuringTheBandIsSpottedAtTheDial) {
+    const std::string band = simulated_band(data, 40);
+    AppState& app = start_normal_run();
+    app.services.open_input = [](const std::string&, uint8_t) {
+        return Result<LiveSource>::success({std::make_unique<SilentCard>(), "USB CODEC", 48000.0f});
+    };
+    app.settings.show_side = false;
+    app.settings.spot_server = true;
+    app.settings.spot_port = 0; // a free one
+    app.settings.station_call = "iz0abc";
+    app.settings.dial_khz = 14025.0f; // a radio without CAT
+    headless->frame();
+    ASSERT_TRUE(app.spot_feed.server) << status();
+    LoggerClient logger(app.spot_feed.server->port());
+    ASSERT_NO_FATAL_FAILURE(log_in(*headless, logger));
+
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    for (int i = 0; i < 700; ++i) headless->frame();
+    ASSERT_TRUE(click_text(*headless, "KB6WR", "central"));
+    for (int i = 0; i < 500; ++i) {
+        headless->frame();
+        logger.read();
+    }
+    ASSERT_TRUE(app.engine->heard().contains("EA8/OK9BM")) << app.engine->text();
+    const size_t band_spots = logger.spot_lines().size();
+    ASSERT_GT(band_spots, 0u) << logger.received;
+
+    start_card(app);
+    ASSERT_TRUE(std::holds_alternative<LiveSource>(app.source)) << status();
+    for (int i = 0; i < 30; ++i) {
+        headless->frame();
+        logger.read();
+    }
+    const std::vector<std::string> lines = logger.spot_lines();
+    for (size_t i = band_spots; i < lines.size(); ++i) ADD_FAILURE() << "spotted: " << lines[i];
+}
+
+// A band whose centre is not known gives no spots, and the greeting says so rather than
+// blaming the radio.
+TEST_F(IqSourceTest, ABandOfUnknownCentreIsNamedInTheGreeting) {
+    const std::string named = simulated_band(data, 4);
+    const std::string band = (data / "band.wav").string();
+    std::filesystem::rename(named, band);
+    AppState& app = start_normal_run();
+    app.settings.spot_server = true;
+    app.settings.spot_port = 0;
+    headless->frame();
+    ASSERT_TRUE(app.spot_feed.server) << status();
+    ASSERT_NO_FATAL_FAILURE(open_band(*this, band));
+    LoggerClient logger(app.spot_feed.server->port());
+    ASSERT_NO_FATAL_FAILURE(log_in(*headless, logger));
+    EXPECT_NE(logger.received.find("frequenza centrale della banda"), std::string::npos)
+        << logger.received;
+    EXPECT_EQ(logger.received.find("radio non collegata"), std::string::npos) << logger.received;
 }
 
 // The sensitivity slider of the Skimmer tab: raised to 30 dB while the band plays, the

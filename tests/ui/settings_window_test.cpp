@@ -12,15 +12,7 @@
 namespace velkor {
 namespace {
 
-// A card that never hears anything.
-struct SilentCard : AudioSource {
-    double rate_hz() const override { return kSampleRate; }
-    Result<SourceRead> read(std::vector<float>&, size_t) override {
-        return Result<SourceRead>::success({});
-    }
-    uint64_t position() const override { return 0; }
-    bool is_live() const override { return true; }
-};
+using test::SilentCard;
 
 struct NullOutput : OutputSink {
     void push_monitor(std::span<const float>) override {}
