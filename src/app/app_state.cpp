@@ -55,6 +55,21 @@ void pre_roll_demo(AppState& app) {
     app.pacing.restart(app.services.now());
 }
 
+void start_card_or_demo(AppState& app) {
+    start_card(app);
+    // Without a card the demo runs; the card's error stays in the status line.
+    if (std::holds_alternative<IdleSource>(app.source)) start_demo(app);
+}
+
+// The SDR the dialog last started; without one saved, the card, and the status line says why.
+void start_saved_sdr(AppState& app) {
+    if (const std::optional<Text> problem = sdr_settings_problem(app.settings)) {
+        set_status(app, std::string(tr(app, Text::SdrNotStarted)) + ": " + tr(app, *problem));
+        return start_card_or_demo(app);
+    }
+    start_sdr(app, std::string());
+}
+
 void choose_first_source(AppState& app, const StartupOptions& options) {
     if (screenshot_mode(app)) {
         start_demo(app);
@@ -63,10 +78,10 @@ void choose_first_source(AppState& app, const StartupOptions& options) {
         open_wav_file(app, *options.wav_path);
     } else if (app.settings.start_source == 1) {
         start_demo(app);
+    } else if (app.settings.start_source == 2) {
+        start_saved_sdr(app);
     } else {
-        start_card(app);
-        // Without a card the demo runs; the card's error stays in the status line.
-        if (std::holds_alternative<IdleSource>(app.source)) start_demo(app);
+        start_card_or_demo(app);
     }
 }
 

@@ -328,6 +328,7 @@ constexpr std::array kTexts = std::to_array<TextRow>({
     // The SDR receiver
     {Text::SdrReceiverEntry, "Ricevitore SDR…", "SDR receiver…"},
     {Text::SdrReceiverTitle, "Ricevitore SDR", "SDR receiver"},
+    {Text::SdrNotStarted, "Ricevitore SDR non avviato", "SDR receiver not started"},
     {Text::SdrDevices, "Dispositivi", "Devices"},
     {Text::SdrRefresh, "Aggiorna", "Refresh"},
     {Text::SdrSearching, "Ricerca dei dispositivi…", "Looking for devices…"},

@@ -239,6 +239,7 @@ enum class Text {
     // The SDR receiver: its entry in the Source menu, its dialog and its messages
     SdrReceiverEntry,
     SdrReceiverTitle,
+    SdrNotStarted,
     SdrDevices,
     SdrRefresh,
     SdrSearching,

@@ -72,7 +72,7 @@ struct Settings {
     bool copy_to_clipboard = true;
     float practice_wpm = 20.0f;
     float practice_tone_hz = 700.0f;
-    uint8_t start_source = 0; // 0 sound card, 1 demonstration generator
+    uint8_t start_source = 0; // 0 sound card, 1 demonstration generator, 2 the saved SDR
     DecoderKind decoder = DecoderKind::Classic;
     bool rig = false; // read the dial from the radio's daemon
     std::string rig_host = "localhost";

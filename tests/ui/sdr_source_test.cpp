@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -64,8 +66,13 @@ struct SdrSourceTest : CommandTest {
 
     AppState& start_with_devices() {
         AppState& app = start_normal_run();
-        app.services.find_sdr_devices = [script = script] { return script->devices; };
-        app.services.open_sdr = [script = script](const SdrSettings& settings) {
+        install_devices(app.services);
+        return app;
+    }
+
+    void install_devices(AppServices& services) {
+        services.find_sdr_devices = [script = script] { return script->devices; };
+        services.open_sdr = [script = script](const SdrSettings& settings) {
             script->opens.push_back(settings);
             if (script->gate) script->gate->wait_for(std::chrono::seconds(5));
             if (script->failed_opens_left > 0) {
@@ -78,7 +85,23 @@ struct SdrSourceTest : CommandTest {
             return Result<std::unique_ptr<IqSource>>::success(
                 std::make_unique<ScriptedSdr>(script, settings.rate_hz));
         };
-        return app;
+    }
+
+    // A normal run whose saved settings are `settings_json`, with the scripted SDRs and a
+    // sound card that opens, from its very start.
+    AppState& start_saved(const std::string& settings_json) {
+        std::filesystem::create_directories(data / "VELKOR");
+        std::ofstream(data / "VELKOR" / "settings.json") << settings_json;
+        headless.reset(); // its toolkit context goes before the next one is made
+        headless = std::make_unique<HeadlessApp>(StartupOptions{}, [this](AppServices& services) {
+            install_devices(services);
+            services.open_input = [](const std::string&, uint8_t) {
+                return Result<LiveSource>::success(
+                    {std::make_unique<SilentCard>(), "USB CODEC", 48000.0f});
+            };
+        });
+        headless->frame();
+        return app();
     }
 
     // Opens the dialog from the Source menu and waits for the search to end.
@@ -267,6 +290,44 @@ TEST_F(SdrSourceTest, ALostDeviceKeepsTheBandInViewSaysWhyAndComesBackWithItsOve
     script->overruns = 1; // the new session's own
     headless->frame();
     EXPECT_TRUE(shows("Campioni SDR persi: 3 volte", "status")) << screen_dump("status");
+}
+
+TEST_F(SdrSourceTest, AStartWithTheSdrOpensTheSavedOneAndTriesAgainAfterAFailure) {
+    script->failed_opens_left = 1;
+    AppState& app = start_saved(R"({"start_source": 2, "sdr_device": "driver=audio",
+        "sdr_center_khz": 7025.0, "sdr_rate": 96000, "sdr_auto_gain": false, "sdr_gain": 20.0})");
+    until_opened();
+    ASSERT_EQ(script->opens.size(), 1u);
+    EXPECT_EQ(script->opens[0].arguments, "driver=audio");
+    EXPECT_DOUBLE_EQ(script->opens[0].center_hz, 7025000.0);
+    EXPECT_DOUBLE_EQ(script->opens[0].rate_hz, 96000.0);
+    EXPECT_EQ(script->opens[0].gain_db, 20.0);
+    EXPECT_EQ(status(), "SDR: no device matches \"driver=audio\"; nuovo tentativo tra 3 s");
+    frames_for(std::chrono::milliseconds(3100));
+    ASSERT_EQ(script->opens.size(), 2u);
+    ASSERT_NE(iq_reception(app.source), nullptr);
+    EXPECT_NE(iq_reception(app.source)->source, nullptr);
+    EXPECT_EQ(app.settings.start_source, 2u);
+}
+
+TEST_F(SdrSourceTest, AStartWithTheSdrButNoneSavedUsesTheCardAndSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* settings_json;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no device", R"({"start_source": 2, "sdr_center_khz": 7025.0})",
+         "Ricevitore SDR non avviato: Scegliere un dispositivo"},
+        {"no centre", R"({"start_source": 2, "sdr_device": "driver=audio", "sdr_center_khz": 0})",
+         "Ricevitore SDR non avviato: Il centro deve stare sopra 0 kHz"},
+    };
+    for (const Case& c : cases) {
+        AppState& app = start_saved(c.settings_json);
+        EXPECT_TRUE(script->opens.empty()) << c.name;
+        EXPECT_EQ(app.source_label, "USB CODEC (48000 Hz)") << c.name;
+        EXPECT_EQ(status().rfind(c.why, 0), 0u) << c.name << ": " << status();
+    }
 }
 
 } // namespace
