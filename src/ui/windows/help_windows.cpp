@@ -98,7 +98,7 @@ void secondary_window(const char* title, const char* id, bool& open, ImVec2 size
 
 // The settings window opens as tall as the main window allows, up to what its sections need.
 ImVec2 settings_window_size() {
-    return ImVec2(470.0f, std::min(900.0f, ImGui::GetIO().DisplaySize.y - 120.0f));
+    return ImVec2(600.0f, std::min(900.0f, ImGui::GetIO().DisplaySize.y - 120.0f));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ void audio_section(AppState& app, const DeviceLists& devices, SettingsRequests& 
     ImGui::SameLine();
     if (ImGui::RadioButton(tr(app, Text::DemoGeneratorShort), s.start_source == 1))
         s.start_source = 1;
-    // A line of its own: the three do not fit the column side by side.
+    ImGui::SameLine();
     if (ImGui::RadioButton(tr(app, Text::SdrReceiverTitle), s.start_source == 2))
         s.start_source = 2;
     end_form_grid();
