@@ -100,6 +100,20 @@ TEST_F(SettingsWindowTest, StartSourceWaitsForTheNextStart) {
     EXPECT_TRUE(devices.calls.empty());
 }
 
+TEST_F(SettingsWindowTest, StartingWithTheSdrLeavesTheCardRunningUntilTheNextStart) {
+    AppState& app = *headless->app;
+    bool sdr_opened = false;
+    app.services.open_sdr = [&](const SdrSettings&) {
+        sdr_opened = true;
+        return Result<std::unique_ptr<IqSource>>::failure(ErrorKind::SdrDevice, "none");
+    };
+    ASSERT_TRUE(test::click_text(*headless, "Ricevitore SDR", "###settings"));
+    headless->frame();
+    EXPECT_EQ(app.settings.start_source, 2u);
+    EXPECT_EQ(headless->app->source_label, "USB CODEC (48000 Hz)");
+    EXPECT_FALSE(sdr_opened);
+}
+
 // The server follows its checkbox from the next frame on. A port in use is said in the status
 // line once, stays shown in the window and is tried again every 10 s; an edited port is taken
 // when the field is confirmed, so the logged-in loggers stay while it is typed.
