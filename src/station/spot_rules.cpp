@@ -70,12 +70,12 @@ bool has_digit_run(std::string_view call) {
     return false;
 }
 
-// One letter changed, added or dropped.
 // A call, or one run together with the words around it ("CQK1ABCK1ABC").
 bool holds_call(std::string_view word) {
     return call_in_word(word).times > 0;
 }
 
+// One letter changed, added or dropped.
 bool one_edit_apart(std::string_view a, std::string_view b) {
     if (a.size() < b.size()) std::swap(a, b);
     if (a.size() - b.size() > 1 || a == b) return false;
