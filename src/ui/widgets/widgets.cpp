@@ -83,4 +83,10 @@ void end_form_grid() {
     ImGui::Separator();
 }
 
+void warning_text(std::string_view text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
+    ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+    ImGui::PopStyleColor();
+}
+
 } // namespace velkor

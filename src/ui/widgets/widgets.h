@@ -46,4 +46,7 @@ void label_cell(const char* label);
 bool begin_form_grid(const char* id);
 void end_form_grid();
 
+// A warning in a window's text, amber and wrapped at its edge.
+void warning_text(std::string_view text);
+
 } // namespace velkor

@@ -18,12 +18,6 @@ namespace {
 
 constexpr float kFieldWidth = 260.0f;
 
-void warning_text(const std::string& text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
-    ImGui::TextWrapped("%s", text.c_str());
-    ImGui::PopStyleColor();
-}
-
 // The devices found, each by its label; a click chooses it. Refresh looks again.
 void device_list(AppState& app, SdrDeviceSearch& devices) {
     ImGui::TextUnformatted(tr(app, Text::SdrDevices));

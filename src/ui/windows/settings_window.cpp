@@ -166,12 +166,6 @@ void spot_server_state(const AppState& app) {
     }
 }
 
-void warning_text(const std::string& text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xFBBF24));
-    ImGui::TextWrapped("%s", text.c_str());
-    ImGui::PopStyleColor();
-}
-
 // What keeps the spots from a logger, or shows them to more people than the user may think.
 void spot_warnings(const AppState& app) {
     const Settings& s = app.settings;
