@@ -266,10 +266,7 @@ void WidebandChannelizer::reset() {
 void WidebandChannelizer::process(std::span<const Sample> input, WorkerPool* workers) {
     for (Channel& channel : channels_) channel.output.clear();
     while (!input.empty()) {
-        const size_t take = std::min(input.size(), fft_size_ - filled_);
-        std::copy_n(input.begin(), take, history_.begin() + static_cast<ptrdiff_t>(filled_));
-        filled_ += take;
-        input = input.subspan(take);
+        input = input.subspan(take_in(input));
         if (filled_ < fft_size_) continue;
         transform_band(workers);
         auto each = [this](size_t i) { filter(i); };
@@ -287,10 +284,15 @@ void WidebandChannelizer::begin_block(std::span<const Sample> block, WorkerPool*
         channel.filtered = false;
     }
     // Between whole blocks the history holds just the overlap.
-    const size_t take = std::min(block.size(), fft_size_ - filled_);
-    std::copy_n(block.begin(), take, history_.begin() + static_cast<ptrdiff_t>(filled_));
-    filled_ += take;
+    take_in(block);
     transform_band(workers);
+}
+
+size_t WidebandChannelizer::take_in(std::span<const Sample> input) {
+    const size_t take = std::min(input.size(), fft_size_ - filled_);
+    std::copy_n(input.begin(), take, history_.begin() + static_cast<ptrdiff_t>(filled_));
+    filled_ += take;
+    return take;
 }
 
 void WidebandChannelizer::filter(ChannelId id) {

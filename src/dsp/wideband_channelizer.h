@@ -98,6 +98,8 @@ private:
         FftBuffer small_out;
     };
 
+    // Copies what fits of `input` into the block being filled; returns how much that was.
+    size_t take_in(std::span<const Sample> input);
     void transform_band(WorkerPool* workers);
     void filter_channel(Channel& channel);
 
