@@ -28,8 +28,8 @@ public:
 
     size_t threads() const { return workers_.size() + 1; }
 
-    // Calls job(i) once for every i below `count`, spread over the threads as each becomes
-    // free; returns when all calls are done.
+    // Calls job(i) once for every i below `count`, each thread its own share first, then
+    // what is left of the others'; returns when all calls are done.
     template <class Job> void run(size_t count, Job& job) {
         run_parts(count, &job, [](void* context, size_t i) { (*static_cast<Job*>(context))(i); });
     }
