@@ -64,7 +64,8 @@ void ChannelDecoder::restart(float frequency_hz, const DecoderParams& params, fl
 
 ChannelOutput ChannelDecoder::process(float sample, const DecoderParams& params,
                                       std::string& text) {
-    return decide(hum_notch.process(filter_for(mixer.process(sample), params)), params, text);
+    return decide(hum_notch.process(filter_for(mixer.process(sample), params)), params,
+                  InputEnded::No, text);
 }
 
 ComplexSample ChannelDecoder::filter_for(ComplexSample mixed, const DecoderParams& params) {
@@ -77,26 +78,24 @@ ComplexSample ChannelDecoder::filter_for(ComplexSample mixed, const DecoderParam
 
 ChannelOutput ChannelDecoder::process(ComplexSample mixed, const DecoderParams& params,
                                       std::string& text) {
-    return decide(filter_for(mixed, params), params, text);
+    return decide(filter_for(mixed, params), params, InputEnded::No, text);
 }
 
 ChannelOutput ChannelDecoder::decide(ComplexSample baseband, const DecoderParams& params,
-                                     std::string& text) {
+                                     InputEnded ended, std::string& text) {
     return std::visit(
         [&](auto& decoder) {
-            return ChannelOutput{baseband, decoder.process(baseband, params, squelch_open_, text)};
+            return ChannelOutput{baseband,
+                                 ended == InputEnded::Yes
+                                     ? decoder.flush(baseband, params, squelch_open_, text)
+                                     : decoder.process(baseband, params, squelch_open_, text)};
         },
         decoder_);
 }
 
 // The silence after the input has no hum to take out: it passes the notch by.
 ChannelOutput ChannelDecoder::flush(const DecoderParams& params, std::string& text) {
-    const ComplexSample baseband = filter_for(mixer.process(0.0f), params);
-    return std::visit(
-        [&](auto& decoder) {
-            return ChannelOutput{baseband, decoder.flush(baseband, params, squelch_open_, text)};
-        },
-        decoder_);
+    return decide(filter_for(mixer.process(0.0f), params), params, InputEnded::Yes, text);
 }
 
 } // namespace velkor

@@ -79,7 +79,10 @@ private:
     void design_filters(float bandwidth_hz);
     // The low-pass outputs of a mixed sample, with the decoder `params` asks for made ready.
     ComplexSample filter_for(ComplexSample mixed, const DecoderParams& params);
-    ChannelOutput decide(ComplexSample baseband, const DecoderParams& params, std::string& text);
+    // The decoder's step on a baseband sample; once the input has ended, its flush.
+    enum class InputEnded : bool { No, Yes };
+    ChannelOutput decide(ComplexSample baseband, const DecoderParams& params, InputEnded ended,
+                         std::string& text);
 
     AnyDecoder decoder_;
     float bandwidth_hz_ = 0.0f;
